@@ -1,0 +1,31 @@
+# Every dependency is a Debian package installed by scripts/install-deps.sh.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(GTest REQUIRED)
+find_package(CURL REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(RECAST_LIB Recast REQUIRED)
+find_library(DETOUR_LIB Detour REQUIRED)
+find_library(DETOUR_CROWD_LIB DetourCrowd REQUIRED)
+
+add_library(herd_deps INTERFACE)
+target_include_directories(herd_deps SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(herd_deps INTERFACE
+  SQLite::SQLite3 nlohmann_json::nlohmann_json glm::glm CURL::libcurl
+  PkgConfig::BULLET PkgConfig::STB
+  ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB} Threads::Threads)
+target_compile_definitions(herd_deps INTERFACE GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL)
+
+if(HERD_WINDOW)
+  find_package(SDL2 REQUIRED)
+  pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+  target_link_libraries(herd_deps INTERFACE SDL2::SDL2 PkgConfig::EPOXY PkgConfig::IMGUI)
+  target_compile_definitions(herd_deps INTERFACE HERD_WINDOW=1)
+endif()

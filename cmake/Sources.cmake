@@ -1,0 +1,43 @@
+# Sources are found by folder, so adding a file needs no edit here. A file's
+# module decides its target: the toolkit module also owns the files listed in
+# HERD_TOOLKIT_ELSEWHERE, which live in their subsystem's folder.
+set(root ${CMAKE_CURRENT_SOURCE_DIR})
+
+file(GLOB_RECURSE HERD_ENGINE_SOURCES CONFIGURE_DEPENDS ${root}/engine/*.cpp)
+
+set(HERD_TOOLKIT_ELSEWHERE
+  puzzle/LevelControllerPuzzle*.cpp
+  puzzle/CameraFollowerCenter*.cpp
+  animals/EasyRagdoll*.cpp
+  ambient/FloatingStuff*.cpp
+  ambient/RotateSelf*.cpp
+  ambient/CloudMove*.cpp
+  ambient/UiLookAtCamera*.cpp
+  graphnodes/EventHub*.cpp
+  graphnodes/Flow*.cpp)
+
+file(GLOB_RECURSE HERD_TOOLKIT_SOURCES CONFIGURE_DEPENDS ${root}/toolkit/*.cpp)
+foreach(pattern ${HERD_TOOLKIT_ELSEWHERE})
+  file(GLOB matched CONFIGURE_DEPENDS ${root}/${pattern})
+  list(APPEND HERD_TOOLKIT_SOURCES ${matched})
+endforeach()
+
+set(HERD_GAME_SOURCES "")
+foreach(dir puzzle animals runner input graphnodes ambient analytics)
+  file(GLOB_RECURSE matched CONFIGURE_DEPENDS ${root}/${dir}/*.cpp)
+  list(APPEND HERD_GAME_SOURCES ${matched})
+endforeach()
+if(HERD_TOOLKIT_SOURCES)
+  list(REMOVE_ITEM HERD_GAME_SOURCES ${HERD_TOOLKIT_SOURCES})
+endif()
+
+file(GLOB_RECURSE HERD_APP_SOURCES CONFIGURE_DEPENDS ${root}/app/*.cpp)
+file(GLOB_RECURSE HERD_TEST_SOURCES CONFIGURE_DEPENDS ${root}/tests/*.cpp)
+file(GLOB_RECURSE HERD_BENCH_SOURCES CONFIGURE_DEPENDS ${root}/bench/*.cpp)
+
+# A static library needs at least one source.
+foreach(v HERD_ENGINE_SOURCES HERD_TOOLKIT_SOURCES HERD_GAME_SOURCES)
+  if(NOT ${v})
+    set(${v} ${root}/cmake/empty.cpp)
+  endif()
+endforeach()
