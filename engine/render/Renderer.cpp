@@ -1,0 +1,435 @@
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
+
+#include "engine/mesh/PrimitiveMesh.h"
+#include "engine/render/ShaderProgram.h"
+
+namespace engine {
+
+namespace {
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iWorld;
+layout(location = 6) in vec3 iNormal0;
+layout(location = 7) in vec3 iNormal1;
+layout(location = 8) in vec3 iNormal2;
+layout(location = 9) in vec4 iColour;
+layout(location = 10) in vec4 iParams;
+uniform mat4 uViewProjection;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+flat out vec4 vColour;
+flat out float vUnlit;
+void main() {
+  vec4 world = iWorld * vec4(aPosition, 1.0);
+  vWorldPosition = world.xyz;
+  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+  vColour = iColour;
+  vUnlit = iParams.x;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+// Lighting is done in linear light and written back as sRGB by hand, so the picture does not
+// depend on the framebuffer having an sRGB format.
+const char* kLitFragment = R"(#version 330 core
+in vec3 vWorldPosition;
+in vec3 vNormal;
+flat in vec4 vColour;
+flat in float vUnlit;
+uniform vec3 uToLight;
+uniform vec3 uLightColour;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPosition;
+out vec4 fragColour;
+void main() {
+  if (vUnlit > 0.5) { fragColour = vColour; return; }
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 base = pow(vColour.rgb, vec3(2.2));
+  float facing = dot(n, uToLight);
+  // Wrapped a little so the terminator is soft, as toy-like shapes want.
+  float diffuse = clamp((facing + 0.25) / 1.25, 0.0, 1.0);
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 toEye = normalize(uCameraPosition - vWorldPosition);
+  vec3 halfway = normalize(uToLight + toEye);
+  float spec = facing > 0.0 ? pow(max(dot(n, halfway), 0.0), 40.0) * 0.12 : 0.0;
+  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.15;
+  vec3 linear = base * (ambient + uLightColour * diffuse) + uLightColour * spec + uAmbientSky * rim;
+  fragColour = vec4(pow(clamp(linear, 0.0, 1.0), vec3(1.0 / 2.2)), vColour.a);
+}
+)";
+
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in mat4 iWorld;
+uniform mat4 uViewProjection;
+uniform vec3 uLightTravel;
+uniform float uPlaneY;
+void main() {
+  vec4 world = iWorld * vec4(aPosition, 1.0);
+  vec3 p = world.xyz / world.w;
+  // Parts below the plane would be thrown towards the light: keep them where they are.
+  p.y = max(p.y, uPlaneY);
+  p += uLightTravel * ((p.y - uPlaneY) / -uLightTravel.y);
+  p.y = uPlaneY;
+  gl_Position = uViewProjection * vec4(p, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(#version 330 core
+uniform vec4 uShadowColour;
+out vec4 fragColour;
+void main() { fragColour = uShadowColour; }
+)";
+
+/// Per-item data the vertex shader reads with a divisor of one.
+struct Instance {
+  float world[16];
+  float normal[9];
+  float colour[4];
+  float params[4];
+};
+static_assert(sizeof(Instance) == 33 * sizeof(float));
+
+constexpr GLuint kWorldAttribute = 2;
+constexpr GLuint kNormalAttribute = 6;
+constexpr GLuint kColourAttribute = 9;
+constexpr GLuint kParamsAttribute = 10;
+
+struct ShapeMesh {
+  GLuint vao = 0;
+  GLuint vertices = 0;
+  GLuint indices = 0;
+  GLsizei indexCount = 0;
+};
+
+/// A run of consecutive instances drawn in one call.
+struct Batch {
+  MeshShape shape;
+  bool mirrored;
+  bool receives;
+  std::size_t first;
+  std::size_t count;
+};
+
+Instance MakeInstance(const DrawItem& item) {
+  Instance instance{};
+  const float* m = glm::value_ptr(item.World);
+  std::copy(m, m + 16, instance.world);
+  // The inverse transpose keeps normals perpendicular under uneven scale; a singular matrix
+  // (an item scaled to nothing) keeps its plain rotation part, which is as good as any.
+  const glm::mat3 linear(item.World);
+  const float det = glm::determinant(linear);
+  const glm::mat3 normal = std::abs(det) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
+  const float* n = glm::value_ptr(normal);
+  std::copy(n, n + 9, instance.normal);
+  for (int i = 0; i < 4; ++i) instance.colour[i] = item.Colour[i];
+  instance.params[0] = item.Unlit ? 1.0f : 0.0f;
+  return instance;
+}
+
+bool Mirrored(const DrawItem& item) { return glm::determinant(glm::mat3(item.World)) < 0; }
+
+}  // namespace
+
+struct Renderer::Gpu {
+  std::array<ShapeMesh, kMeshShapeCount> meshes{};
+  GLuint instanceBuffer = 0;
+  std::size_t instanceCapacity = 0;
+  ShaderProgram lit;
+  ShaderProgram shadow;
+  struct {
+    GLint viewProjection, toLight, lightColour, ambientSky, ambientGround, cameraPosition;
+  } litUniforms{};
+  struct {
+    GLint viewProjection, lightTravel, planeY, colour;
+  } shadowUniforms{};
+
+  // Scratch space kept between frames so a steady scene allocates nothing.
+  std::vector<Instance> instances;
+  std::vector<Batch> batches;
+  std::vector<std::size_t> order;
+  std::vector<float> depths;
+
+  /// Points the instance attributes of the bound vertex array at instance `first` onwards.
+  void PointInstances(std::size_t first) const {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const std::size_t base = first * sizeof(Instance);
+    auto at = [base](std::size_t offset) {
+      return reinterpret_cast<const void*>(base + offset);
+    };
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(kWorldAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(Instance, world) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+      glVertexAttribPointer(kNormalAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+    glVertexAttribPointer(kColourAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, colour)));
+    glVertexAttribPointer(kParamsAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
+  }
+
+  void Draw(const Batch& batch, RenderStats& stats) const {
+    const ShapeMesh& mesh = meshes[static_cast<std::size_t>(batch.shape)];
+    glBindVertexArray(mesh.vao);
+    PointInstances(batch.first);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(batch.count));
+    ++stats.DrawCalls;
+  }
+
+  void Upload() {
+    const std::size_t bytes = instances.size() * sizeof(Instance);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    if (instances.size() > instanceCapacity)
+      instanceCapacity = std::max<std::size_t>(instances.size(), instanceCapacity * 2);
+    // Orphaning last frame's storage spares the driver waiting for draws still reading it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)),
+                 nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+  }
+};
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() { Shutdown(); }
+
+bool Renderer::Ready() const { return gpu_ != nullptr; }
+
+bool Renderer::Init(std::string* error) {
+  Shutdown();
+  auto gpu = std::make_unique<Gpu>();
+  if (!gpu->lit.Build("lit", kLitVertex, kLitFragment, error) ||
+      !gpu->shadow.Build("shadow", kShadowVertex, kShadowFragment, error))
+    return false;
+  const ShaderProgram& lit = gpu->lit;
+  gpu->litUniforms = {lit.Uniform("uViewProjection"), lit.Uniform("uToLight"),
+                      lit.Uniform("uLightColour"),    lit.Uniform("uAmbientSky"),
+                      lit.Uniform("uAmbientGround"),  lit.Uniform("uCameraPosition")};
+  const ShaderProgram& shadow = gpu->shadow;
+  gpu->shadowUniforms = {shadow.Uniform("uViewProjection"), shadow.Uniform("uLightTravel"),
+                         shadow.Uniform("uPlaneY"), shadow.Uniform("uShadowColour")};
+
+  glGenBuffers(1, &gpu->instanceBuffer);
+  for (int s = 0; s < kMeshShapeCount; ++s) {
+    const MeshData data = BuildPrimitiveMesh(static_cast<MeshShape>(s));
+    ShapeMesh& mesh = gpu->meshes[static_cast<std::size_t>(s)];
+    glGenVertexArrays(1, &mesh.vao);
+    glGenBuffers(1, &mesh.vertices);
+    glGenBuffers(1, &mesh.indices);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Vertices.size() * sizeof(MeshVertex)),
+                 data.Vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, Normal)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.Indices.size() * sizeof(std::uint32_t)),
+                 data.Indices.data(), GL_STATIC_DRAW);
+    mesh.indexCount = static_cast<GLsizei>(data.Indices.size());
+    for (GLuint a = kWorldAttribute; a <= kParamsAttribute; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    gpu->PointInstances(0);
+  }
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  if (GLenum code = glGetError(); code != GL_NO_ERROR) {
+    if (error) *error = "renderer set-up failed with GL error " + std::to_string(code);
+    gpu_ = std::move(gpu);
+    Shutdown();
+    return false;
+  }
+  gpu_ = std::move(gpu);
+  return true;
+}
+
+void Renderer::Shutdown() {
+  if (!gpu_) return;
+  for (ShapeMesh& mesh : gpu_->meshes) {
+    if (mesh.vao) glDeleteVertexArrays(1, &mesh.vao);
+    if (mesh.vertices) glDeleteBuffers(1, &mesh.vertices);
+    if (mesh.indices) glDeleteBuffers(1, &mesh.indices);
+  }
+  if (gpu_->instanceBuffer) glDeleteBuffers(1, &gpu_->instanceBuffer);
+  gpu_.reset();
+}
+
+void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, int viewportWidth,
+                      int viewportHeight) {
+  stats_ = {};
+  if (!gpu_ || viewportWidth <= 0 || viewportHeight <= 0) return;
+  Gpu& g = *gpu_;
+  stats_.Items = static_cast<int>(items.size());
+
+  // Opaque items grouped by (kind, mirrored, receiver); then shadow casters by kind; then the
+  // blended ones far to near, in runs of one kind.
+  g.instances.clear();
+  g.batches.clear();
+  auto key = [](const DrawItem& item) {
+    return static_cast<int>(item.Shape) * 4 + (Mirrored(item) ? 2 : 0) + (item.ReceivesShadow ? 1 : 0);
+  };
+  g.order.clear();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].Colour.a >= 1.0f) g.order.push_back(i);
+  std::stable_sort(g.order.begin(), g.order.end(),
+                   [&](std::size_t a, std::size_t b) { return key(items[a]) < key(items[b]); });
+  for (std::size_t i : g.order) {
+    const DrawItem& item = items[i];
+    const bool mirrored = Mirrored(item);
+    if (g.batches.empty() || g.batches.back().shape != item.Shape ||
+        g.batches.back().mirrored != mirrored || g.batches.back().receives != item.ReceivesShadow)
+      g.batches.push_back({item.Shape, mirrored, item.ReceivesShadow, g.instances.size(), 0});
+    g.instances.push_back(MakeInstance(item));
+    ++g.batches.back().count;
+  }
+  const std::size_t opaqueBatches = g.batches.size();
+
+  const bool shadows = light_.ShadowColour.a > 0.0f;
+  if (shadows) {
+    for (int s = 0; s < kMeshShapeCount; ++s) {
+      const auto shape = static_cast<MeshShape>(s);
+      for (const DrawItem& item : items) {
+        if (!item.CastsShadow || item.Shape != shape) continue;
+        if (g.batches.size() == opaqueBatches || g.batches.back().shape != shape)
+          g.batches.push_back({shape, false, false, g.instances.size(), 0});
+        g.instances.push_back(MakeInstance(item));
+        ++g.batches.back().count;
+        ++stats_.ShadowCasters;
+      }
+    }
+  }
+  const std::size_t shadowBatches = g.batches.size();
+
+  g.order.clear();
+  g.depths.assign(items.size(), 0.0f);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].Colour.a >= 1.0f) continue;
+    g.order.push_back(i);
+    const glm::vec4 centre = view.View * items[i].World[3];
+    g.depths[i] = centre.z;  // more negative is farther
+  }
+  std::stable_sort(g.order.begin(), g.order.end(),
+                   [&](std::size_t a, std::size_t b) { return g.depths[a] < g.depths[b]; });
+  for (std::size_t i : g.order) {
+    const DrawItem& item = items[i];
+    const bool mirrored = Mirrored(item);
+    if (g.batches.size() == shadowBatches || g.batches.back().shape != item.Shape ||
+        g.batches.back().mirrored != mirrored)
+      g.batches.push_back({item.Shape, mirrored, false, g.instances.size(), 0});
+    g.instances.push_back(MakeInstance(item));
+    ++g.batches.back().count;
+  }
+  g.Upload();
+
+  glViewport(0, 0, viewportWidth, viewportHeight);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilMask(0xFF);
+  if (view.Clear) {
+    glClearColor(view.ClearColour.r, view.ClearColour.g, view.ClearColour.b, view.ClearColour.a);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  } else {
+    glClear(GL_STENCIL_BUFFER_BIT);
+  }
+
+  const glm::mat4 viewProjection = view.Projection * view.View;
+  const glm::vec3 cameraPosition = glm::inverse(view.View)[3];
+  glm::vec3 travel = glm::length(light_.Direction) > 0 ? glm::normalize(light_.Direction)
+                                                       : glm::vec3(0, -1, 0);
+  // A light skimming the horizon would throw endless shadows.
+  if (travel.y > -0.2f) travel = glm::normalize(glm::vec3(travel.x, -0.2f, travel.z));
+
+  g.lit.Use();
+  glUniformMatrix4fv(g.litUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(g.litUniforms.toLight, 1, glm::value_ptr(-travel));
+  glUniform3fv(g.litUniforms.lightColour, 1, glm::value_ptr(light_.Colour));
+  glUniform3fv(g.litUniforms.ambientSky, 1, glm::value_ptr(light_.AmbientSky));
+  glUniform3fv(g.litUniforms.ambientGround, 1, glm::value_ptr(light_.AmbientGround));
+  glUniform3fv(g.litUniforms.cameraPosition, 1, glm::value_ptr(cameraPosition));
+
+  // Opaque: receivers mark the stencil with 1 where they end up visible.
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnable(GL_STENCIL_TEST);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  for (std::size_t b = 0; b < opaqueBatches; ++b) {
+    const Batch& batch = g.batches[b];
+    glFrontFace(batch.mirrored ? GL_CW : GL_CCW);
+    glStencilFunc(GL_ALWAYS, batch.receives ? 1 : 0, 0xFF);
+    g.Draw(batch, stats_);
+  }
+
+  if (shadowBatches > opaqueBatches) {
+    g.shadow.Use();
+    glUniformMatrix4fv(g.shadowUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(g.shadowUniforms.lightTravel, 1, glm::value_ptr(travel));
+    glUniform1f(g.shadowUniforms.planeY, light_.ShadowPlaneY);
+    glUniform4fv(g.shadowUniforms.colour, 1, glm::value_ptr(light_.ShadowColour));
+    // Flattened shapes have both windings; each pixel darkens once (stencil 1 becomes 2).
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    for (std::size_t b = opaqueBatches; b < shadowBatches; ++b) g.Draw(g.batches[b], stats_);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthFunc(GL_LESS);
+  }
+  glDisable(GL_STENCIL_TEST);
+
+  if (g.batches.size() > shadowBatches) {
+    g.lit.Use();
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (std::size_t b = shadowBatches; b < g.batches.size(); ++b) {
+      glFrontFace(g.batches[b].mirrored ? GL_CW : GL_CCW);
+      g.Draw(g.batches[b], stats_);
+    }
+  }
+
+  // Leave the state the UI pass and other GL users expect.
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glUseProgram(0);
+}
+
+}  // namespace engine
