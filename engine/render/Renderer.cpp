@@ -119,9 +119,31 @@ struct ShapeMesh {
   GLsizei indexCount = 0;
 };
 
+/// Divisions around round shapes by level of detail: the vertex work of software GL grows with
+/// them, and a shape a few dozen pixels across looks as round with fewer.
+constexpr int kLodSegments[] = {24, 16, 10};
+constexpr int kLodCount = 3;
+/// [Units: pixels] Projected radius above which an item gets level 0, then level 1.
+constexpr float kLodRadius[] = {48, 16};
+
+/// The radius of a ball holding the unit primitive.
+float BoundingRadius(MeshShape shape) {
+  switch (shape) {
+    case MeshShape::Box: return 0.87f;
+    case MeshShape::Sphere: return 0.5f;
+    case MeshShape::Capsule: return 1.0f;
+    case MeshShape::Cylinder: return 1.12f;
+    case MeshShape::Cone: return 0.71f;
+    case MeshShape::Plane:
+    case MeshShape::Quad: return 0.71f;
+  }
+  return 1.0f;
+}
+
 /// A run of consecutive instances drawn in one call.
 struct Batch {
   MeshShape shape;
+  int lod;
   bool mirrored;
   bool receives;
   std::size_t first;
@@ -144,12 +166,10 @@ Instance MakeInstance(const DrawItem& item) {
   return instance;
 }
 
-bool Mirrored(const DrawItem& item) { return glm::determinant(glm::mat3(item.World)) < 0; }
-
 }  // namespace
 
 struct Renderer::Gpu {
-  std::array<ShapeMesh, kMeshShapeCount> meshes{};
+  std::array<std::array<ShapeMesh, kLodCount>, kMeshShapeCount> meshes{};
   GLuint instanceBuffer = 0;
   std::size_t instanceCapacity = 0;
   ShaderProgram lit;
@@ -164,8 +184,15 @@ struct Renderer::Gpu {
   // Scratch space kept between frames so a steady scene allocates nothing.
   std::vector<Instance> instances;
   std::vector<Batch> batches;
-  std::vector<std::size_t> order;
-  std::vector<float> depths;
+  /// What the batching needs to know of an item, worked out once per frame.
+  struct Sorted {
+    std::size_t item;
+    int lod;
+    bool mirrored;
+    float depth;  ///< view-space z of its centre: more negative is farther
+    int key;
+  };
+  std::vector<Sorted> sorted;
 
   /// Points the instance attributes of the bound vertex array at instance `first` onwards.
   void PointInstances(std::size_t first) const {
@@ -186,7 +213,7 @@ struct Renderer::Gpu {
   }
 
   void Draw(const Batch& batch, RenderStats& stats) const {
-    const ShapeMesh& mesh = meshes[static_cast<std::size_t>(batch.shape)];
+    const ShapeMesh& mesh = meshes[static_cast<std::size_t>(batch.shape)][static_cast<std::size_t>(batch.lod)];
     glBindVertexArray(mesh.vao);
     PointInstances(batch.first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
@@ -226,9 +253,10 @@ bool Renderer::Init(std::string* error) {
                          shadow.Uniform("uPlaneY"), shadow.Uniform("uShadowColour")};
 
   glGenBuffers(1, &gpu->instanceBuffer);
-  for (int s = 0; s < kMeshShapeCount; ++s) {
-    const MeshData data = BuildPrimitiveMesh(static_cast<MeshShape>(s));
-    ShapeMesh& mesh = gpu->meshes[static_cast<std::size_t>(s)];
+  for (int s = 0; s < kMeshShapeCount; ++s)
+  for (int lod = 0; lod < kLodCount; ++lod) {
+    const MeshData data = BuildPrimitiveMesh(static_cast<MeshShape>(s), kLodSegments[lod]);
+    ShapeMesh& mesh = gpu->meshes[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)];
     glGenVertexArrays(1, &mesh.vao);
     glGenBuffers(1, &mesh.vertices);
     glGenBuffers(1, &mesh.indices);
@@ -268,7 +296,8 @@ bool Renderer::Init(std::string* error) {
 
 void Renderer::Shutdown() {
   if (!gpu_) return;
-  for (ShapeMesh& mesh : gpu_->meshes) {
+  for (auto& levels : gpu_->meshes)
+  for (ShapeMesh& mesh : levels) {
     if (mesh.vao) glDeleteVertexArrays(1, &mesh.vao);
     if (mesh.vertices) glDeleteBuffers(1, &mesh.vertices);
     if (mesh.indices) glDeleteBuffers(1, &mesh.indices);
@@ -284,63 +313,74 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
   Gpu& g = *gpu_;
   stats_.Items = static_cast<int>(items.size());
 
-  // Opaque items grouped by (kind, mirrored, receiver); then shadow casters by kind; then the
-  // blended ones far to near, in runs of one kind.
+  const glm::mat4 viewProjection = view.Projection * view.View;
+  const bool perspective = view.Projection[3][3] == 0.0f;
+  // Pixels per metre at one metre's depth (perspective) or at any depth (orthographic).
+  const float pixelsPerMetre = view.Projection[1][1] * 0.5f * static_cast<float>(viewportHeight);
+
+  g.sorted.clear();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& item = items[i];
+    const glm::mat3 linear(item.World);
+    const float scale = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+    const float depth = (view.View * item.World[3]).z;
+    const float distance = perspective ? -depth : 1.0f;
+    int lod = 0;
+    if (distance > 1e-3f) {
+      const float radius = BoundingRadius(item.Shape) * scale * pixelsPerMetre / distance;
+      lod = radius > kLodRadius[0] ? 0 : radius > kLodRadius[1] ? 1 : 2;
+    }
+    const bool mirrored = glm::determinant(linear) < 0;
+    const int key = ((static_cast<int>(item.Shape) * kLodCount + lod) * 2 + (mirrored ? 1 : 0)) * 2 +
+                    (item.ReceivesShadow ? 1 : 0);
+    g.sorted.push_back({i, lod, mirrored, depth, key});
+  }
+
+  // Opaque items grouped by kind, detail, winding and receiving; then the shadow casters by
+  // kind at one level coarser (a shadow's outline forgives it); then the blended items far to
+  // near, in runs of the same mesh.
   g.instances.clear();
   g.batches.clear();
-  auto key = [](const DrawItem& item) {
-    return static_cast<int>(item.Shape) * 4 + (Mirrored(item) ? 2 : 0) + (item.ReceivesShadow ? 1 : 0);
-  };
-  g.order.clear();
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (items[i].Colour.a >= 1.0f) g.order.push_back(i);
-  std::stable_sort(g.order.begin(), g.order.end(),
-                   [&](std::size_t a, std::size_t b) { return key(items[a]) < key(items[b]); });
-  for (std::size_t i : g.order) {
-    const DrawItem& item = items[i];
-    const bool mirrored = Mirrored(item);
-    if (g.batches.empty() || g.batches.back().shape != item.Shape ||
-        g.batches.back().mirrored != mirrored || g.batches.back().receives != item.ReceivesShadow)
-      g.batches.push_back({item.Shape, mirrored, item.ReceivesShadow, g.instances.size(), 0});
-    g.instances.push_back(MakeInstance(item));
+  auto append = [&](const Gpu::Sorted& s, int lod, bool mirrored, bool receives, std::size_t firstOfPass,
+                    bool sameRun) {
+    if (g.batches.size() == firstOfPass || !sameRun)
+      g.batches.push_back({items[s.item].Shape, lod, mirrored, receives, g.instances.size(), 0});
+    g.instances.push_back(MakeInstance(items[s.item]));
     ++g.batches.back().count;
+  };
+  auto opaqueOrder = [](const Gpu::Sorted& a, const Gpu::Sorted& b) { return a.key < b.key; };
+  std::stable_sort(g.sorted.begin(), g.sorted.end(), opaqueOrder);
+  for (const Gpu::Sorted& s : g.sorted) {
+    const DrawItem& item = items[s.item];
+    if (item.Colour.a < 1.0f) continue;
+    const bool same = !g.batches.empty() && g.batches.back().shape == item.Shape &&
+                      g.batches.back().lod == s.lod && g.batches.back().mirrored == s.mirrored &&
+                      g.batches.back().receives == item.ReceivesShadow;
+    append(s, s.lod, s.mirrored, item.ReceivesShadow, 0, same);
   }
   const std::size_t opaqueBatches = g.batches.size();
 
-  const bool shadows = light_.ShadowColour.a > 0.0f;
-  if (shadows) {
-    for (int s = 0; s < kMeshShapeCount; ++s) {
-      const auto shape = static_cast<MeshShape>(s);
-      for (const DrawItem& item : items) {
-        if (!item.CastsShadow || item.Shape != shape) continue;
-        if (g.batches.size() == opaqueBatches || g.batches.back().shape != shape)
-          g.batches.push_back({shape, false, false, g.instances.size(), 0});
-        g.instances.push_back(MakeInstance(item));
-        ++g.batches.back().count;
-        ++stats_.ShadowCasters;
-      }
+  if (light_.ShadowColour.a > 0.0f) {
+    for (const Gpu::Sorted& s : g.sorted) {  // still in kind order
+      const DrawItem& item = items[s.item];
+      if (!item.CastsShadow) continue;
+      const int lod = std::min(s.lod + 1, kLodCount - 1);
+      const bool same = g.batches.size() > opaqueBatches && g.batches.back().shape == item.Shape &&
+                        g.batches.back().lod == lod;
+      append(s, lod, false, false, opaqueBatches, same);
+      ++stats_.ShadowCasters;
     }
   }
   const std::size_t shadowBatches = g.batches.size();
 
-  g.order.clear();
-  g.depths.assign(items.size(), 0.0f);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (items[i].Colour.a >= 1.0f) continue;
-    g.order.push_back(i);
-    const glm::vec4 centre = view.View * items[i].World[3];
-    g.depths[i] = centre.z;  // more negative is farther
-  }
-  std::stable_sort(g.order.begin(), g.order.end(),
-                   [&](std::size_t a, std::size_t b) { return g.depths[a] < g.depths[b]; });
-  for (std::size_t i : g.order) {
-    const DrawItem& item = items[i];
-    const bool mirrored = Mirrored(item);
-    if (g.batches.size() == shadowBatches || g.batches.back().shape != item.Shape ||
-        g.batches.back().mirrored != mirrored)
-      g.batches.push_back({item.Shape, mirrored, false, g.instances.size(), 0});
-    g.instances.push_back(MakeInstance(item));
-    ++g.batches.back().count;
+  std::stable_sort(g.sorted.begin(), g.sorted.end(),
+                   [](const Gpu::Sorted& a, const Gpu::Sorted& b) { return a.depth < b.depth; });
+  for (const Gpu::Sorted& s : g.sorted) {
+    const DrawItem& item = items[s.item];
+    if (item.Colour.a >= 1.0f) continue;
+    const bool same = g.batches.size() > shadowBatches && g.batches.back().shape == item.Shape &&
+                      g.batches.back().lod == s.lod && g.batches.back().mirrored == s.mirrored;
+    append(s, s.lod, s.mirrored, false, shadowBatches, same);
   }
   g.Upload();
 
@@ -360,7 +400,6 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
     glClear(GL_STENCIL_BUFFER_BIT);
   }
 
-  const glm::mat4 viewProjection = view.Projection * view.View;
   const glm::vec3 cameraPosition = glm::inverse(view.View)[3];
   glm::vec3 travel = glm::length(light_.Direction) > 0 ? glm::normalize(light_.Direction)
                                                        : glm::vec3(0, -1, 0);

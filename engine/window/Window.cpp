@@ -145,6 +145,12 @@ void Window::Dispatch(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         call(hooks_.Resize, static_cast<int>(event.window.data1), static_cast<int>(event.window.data2));
+      // A finger lifted while the window was away never reports: release it here, or the
+      // pointer would stay pressed and every later finger be ignored.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && primaryFinger_ != -1) {
+        primaryFinger_ = -1;
+        call(hooks_.PointerUp, PointerEvent{lastFinger_.x, lastFinger_.y, PointerButton::Primary, true});
+      }
       break;
     case SDL_KEYDOWN:
       if (!event.key.repeat) call(hooks_.KeyDown, static_cast<int>(event.key.keysym.sym));
@@ -182,6 +188,7 @@ void Window::Dispatch(const SDL_Event& event) {
       PointerEvent pointer{event.tfinger.x * static_cast<float>(Width()),
                            event.tfinger.y * static_cast<float>(Height()), PointerButton::Primary,
                            true};
+      lastFinger_ = {pointer.X, pointer.Y};
       if (event.type == SDL_FINGERDOWN) {
         call(hooks_.PointerDown, pointer);
       } else if (event.type == SDL_FINGERUP) {

@@ -79,6 +79,9 @@ class Window {
   bool quitRequested_ = false;
   /// The finger that acts as the primary pointer while it is down; -1 when none.
   long long primaryFinger_ = -1;
+  struct {
+    float x = 0, y = 0;
+  } lastFinger_;
   WindowHooks hooks_;
   std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> observers_;
   int nextObserverId_ = 1;
