@@ -36,12 +36,12 @@ std::vector<engine::DrawItem> Arena(int count) {
   DrawItem floor;
   floor.Shape = MeshShape::Box;
   floor.World = glm::scale(glm::translate(glm::mat4(1), {0, -0.25f, 0}), {10, 0.5f, 14});
-  floor.Colour = {0.55f, 0.78f, 0.38f, 1};
+  floor.Color = {0.55f, 0.78f, 0.38f, 1};
   floor.CastsShadow = false;
   items.push_back(floor);
   for (float side : {-1.0f, 1.0f}) {
     DrawItem wall;
-    wall.Colour = {0.93f, 0.86f, 0.72f, 1};
+    wall.Color = {0.93f, 0.86f, 0.72f, 1};
     wall.World = glm::scale(glm::translate(glm::mat4(1), {side * 5.2f, 0.3f, 0}), {0.4f, 0.6f, 14.8f});
     items.push_back(wall);
     wall.World = glm::scale(glm::translate(glm::mat4(1), {0, 0.3f, side * 7.2f}), {10.8f, 0.6f, 0.4f});
@@ -56,7 +56,7 @@ std::vector<engine::DrawItem> Arena(int count) {
     item.World = glm::scale(
         glm::rotate(glm::translate(glm::mat4(1), {x(random), s, z(random)}), turn(random), {0, 1, 0}),
         glm::vec3(s));
-    item.Colour = {0.97f, 0.97f, 0.95f, 1};
+    item.Color = {0.97f, 0.97f, 0.95f, 1};
     items.push_back(item);
   }
   return items;

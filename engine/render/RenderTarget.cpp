@@ -27,10 +27,10 @@ std::unique_ptr<RenderTarget> RenderTarget::Create(int width, int height, int sa
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
   glGenFramebuffers(1, &self->drawFramebuffer_);
   glBindFramebuffer(GL_FRAMEBUFFER, self->drawFramebuffer_);
-  glGenRenderbuffers(1, &self->colour_);
-  glBindRenderbuffer(GL_RENDERBUFFER, self->colour_);
+  glGenRenderbuffers(1, &self->color_);
+  glBindRenderbuffer(GL_RENDERBUFFER, self->color_);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, self->samples_, GL_RGBA8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, self->colour_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, self->color_);
   glGenRenderbuffers(1, &self->depth_);
   glBindRenderbuffer(GL_RENDERBUFFER, self->depth_);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, self->samples_, GL_DEPTH24_STENCIL8, width, height);
@@ -40,10 +40,10 @@ std::unique_ptr<RenderTarget> RenderTarget::Create(int width, int height, int sa
   if (status == GL_FRAMEBUFFER_COMPLETE && self->samples_) {
     glGenFramebuffers(1, &self->resolveFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, self->resolveFramebuffer_);
-    glGenRenderbuffers(1, &self->resolveColour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, self->resolveColour_);
+    glGenRenderbuffers(1, &self->resolveColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, self->resolveColor_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, self->resolveColour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, self->resolveColor_);
     status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   }
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -57,7 +57,7 @@ std::unique_ptr<RenderTarget> RenderTarget::Create(int width, int height, int sa
 }
 
 RenderTarget::~RenderTarget() {
-  const GLuint renderbuffers[] = {colour_, depth_, resolveColour_};
+  const GLuint renderbuffers[] = {color_, depth_, resolveColor_};
   const GLuint framebuffers[] = {drawFramebuffer_, resolveFramebuffer_};
   for (GLuint r : renderbuffers)
     if (r) glDeleteRenderbuffers(1, &r);

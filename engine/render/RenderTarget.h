@@ -6,7 +6,7 @@
 
 namespace engine {
 
-/// An offscreen framebuffer (colour, depth and stencil), multisampled when asked. Screenshots
+/// An offscreen framebuffer (color, depth and stencil), multisampled when asked. Screenshots
 /// and tests draw here, so what they read never depends on the window system showing the window.
 class RenderTarget {
  public:
@@ -33,9 +33,9 @@ class RenderTarget {
  private:
   RenderTarget() = default;
   int width_ = 0, height_ = 0, samples_ = 0;
-  unsigned drawFramebuffer_ = 0, colour_ = 0, depth_ = 0;
+  unsigned drawFramebuffer_ = 0, color_ = 0, depth_ = 0;
   /// The single-sampled copy multisampled pictures are resolved into before reading.
-  unsigned resolveFramebuffer_ = 0, resolveColour_ = 0;
+  unsigned resolveFramebuffer_ = 0, resolveColor_ = 0;
 };
 
 }  // namespace engine

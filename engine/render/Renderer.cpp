@@ -27,18 +27,18 @@ layout(location = 2) in mat4 iWorld;
 layout(location = 6) in vec3 iNormal0;
 layout(location = 7) in vec3 iNormal1;
 layout(location = 8) in vec3 iNormal2;
-layout(location = 9) in vec4 iColour;
+layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iParams;
 uniform mat4 uViewProjection;
 out vec3 vWorldPosition;
 out vec3 vNormal;
-flat out vec4 vColour;
+flat out vec4 vColor;
 flat out float vUnlit;
 void main() {
   vec4 world = iWorld * vec4(aPosition, 1.0);
   vWorldPosition = world.xyz;
   vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-  vColour = iColour;
+  vColor = iColor;
   vUnlit = iParams.x;
   gl_Position = uViewProjection * world;
 }
@@ -49,19 +49,19 @@ void main() {
 const char* kLitFragment = R"(#version 330 core
 in vec3 vWorldPosition;
 in vec3 vNormal;
-flat in vec4 vColour;
+flat in vec4 vColor;
 flat in float vUnlit;
 uniform vec3 uToLight;
-uniform vec3 uLightColour;
+uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCameraPosition;
-out vec4 fragColour;
+out vec4 fragColor;
 void main() {
-  if (vUnlit > 0.5) { fragColour = vColour; return; }
+  if (vUnlit > 0.5) { fragColor = vColor; return; }
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  vec3 base = pow(vColour.rgb, vec3(2.2));
+  vec3 base = pow(vColor.rgb, vec3(2.2));
   float facing = dot(n, uToLight);
   // Wrapped a little so the terminator is soft, as toy-like shapes want.
   float diffuse = clamp((facing + 0.25) / 1.25, 0.0, 1.0);
@@ -70,8 +70,8 @@ void main() {
   vec3 halfway = normalize(uToLight + toEye);
   float spec = facing > 0.0 ? pow(max(dot(n, halfway), 0.0), 40.0) * 0.12 : 0.0;
   float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.15;
-  vec3 linear = base * (ambient + uLightColour * diffuse) + uLightColour * spec + uAmbientSky * rim;
-  fragColour = vec4(pow(clamp(linear, 0.0, 1.0), vec3(1.0 / 2.2)), vColour.a);
+  vec3 linear = base * (ambient + uLightColor * diffuse) + uLightColor * spec + uAmbientSky * rim;
+  fragColor = vec4(pow(clamp(linear, 0.0, 1.0), vec3(1.0 / 2.2)), vColor.a);
 }
 )";
 
@@ -93,23 +93,23 @@ void main() {
 )";
 
 const char* kShadowFragment = R"(#version 330 core
-uniform vec4 uShadowColour;
-out vec4 fragColour;
-void main() { fragColour = uShadowColour; }
+uniform vec4 uShadowColor;
+out vec4 fragColor;
+void main() { fragColor = uShadowColor; }
 )";
 
 /// Per-item data the vertex shader reads with a divisor of one.
 struct Instance {
   float world[16];
   float normal[9];
-  float colour[4];
+  float color[4];
   float params[4];
 };
 static_assert(sizeof(Instance) == 33 * sizeof(float));
 
 constexpr GLuint kWorldAttribute = 2;
 constexpr GLuint kNormalAttribute = 6;
-constexpr GLuint kColourAttribute = 9;
+constexpr GLuint kColorAttribute = 9;
 constexpr GLuint kParamsAttribute = 10;
 
 struct ShapeMesh {
@@ -161,7 +161,7 @@ Instance MakeInstance(const DrawItem& item) {
   const glm::mat3 normal = std::abs(det) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
   const float* n = glm::value_ptr(normal);
   std::copy(n, n + 9, instance.normal);
-  for (int i = 0; i < 4; ++i) instance.colour[i] = item.Colour[i];
+  for (int i = 0; i < 4; ++i) instance.color[i] = item.Color[i];
   instance.params[0] = item.Unlit ? 1.0f : 0.0f;
   return instance;
 }
@@ -175,10 +175,10 @@ struct Renderer::Gpu {
   ShaderProgram lit;
   ShaderProgram shadow;
   struct {
-    GLint viewProjection, toLight, lightColour, ambientSky, ambientGround, cameraPosition;
+    GLint viewProjection, toLight, lightColor, ambientSky, ambientGround, cameraPosition;
   } litUniforms{};
   struct {
-    GLint viewProjection, lightTravel, planeY, colour;
+    GLint viewProjection, lightTravel, planeY, color;
   } shadowUniforms{};
 
   // Scratch space kept between frames so a steady scene allocates nothing.
@@ -189,7 +189,7 @@ struct Renderer::Gpu {
     std::size_t item;
     int lod;
     bool mirrored;
-    float depth;  ///< view-space z of its centre: more negative is farther
+    float depth;  ///< clip-space z of its centre: larger is farther, whatever the handedness
     int key;
   };
   std::vector<Sorted> sorted;
@@ -208,7 +208,7 @@ struct Renderer::Gpu {
     for (GLuint c = 0; c < 3; ++c)
       glVertexAttribPointer(kNormalAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
                             at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
-    glVertexAttribPointer(kColourAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, colour)));
+    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
     glVertexAttribPointer(kParamsAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
   }
 
@@ -246,11 +246,11 @@ bool Renderer::Init(std::string* error) {
     return false;
   const ShaderProgram& lit = gpu->lit;
   gpu->litUniforms = {lit.Uniform("uViewProjection"), lit.Uniform("uToLight"),
-                      lit.Uniform("uLightColour"),    lit.Uniform("uAmbientSky"),
+                      lit.Uniform("uLightColor"),    lit.Uniform("uAmbientSky"),
                       lit.Uniform("uAmbientGround"),  lit.Uniform("uCameraPosition")};
   const ShaderProgram& shadow = gpu->shadow;
   gpu->shadowUniforms = {shadow.Uniform("uViewProjection"), shadow.Uniform("uLightTravel"),
-                         shadow.Uniform("uPlaneY"), shadow.Uniform("uShadowColour")};
+                         shadow.Uniform("uPlaneY"), shadow.Uniform("uShadowColor")};
 
   glGenBuffers(1, &gpu->instanceBuffer);
   for (int s = 0; s < kMeshShapeCount; ++s)
@@ -314,23 +314,28 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
   stats_.Items = static_cast<int>(items.size());
 
   const glm::mat4 viewProjection = view.Projection * view.View;
-  const bool perspective = view.Projection[3][3] == 0.0f;
-  // Pixels per metre at one metre's depth (perspective) or at any depth (orthographic).
-  const float pixelsPerMetre = view.Projection[1][1] * 0.5f * static_cast<float>(viewportHeight);
+  // Pixels per metre at one metre's distance (perspective), or anywhere (orthographic, whose
+  // clip w is 1).
+  const float pixelsPerMetre = std::abs(view.Projection[1][1]) * 0.5f * static_cast<float>(viewportHeight);
+  // A left-handed camera (looking along +Z, as the engine's) shows the world mirrored compared
+  // with a right-handed one, which turns every triangle's winding on screen.
+  const bool viewMirrors = glm::determinant(glm::mat3(view.View)) * view.Projection[0][0] *
+                               view.Projection[1][1] * view.Projection[2][2] > 0;
 
   g.sorted.clear();
   for (std::size_t i = 0; i < items.size(); ++i) {
     const DrawItem& item = items[i];
     const glm::mat3 linear(item.World);
     const float scale = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
-    const float depth = (view.View * item.World[3]).z;
-    const float distance = perspective ? -depth : 1.0f;
+    const glm::vec4 clip = viewProjection * item.World[3];
+    const float depth = clip.z;
+    const float distance = clip.w;
     int lod = 0;
     if (distance > 1e-3f) {
       const float radius = BoundingRadius(item.Shape) * scale * pixelsPerMetre / distance;
       lod = radius > kLodRadius[0] ? 0 : radius > kLodRadius[1] ? 1 : 2;
     }
-    const bool mirrored = glm::determinant(linear) < 0;
+    const bool mirrored = (glm::determinant(linear) < 0) != viewMirrors;
     const int key = ((static_cast<int>(item.Shape) * kLodCount + lod) * 2 + (mirrored ? 1 : 0)) * 2 +
                     (item.ReceivesShadow ? 1 : 0);
     g.sorted.push_back({i, lod, mirrored, depth, key});
@@ -352,7 +357,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
   std::stable_sort(g.sorted.begin(), g.sorted.end(), opaqueOrder);
   for (const Gpu::Sorted& s : g.sorted) {
     const DrawItem& item = items[s.item];
-    if (item.Colour.a < 1.0f) continue;
+    if (item.Color.a < 1.0f) continue;
     const bool same = !g.batches.empty() && g.batches.back().shape == item.Shape &&
                       g.batches.back().lod == s.lod && g.batches.back().mirrored == s.mirrored &&
                       g.batches.back().receives == item.ReceivesShadow;
@@ -360,7 +365,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
   }
   const std::size_t opaqueBatches = g.batches.size();
 
-  if (light_.ShadowColour.a > 0.0f) {
+  if (light_.ShadowColor.a > 0.0f) {
     for (const Gpu::Sorted& s : g.sorted) {  // still in kind order
       const DrawItem& item = items[s.item];
       if (!item.CastsShadow) continue;
@@ -374,10 +379,10 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
   const std::size_t shadowBatches = g.batches.size();
 
   std::stable_sort(g.sorted.begin(), g.sorted.end(),
-                   [](const Gpu::Sorted& a, const Gpu::Sorted& b) { return a.depth < b.depth; });
+                   [](const Gpu::Sorted& a, const Gpu::Sorted& b) { return a.depth > b.depth; });
   for (const Gpu::Sorted& s : g.sorted) {
     const DrawItem& item = items[s.item];
-    if (item.Colour.a >= 1.0f) continue;
+    if (item.Color.a >= 1.0f) continue;
     const bool same = g.batches.size() > shadowBatches && g.batches.back().shape == item.Shape &&
                       g.batches.back().lod == s.lod && g.batches.back().mirrored == s.mirrored;
     append(s, s.lod, s.mirrored, false, shadowBatches, same);
@@ -392,7 +397,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glStencilMask(0xFF);
   if (view.Clear) {
-    glClearColor(view.ClearColour.r, view.ClearColour.g, view.ClearColour.b, view.ClearColour.a);
+    glClearColor(view.ClearColor.r, view.ClearColor.g, view.ClearColor.b, view.ClearColor.a);
     glClearDepth(1.0);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -409,7 +414,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
   g.lit.Use();
   glUniformMatrix4fv(g.litUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform3fv(g.litUniforms.toLight, 1, glm::value_ptr(-travel));
-  glUniform3fv(g.litUniforms.lightColour, 1, glm::value_ptr(light_.Colour));
+  glUniform3fv(g.litUniforms.lightColor, 1, glm::value_ptr(light_.Color));
   glUniform3fv(g.litUniforms.ambientSky, 1, glm::value_ptr(light_.AmbientSky));
   glUniform3fv(g.litUniforms.ambientGround, 1, glm::value_ptr(light_.AmbientGround));
   glUniform3fv(g.litUniforms.cameraPosition, 1, glm::value_ptr(cameraPosition));
@@ -432,7 +437,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
     glUniformMatrix4fv(g.shadowUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(g.shadowUniforms.lightTravel, 1, glm::value_ptr(travel));
     glUniform1f(g.shadowUniforms.planeY, light_.ShadowPlaneY);
-    glUniform4fv(g.shadowUniforms.colour, 1, glm::value_ptr(light_.ShadowColour));
+    glUniform4fv(g.shadowUniforms.color, 1, glm::value_ptr(light_.ShadowColor));
     // Flattened shapes have both windings; each pixel darkens once (stencil 1 becomes 2).
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_LEQUAL);

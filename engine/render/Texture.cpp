@@ -9,24 +9,24 @@ namespace engine {
 
 namespace {
 
-/// Fully transparent pixels take the colour of their visible neighbours. Filtering mixes their
-/// colour in at the edges of a sprite; left black (as most painting programs save them) they
+/// Fully transparent pixels take the color of their visible neighbours. Filtering mixes their
+/// color in at the edges of a sprite; left black (as most painting programs save them) they
 /// would draw a dark fringe around every icon.
 Image BleedEdges(const Image& source) {
   Image image = source;
   const int w = image.Width, h = image.Height;
   auto index = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
-  std::vector<bool> coloured(static_cast<std::size_t>(w) * h);
-  for (std::size_t i = 0; i < coloured.size(); ++i) coloured[i] = image.Rgba[i * 4 + 3] != 0;
+  std::vector<bool> colored(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < colored.size(); ++i) colored[i] = image.Rgba[i * 4 + 3] != 0;
   for (int pass = 0; pass < 2; ++pass) {
-    std::vector<bool> next = coloured;
+    std::vector<bool> next = colored;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        if (coloured[index(x, y)]) continue;
+        if (colored[index(x, y)]) continue;
         int sum[3] = {0, 0, 0}, count = 0;
         for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny)
           for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
-            if (!coloured[index(nx, ny)]) continue;
+            if (!colored[index(nx, ny)]) continue;
             for (int c = 0; c < 3; ++c) sum[c] += image.Rgba[index(nx, ny) * 4 + c];
             ++count;
           }
@@ -35,7 +35,7 @@ Image BleedEdges(const Image& source) {
           image.Rgba[index(x, y) * 4 + c] = static_cast<std::uint8_t>(sum[c] / count);
         next[index(x, y)] = true;
       }
-    coloured = std::move(next);
+    colored = std::move(next);
   }
   return image;
 }

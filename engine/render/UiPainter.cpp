@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 ImVec2 Im(glm::vec2 v) { return {v.x, v.y}; }
-ImU32 Colour(glm::vec4 c) { return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a}); }
+ImU32 Color(glm::vec4 c) { return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a}); }
 
 struct Line {
   const char* begin;
@@ -51,21 +51,21 @@ std::vector<Line> LayOut(ImFont* font, float size, std::string_view text, float 
 
 }  // namespace
 
-void UiPainter::Rect(glm::vec2 min, glm::vec2 max, glm::vec4 colour, float rounding) const {
-  if (list_) list_->AddRectFilled(Im(min), Im(max), Colour(colour), rounding);
+void UiPainter::Rect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float rounding) const {
+  if (list_) list_->AddRectFilled(Im(min), Im(max), Color(color), rounding);
 }
 
-void UiPainter::RectOutline(glm::vec2 min, glm::vec2 max, glm::vec4 colour, float thickness,
+void UiPainter::RectOutline(glm::vec2 min, glm::vec2 max, glm::vec4 color, float thickness,
                             float rounding) const {
-  if (list_) list_->AddRect(Im(min), Im(max), Colour(colour), rounding, 0, thickness);
+  if (list_) list_->AddRect(Im(min), Im(max), Color(color), rounding, 0, thickness);
 }
 
-void UiPainter::Circle(glm::vec2 centre, float radius, glm::vec4 colour) const {
-  if (list_) list_->AddCircleFilled(Im(centre), radius, Colour(colour));
+void UiPainter::Circle(glm::vec2 centre, float radius, glm::vec4 color) const {
+  if (list_) list_->AddCircleFilled(Im(centre), radius, Color(color));
 }
 
-void UiPainter::CircleOutline(glm::vec2 centre, float radius, glm::vec4 colour, float thickness) const {
-  if (list_) list_->AddCircle(Im(centre), radius, Colour(colour), 0, thickness);
+void UiPainter::CircleOutline(glm::vec2 centre, float radius, glm::vec4 color, float thickness) const {
+  if (list_) list_->AddCircle(Im(centre), radius, Color(color), 0, thickness);
 }
 
 void UiPainter::Image(const Texture& texture, glm::vec2 min, glm::vec2 max, glm::vec4 tint,
@@ -73,7 +73,7 @@ void UiPainter::Image(const Texture& texture, glm::vec2 min, glm::vec2 max, glm:
   if (!list_) return;
   const auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture.Id()));
   if (rotation == 0) {
-    list_->AddImage(id, Im(min), Im(max), Im(uvMin), Im(uvMax), Colour(tint));
+    list_->AddImage(id, Im(min), Im(max), Im(uvMin), Im(uvMax), Color(tint));
     return;
   }
   const glm::vec2 centre = (min + max) * 0.5f;
@@ -83,7 +83,7 @@ void UiPainter::Image(const Texture& texture, glm::vec2 min, glm::vec2 max, glm:
     return ImVec2(centre.x + d.x * c - d.y * s, centre.y + d.x * s + d.y * c);
   };
   list_->AddImageQuad(id, turn(min), turn({max.x, min.y}), turn(max), turn({min.x, max.y}),
-                      Im(uvMin), {uvMax.x, uvMin.y}, Im(uvMax), {uvMin.x, uvMax.y}, Colour(tint));
+                      Im(uvMin), {uvMax.x, uvMin.y}, Im(uvMax), {uvMin.x, uvMax.y}, Color(tint));
 }
 
 glm::vec2 UiPainter::MeasureText(std::string_view text, const TextStyle& style) const {
@@ -107,8 +107,8 @@ void UiPainter::Text(glm::vec2 min, glm::vec2 max, std::string_view text, const 
   float y = min.y;
   if (style.VerticalAlign == TextVerticalAlign::Middle) y = (min.y + max.y - height) * 0.5f;
   if (style.VerticalAlign == TextVerticalAlign::Bottom) y = max.y - height;
-  const ImU32 colour = Colour(style.Colour);
-  const ImU32 outline = Colour(style.OutlineColour);
+  const ImU32 color = Color(style.Color);
+  const ImU32 outline = Color(style.OutlineColor);
   for (const Line& line : lines) {
     float x = min.x;
     if (style.Align == TextAlign::Centre) x = (min.x + max.x - line.width) * 0.5f;
@@ -123,7 +123,7 @@ void UiPainter::Text(glm::vec2 min, glm::vec2 max, std::string_view text, const 
       for (const ImVec2& d : offsets)
         list_->AddText(font, style.Size, {at.x + d.x, at.y + d.y}, outline, line.begin, line.end);
     }
-    list_->AddText(font, style.Size, at, colour, line.begin, line.end);
+    list_->AddText(font, style.Size, at, color, line.begin, line.end);
     y += style.Size;
   }
 }

@@ -17,14 +17,14 @@ enum class TextVerticalAlign : unsigned char { Top, Middle, Bottom };
 struct TextStyle {
   /// [Units: window coordinates] The height of a line.
   float Size = 24;
-  /// sRGB, straight alpha (as every colour of the UI).
-  glm::vec4 Colour{1, 1, 1, 1};
+  /// sRGB, straight alpha (as every color of the UI).
+  glm::vec4 Color{1, 1, 1, 1};
   bool Bold = false;
   TextAlign Align = TextAlign::Left;
   TextVerticalAlign VerticalAlign = TextVerticalAlign::Top;
   /// [Units: window coordinates] 0 draws no outline.
   float OutlineWidth = 0;
-  glm::vec4 OutlineColour{0, 0, 0, 1};
+  glm::vec4 OutlineColor{0, 0, 0, 1};
   /// [Units: window coordinates] Lines break at word boundaries to fit; 0 breaks only at "\n".
   float WrapWidth = 0;
 };
@@ -39,11 +39,11 @@ class UiPainter {
   /// A painter from a renderer that is not running draws nothing.
   bool Valid() const { return list_ != nullptr; }
 
-  void Rect(glm::vec2 min, glm::vec2 max, glm::vec4 colour, float rounding = 0) const;
-  void RectOutline(glm::vec2 min, glm::vec2 max, glm::vec4 colour, float thickness = 1,
+  void Rect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float rounding = 0) const;
+  void RectOutline(glm::vec2 min, glm::vec2 max, glm::vec4 color, float thickness = 1,
                    float rounding = 0) const;
-  void Circle(glm::vec2 centre, float radius, glm::vec4 colour) const;
-  void CircleOutline(glm::vec2 centre, float radius, glm::vec4 colour, float thickness = 1) const;
+  void Circle(glm::vec2 centre, float radius, glm::vec4 color) const;
+  void CircleOutline(glm::vec2 centre, float radius, glm::vec4 color, float thickness = 1) const;
   /// The picture stretched over the rectangle, tinted (multiplied) by `tint`, turned by
   /// `rotation` radians clockwise about the rectangle's centre.
   void Image(const Texture& texture, glm::vec2 min, glm::vec2 max, glm::vec4 tint = glm::vec4(1),

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -22,8 +24,13 @@ struct Rgb {
   float r, g, b;
 };
 
-/// A camera 3 m up and 6 m back, looking at the middle of a unit box that stands on the floor.
-class RendererTest : public ::testing::Test {
+enum class Handedness { Right, Left };
+void PrintTo(Handedness h, std::ostream* out) { *out << (h == Handedness::Right ? "right-handed" : "left-handed"); }
+
+/// A camera 3 m up and 6 m back, looking at the middle of a unit box that stands on the floor;
+/// built with right-handed matrices, or left-handed ones as the engine's cameras use (which
+/// mirror the picture and so turn every triangle's winding on screen).
+class RendererTest : public ::testing::TestWithParam<Handedness> {
  protected:
   void SetUp() override {
     HERD_REQUIRE_GL();
@@ -31,9 +38,16 @@ class RendererTest : public ::testing::Test {
     ASSERT_TRUE(renderer.Init(&error)) << error;
     target = engine::RenderTarget::Create(kWidth, kHeight, 0, &error);
     ASSERT_TRUE(target) << error;
-    view.View = glm::lookAt(glm::vec3(0, 3, 6), glm::vec3(0, 0.5f, 0), glm::vec3(0, 1, 0));
-    view.Projection = glm::perspective(glm::radians(45.0f), float(kWidth) / kHeight, 0.1f, 100.0f);
-    view.ClearColour = {0.2f, 0.4f, 0.8f, 1.0f};  // exactly 51, 102, 204
+    const glm::vec3 eye(0, 3, 6), centre(0, 0.5f, 0), up(0, 1, 0);
+    const float fov = glm::radians(45.0f), aspect = float(kWidth) / kHeight;
+    if (GetParam() == Handedness::Right) {
+      view.View = glm::lookAtRH(eye, centre, up);
+      view.Projection = glm::perspectiveRH_NO(fov, aspect, 0.1f, 100.0f);
+    } else {
+      view.View = glm::lookAtLH(eye, centre, up);
+      view.Projection = glm::perspectiveLH_NO(fov, aspect, 0.1f, 100.0f);
+    }
+    view.ClearColor = {0.2f, 0.4f, 0.8f, 1.0f};  // exactly 51, 102, 204
     engine::Lighting light;
     light.Direction = {1, -1, 0};  // shadows fall towards +x, one metre per metre of height
     renderer.Light(light);
@@ -43,7 +57,7 @@ class RendererTest : public ::testing::Test {
     DrawItem floor;
     floor.Shape = MeshShape::Plane;
     floor.World = glm::scale(glm::mat4(1), glm::vec3(20, 1, 20));
-    floor.Colour = {0.5f, 0.5f, 0.5f, 1};
+    floor.Color = {0.5f, 0.5f, 0.5f, 1};
     floor.CastsShadow = false;
     return floor;
   }
@@ -52,11 +66,11 @@ class RendererTest : public ::testing::Test {
     DrawItem box;
     box.Shape = MeshShape::Box;
     box.World = glm::scale(glm::translate(glm::mat4(1), glm::vec3(0, 0.5f, 0)), scale);
-    box.Colour = {1, 0, 0, 1};
+    box.Color = {1, 0, 0, 1};
     return box;
   }
 
-  static DrawItem UnlitQuad(float z, glm::vec4 colour, float size = 1) {
+  static DrawItem UnlitQuad(float z, glm::vec4 color, float size = 1) {
     DrawItem quad;
     quad.Shape = MeshShape::Quad;
     // Faces the camera: turned towards it about X by the camera's downward look.
@@ -64,7 +78,7 @@ class RendererTest : public ::testing::Test {
     quad.World = glm::scale(
         glm::rotate(glm::translate(glm::mat4(1), glm::vec3(0, 0.5f, z)), -pitch, {1, 0, 0}),
         glm::vec3(size));
-    quad.Colour = colour;
+    quad.Color = color;
     quad.Unlit = true;
     quad.CastsShadow = false;
     return quad;
@@ -74,10 +88,11 @@ class RendererTest : public ::testing::Test {
     target->Bind();
     renderer.Render(view, items, kWidth, kHeight);
     engine::Image image = target->ReadPixels();
-    if (const char* dump = std::getenv("HERD_TEST_DUMP_DIR"))  // to look at a failing picture
-      engine::Image::SavePng(image, std::string(dump) + "/" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                        ".png");
+    if (const char* dump = std::getenv("HERD_TEST_DUMP_DIR")) {  // to look at a failing picture
+      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      std::replace(name.begin(), name.end(), '/', '-');
+      engine::Image::SavePng(image, std::string(dump) + "/" + name + ".png");
+    }
     return image;
   }
 
@@ -87,7 +102,7 @@ class RendererTest : public ::testing::Test {
     return {int(std::floor(p.x)), kHeight - 1 - int(std::floor(p.y))};
   }
 
-  /// The mean colour of the 3x3 pixels around a world point, 0..255.
+  /// The mean color of the 3x3 pixels around a world point, 0..255.
   Rgb At(const engine::Image& image, glm::vec3 world) const {
     const glm::ivec2 c = PixelOf(world);
     Rgb sum{0, 0, 0};
@@ -109,7 +124,7 @@ class RendererTest : public ::testing::Test {
 const glm::vec3 kInShadow{1.2f, 0, 0};
 const glm::vec3 kBesideShadow{1.2f, 0, 2.0f};
 
-TEST_F(RendererTest, RedBoxOnGreyFloorUnderSky) {
+TEST_P(RendererTest, RedBoxOnGreyFloorUnderSky) {
   const engine::Image image = Draw({Floor(), RedBox()});
   ASSERT_EQ(image.Width, kWidth);
   ASSERT_EQ(image.Height, kHeight);
@@ -125,14 +140,14 @@ TEST_F(RendererTest, RedBoxOnGreyFloorUnderSky) {
   EXPECT_NEAR(floor.r, floor.g, 20);
   EXPECT_NEAR(floor.g, floor.b, 25);
 
-  // The top rows look over the floor's far edge into the clear colour.
+  // The top rows look over the floor's far edge into the clear color.
   for (int x : {0, kWidth / 2, kWidth - 1}) {
     SCOPED_TRACE(x);
     EXPECT_EQ(image.Pixel(x, 0), 0x3366CCFFu);
   }
 }
 
-TEST_F(RendererTest, ShadowFallsAwayFromTheLightOntoTheFloor) {
+TEST_P(RendererTest, ShadowFallsAwayFromTheLightOntoTheFloor) {
   const engine::Image image = Draw({Floor(), RedBox()});
   const Rgb shadow = At(image, kInShadow);
   const Rgb lit = At(image, kBesideShadow);
@@ -143,7 +158,7 @@ TEST_F(RendererTest, ShadowFallsAwayFromTheLightOntoTheFloor) {
   EXPECT_NEAR(otherSide.g, lit.g, 12);
 }
 
-TEST_F(RendererTest, OverlappingShadowsDarkenOnce) {
+TEST_P(RendererTest, OverlappingShadowsDarkenOnce) {
   const Rgb once = At(Draw({Floor(), RedBox()}), kInShadow);
   const Rgb twice = At(Draw({Floor(), RedBox(), RedBox(), RedBox(glm::vec3(1.1f, 0.9f, 1.1f))}), kInShadow);
   EXPECT_NEAR(twice.r, once.r, 2);
@@ -151,7 +166,7 @@ TEST_F(RendererTest, OverlappingShadowsDarkenOnce) {
   EXPECT_NEAR(twice.b, once.b, 2);
 }
 
-TEST_F(RendererTest, ShadowsLandOnlyOnReceivers) {
+TEST_P(RendererTest, ShadowsLandOnlyOnReceivers) {
   DrawItem box = RedBox();
   DrawItem floor = Floor();
   floor.ReceivesShadow = false;
@@ -166,13 +181,13 @@ TEST_F(RendererTest, ShadowsLandOnlyOnReceivers) {
   EXPECT_EQ(sky.Pixel(p.x, p.y), 0x3366CCFFu);
 }
 
-TEST_F(RendererTest, UnlitItemsKeepTheirExactColour) {
+TEST_P(RendererTest, UnlitItemsKeepTheirExactColor) {
   const engine::Image image = Draw({Floor(), UnlitQuad(2, {0, 1, 0, 1})});
   const glm::ivec2 p = PixelOf({0, 0.5f, 2});
   EXPECT_EQ(image.Pixel(p.x, p.y), 0x00FF00FFu);
 }
 
-TEST_F(RendererTest, BlendedItemsDrawOverOpaqueOnesWhateverTheirOrder) {
+TEST_P(RendererTest, BlendedItemsDrawOverOpaqueOnesWhateverTheirOrder) {
   // The see-through quad comes first in the list and nearer the camera.
   const engine::Image image = Draw({UnlitQuad(2, {1, 1, 1, 0.5f}), UnlitQuad(1, {1, 0, 0, 1}, 4)});
   const Rgb mixed = At(image, {0, 0.5f, 2});
@@ -181,14 +196,14 @@ TEST_F(RendererTest, BlendedItemsDrawOverOpaqueOnesWhateverTheirOrder) {
   EXPECT_NEAR(mixed.b, 128, 3);
 }
 
-TEST_F(RendererTest, MirroredItemsAreNotTurnedInsideOut) {
+TEST_P(RendererTest, MirroredItemsAreNotTurnedInsideOut) {
   const Rgb plain = At(Draw({Floor(), RedBox()}), {0, 0.5f, 0.5f});
   const Rgb mirrored = At(Draw({Floor(), RedBox({-1, 1, 1})}), {0, 0.5f, 0.5f});
   EXPECT_NEAR(mirrored.r, plain.r, 3);
   EXPECT_NEAR(mirrored.g, plain.g, 3);
 }
 
-TEST_F(RendererTest, EveryShapeCoversTheMiddleOfTheView) {
+TEST_P(RendererTest, EveryShapeCoversTheMiddleOfTheView) {
   for (int s = 0; s < engine::kMeshShapeCount; ++s) {
     const auto shape = static_cast<MeshShape>(s);
     SCOPED_TRACE(std::string(engine::MeshShapeName(shape)));
@@ -202,7 +217,7 @@ TEST_F(RendererTest, EveryShapeCoversTheMiddleOfTheView) {
   }
 }
 
-TEST_F(RendererTest, MultisampledTargetResolvesToTheSamePicture) {
+TEST_P(RendererTest, MultisampledTargetResolvesToTheSamePicture) {
   std::string error;
   auto msaa = engine::RenderTarget::Create(kWidth, kHeight, 4, &error);
   ASSERT_TRUE(msaa) << error;
@@ -217,7 +232,7 @@ TEST_F(RendererTest, MultisampledTargetResolvesToTheSamePicture) {
   EXPECT_EQ(smooth.Pixel(0, 0), 0x3366CCFFu);
 }
 
-TEST_F(RendererTest, CountsOneDrawPerKindAndPass) {
+TEST_P(RendererTest, CountsOneDrawPerKindAndPass) {
   std::vector<DrawItem> items;
   for (int i = 0; i < 50; ++i) items.push_back(RedBox());
   for (int i = 0; i < 30; ++i) {
@@ -232,5 +247,11 @@ TEST_F(RendererTest, CountsOneDrawPerKindAndPass) {
   EXPECT_EQ(renderer.LastStats().ShadowCasters, 80);
   EXPECT_EQ(renderer.LastStats().Items, 81);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothHands, RendererTest,
+                         ::testing::Values(Handedness::Right, Handedness::Left),
+                         [](const auto& info) {
+                           return info.param == Handedness::Right ? "RightHanded" : "LeftHanded";
+                         });
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(UiRendererTest, TextSizeFollowsThePixelSize) {
 TEST_F(UiRendererTest, TextIsDrawnWhereItsAlignmentPutsIt) {
   engine::TextStyle style;
   style.Size = 36;
-  style.Colour = {1, 1, 1, 1};
+  style.Color = {1, 1, 1, 1};
   style.Align = engine::TextAlign::Centre;
   style.VerticalAlign = engine::TextVerticalAlign::Middle;
   glm::vec2 size{};
