@@ -35,7 +35,9 @@ struct RenderView {
 /// One directional light, a sky/ground ambient and the planar shadow. Colors are linear.
 struct Lighting {
   /// The direction the light travels (from the sun towards the ground); normalised when used.
-  glm::vec3 Direction{-0.35f, -1.0f, -0.45f};
+  /// By default from over the left shoulder of a camera that looks along +Z, as the game's
+  /// does, so the faces it sees are lit and shadows fall behind and to the right.
+  glm::vec3 Direction{0.35f, -1.0f, 0.45f};
   glm::vec3 Color{1.0f, 0.96f, 0.90f};
   /// Ambient from above and from below, blended by the surface's facing.
   glm::vec3 AmbientSky{0.36f, 0.40f, 0.48f};

@@ -325,6 +325,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
   g.sorted.clear();
   for (std::size_t i = 0; i < items.size(); ++i) {
     const DrawItem& item = items[i];
+    if (static_cast<unsigned>(item.Shape) >= static_cast<unsigned>(kMeshShapeCount)) continue;
     const glm::mat3 linear(item.World);
     const float scale = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
     const glm::vec4 clip = viewProjection * item.World[3];

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace engine {
@@ -102,6 +103,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
 }
 
 Window::~Window() {
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, context_);
+    Closing.Raise();
+  }
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -228,6 +233,12 @@ int Window::DrawableHeight() const {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   return h;
+}
+
+glm::vec2 Window::ScreenPoint(float x, float y) const {
+  const float w = static_cast<float>(std::max(Width(), 1));
+  const float h = static_cast<float>(std::max(Height(), 1));
+  return {x * static_cast<float>(DrawableWidth()) / w, (h - y) * static_cast<float>(DrawableHeight()) / h};
 }
 
 void Window::Resize(int width, int height) {

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
+#include "engine/Event.h"
 #include "engine/window/WindowHooks.h"
 
 struct SDL_Window;
@@ -53,6 +56,9 @@ class Window {
   /// [Units: pixels] differs from Width()/Height() on high-density screens.
   int DrawableWidth() const;
   int DrawableHeight() const;
+  /// A point in window coordinates as a screen point of engine::Input and Camera: pixels of
+  /// the drawable, origin bottom left, y up.
+  glm::vec2 ScreenPoint(float x, float y) const;
   /// Samples per pixel of the window's framebuffer (0 without multisampling).
   int Samples() const { return samples_; }
   bool QuitRequested() const { return quitRequested_; }
@@ -66,6 +72,10 @@ class Window {
 
   SDL_Window* Handle() const { return window_; }
   void* GlContext() const { return context_; }
+
+  /// Raised as the window starts to close, its GL context still current: whoever holds GL
+  /// objects of it frees them here.
+  Event<> Closing;
 
   /// Turns one SDL event into hook calls; PumpEvents uses it, tests feed it events directly.
   void Dispatch(const SDL_Event& event);

@@ -1,6 +1,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -25,6 +28,11 @@ inline engine::Window* SharedGlWindow() {
     return opened;
   }();
   return window.get();
+}
+
+/// Makes the shared window's context current again (after a test opened a window of its own).
+inline void MakeSharedGlCurrent() {
+  if (engine::Window* window = SharedGlWindow()) SDL_GL_MakeCurrent(window->Handle(), window->GlContext());
 }
 
 }  // namespace herd_test
