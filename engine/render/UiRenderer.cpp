@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/Log.h"
@@ -147,6 +148,19 @@ const Texture* UiRenderer::LoadTexture(const std::string& path) {
   if (!texture) Log::Error("UI: " + error);
   // A failure is kept too, so a missing sprite is reported once, not every frame.
   return textures_.emplace(path, std::move(texture)).first->second.get();
+}
+
+glm::vec2 UiRenderer::DisplaySize() const {
+  if (!window_) return {0, 0};
+  return {static_cast<float>(window_->Width()), static_cast<float>(window_->Height())};
+}
+
+glm::vec2 UiRenderer::FromScreenPoint(glm::vec2 screenPoint) const {
+  if (!window_) return screenPoint;
+  const float w = static_cast<float>(window_->Width()), h = static_cast<float>(window_->Height());
+  const float pw = static_cast<float>(std::max(window_->DrawableWidth(), 1));
+  const float ph = static_cast<float>(std::max(window_->DrawableHeight(), 1));
+  return {screenPoint.x * w / pw, h - screenPoint.y * h / ph};
 }
 
 bool UiRenderer::HasTrueTypeFont() const { return fonts_ && fonts_->TrueType; }

@@ -50,6 +50,12 @@ class UiRenderer {
   /// that is logged once per path.
   const Texture* LoadTexture(const std::string& path);
 
+  /// [Units: window coordinates] The area painters cover (the window's size).
+  glm::vec2 DisplaySize() const;
+  /// A screen point of engine::Input or Camera (drawable pixels, origin bottom left) in the
+  /// painters' window coordinates (origin top left).
+  glm::vec2 FromScreenPoint(glm::vec2 screenPoint) const;
+
   /// False when no TrueType font could be read and the built-in one is used.
   bool HasTrueTypeFont() const;
   /// Dear ImGui's own widgets are under the pointer (only the diagnostics screen has any).

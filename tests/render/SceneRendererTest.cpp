@@ -197,7 +197,7 @@ TEST_F(SceneRendererTest, ClosingItsWindowDetachesIt) {
   options.Height = 48;
   options.Samples = 0;
   std::string error;
-  auto own = engine::Window::Open(options, &error);
+  auto own = herd_test::OpenWarmWindow(options, &error);
   ASSERT_TRUE(own) << error;
   engine::SceneRendererOptions offscreen;
   offscreen.Offscreen = true;

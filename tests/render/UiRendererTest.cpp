@@ -152,6 +152,13 @@ TEST_F(UiRendererTest, TextIsDrawnWhereItsAlignmentPutsIt) {
   EXPECT_EQ(stray, 0);
 }
 
+TEST_F(UiRendererTest, ScreenPointsMapOntoThePaintersArea) {
+  EXPECT_EQ(ui.DisplaySize(), glm::vec2(160, 120));
+  // A screen point 10 px from the left and 20 px up from the bottom is 100 down from the top.
+  EXPECT_EQ(ui.FromScreenPoint({10, 20}), glm::vec2(10, 100));
+  EXPECT_EQ(ui.FromScreenPoint(window->ScreenPoint(33, 44)), glm::vec2(33, 44));
+}
+
 TEST_F(UiRendererTest, PaintersOutsideAFrameDrawNothing) {
   EXPECT_FALSE(ui.Background().Valid());
   ui.Background().Rect({0, 0}, {10, 10}, {1, 1, 1, 1});  // must not crash

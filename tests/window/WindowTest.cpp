@@ -161,6 +161,14 @@ TEST_F(WindowTest, ObserversSeeEveryEventFirstAndCanLeave) {
   EXPECT_EQ(calls, (std::vector<std::string>{"observed", "key down 97", "key up 97"}));
 }
 
+TEST_F(WindowTest, ScreenPointsCountPixelsFromTheBottomLeft) {
+  // The test window has no high-density scaling: one pixel per window unit.
+  ASSERT_EQ(window->DrawableWidth(), window->Width());
+  EXPECT_EQ(window->ScreenPoint(0, 0), glm::vec2(0, 120));
+  EXPECT_EQ(window->ScreenPoint(40, 90), glm::vec2(40, 30));
+  EXPECT_EQ(window->ScreenPoint(160, 120), glm::vec2(160, 0));
+}
+
 TEST(WindowOpen, RefusesANonPositiveSize) {
   engine::WindowOptions options;
   options.Width = 0;
