@@ -8,7 +8,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/mesh/MeshRenderer.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/window/Window.h"
 
@@ -97,5 +102,30 @@ BENCHMARK(BM_RenderArena)
     ->Args({200, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+/// Gathering the draw items of a herd: Arg(0) animals of eight meshes each (body, head, four
+/// legs, two ears), the parts on children of the animal's object as content builds them. No GL.
+void BM_CollectSceneDrawItems(benchmark::State& state) {
+  engine::Application app;
+  for (int a = 0; a < state.range(0); ++a) {
+    engine::GameObject& animal = engine::GameObject::Create("Animal");
+    animal.transform().Position({float(a % 6), 0, float(a / 6)});
+    animal.transform().EulerAngles({0, float(a * 37), 0});
+    for (int part = 0; part < 8; ++part) {
+      engine::GameObject& child = engine::GameObject::Create("Part", &animal.transform());
+      child.transform().LocalPosition({0.1f * float(part), 0.5f, 0});
+      auto& mesh = child.AddComponent<engine::MeshRenderer>();
+      mesh.shape = part == 0 ? engine::MeshShape::Capsule : engine::MeshShape::Sphere;
+      mesh.scale = glm::vec3(0.3f);
+    }
+  }
+  std::vector<engine::DrawItem> items;
+  for (auto _ : state) {
+    engine::SceneRenderer::CollectDrawItems(app, items);
+    benchmark::DoNotOptimize(items.data());
+  }
+  state.counters["items"] = static_cast<double>(items.size());
+}
+BENCHMARK(BM_CollectSceneDrawItems)->Arg(35)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -27,6 +27,16 @@ struct WindowOptions {
   /// Multisampling of the window's own framebuffer; 0 or 1 turns it off. When the driver refuses
   /// it, the window opens without.
   int Samples = 4;
+
+  /// 1280x720, landscape.
+  static WindowOptions Desktop() { return {}; }
+  /// 540x960: a phone held upright, at half its pixels.
+  static WindowOptions PhonePortrait() {
+    WindowOptions options;
+    options.Width = 540;
+    options.Height = 960;
+    return options;
+  }
 };
 
 /// An SDL2 window with an OpenGL 3.3 core context, current on the thread that opened it, with
