@@ -167,8 +167,10 @@ class TweenClock final : public Service {
     const size_t count = order_.size();  // tweens made by callbacks wait for the next frame
     for (size_t i = 0; i < count; ++i) {
       Record& r = slots_[order_[i]];  // deque: stays put while callbacks add tweens
-      if (r.ended || r.paused || r.bornFrame == frame) continue;
-      Step(r, dt);
+      if (r.ended || r.paused) continue;
+      // The first step of a tween made during this frame advances it by no time: what has
+      // passed since its creation.
+      Step(r, r.bornFrame == frame ? 0.0f : dt);
     }
     Compact();
   }

@@ -14,9 +14,10 @@ class Transform;
 /// has completed or been killed (or the application has ended) every setter does nothing and
 /// IsActive is false.
 ///
-/// A tween's time starts at its creation: it is first advanced by the tween step of the next
-/// frame (so a tween made during a frame does not consume that frame's time), by the scaled frame
-/// time. The values it starts from are read when its delay is over. On each step the value is
+/// A tween's time starts at its creation and runs on scaled frame time: the clock's next step
+/// advances it by the time passed since then (nothing when it was made earlier in the same frame,
+/// the frame's time when it was made between frames), each later step by the frame's time. The
+/// values it starts from are read on the step that ends its delay. On each step the value is
 /// set, then the update callback runs; on the last step the end value is set exactly and the
 /// completion callback runs after the update callback. A zero-duration tween completes at the
 /// clock's next step. A killed tween never calls its completion callback, and a tween whose
