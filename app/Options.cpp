@@ -1,0 +1,97 @@
+#include "app/Options.h"
+
+#include <charconv>
+
+namespace herd {
+namespace {
+
+bool ParseInt(const std::string& text, int& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: herd [options]\n"
+         "\n"
+         "Plays Herd in a window (scene 0 of content/build.json).\n"
+         "\n"
+         "options:\n"
+         "  --headless            run the game without a window\n"
+         "  --frames N            run N frames, then exit\n"
+         "  --autoplay            a scripted player taps animals; one line per level\n"
+         "  --levels N            levels to play with --autoplay (default 1)\n"
+         "  --seed S              seed the random sources (same seed, same run)\n"
+         "  --screenshot FILE     render --frames N frames and write FILE (PNG)\n"
+         "  --size WxH            window or screenshot size in pixels\n"
+         "  --data-dir DIR        where preferences are stored (also HERD_DATA_DIR)\n"
+         "  --content-dir DIR     where content files are read from\n"
+         "  --help                show this text\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  auto value = [&](size_t& i, const std::string& flag) -> const std::string* {
+    if (i + 1 >= args.size()) {
+      error = "herd: option '" + flag + "' needs a value (see --help)";
+      return nullptr;
+    }
+    return &args[++i];
+  };
+  auto intValue = [&](size_t& i, const std::string& flag, int& out, int min) {
+    const std::string* v = value(i, flag);
+    if (!v) return false;
+    if (!ParseInt(*v, out) || out < min) {
+      error = "herd: option '" + flag + "' expects a whole number of at least " + std::to_string(min) + ", got '" + *v + "'";
+      return false;
+    }
+    return true;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--frames") {
+      if (!intValue(i, a, o.frames, 1)) return std::nullopt;
+    } else if (a == "--levels") {
+      if (!intValue(i, a, o.levels, 1)) return std::nullopt;
+    } else if (a == "--seed") {
+      int s = 0;
+      const std::string* v = value(i, a);
+      if (!v) return std::nullopt;
+      if (!ParseInt(*v, s)) {
+        error = "herd: option '--seed' expects a whole number, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.seed = s;
+    } else if (a == "--data-dir" || a == "--content-dir" || a == "--screenshot") {
+      const std::string* v = value(i, a);
+      if (!v) return std::nullopt;
+      (a == "--data-dir" ? o.dataDir : a == "--content-dir" ? o.contentDir : o.screenshot) = *v;
+    } else if (a == "--size") {
+      const std::string* v = value(i, a);
+      if (!v) return std::nullopt;
+      size_t x = v->find('x');
+      if (x == std::string::npos || !ParseInt(v->substr(0, x), o.width) || !ParseInt(v->substr(x + 1), o.height) ||
+          o.width < 16 || o.height < 16) {
+        error = "herd: option '--size' expects WIDTHxHEIGHT (at least 16x16), got '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (!a.empty() && a[0] == '-') {
+      error = "herd: unknown option '" + a + "' (see --help)";
+      return std::nullopt;
+    } else if (o.tool.empty()) {
+      o.tool = a;
+    } else {
+      o.toolArgs.push_back(a);
+    }
+  }
+  return o;
+}
+
+}  // namespace herd

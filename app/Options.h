@@ -1,0 +1,30 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace herd {
+
+/// The command line of `herd`.
+struct Options {
+  bool help = false;
+  bool headless = false;
+  /// Frames to run before exiting (headless or screenshot); 0 runs until quit.
+  int frames = 0;
+  bool autoplay = false;
+  int levels = 1;
+  std::optional<int> seed;
+  std::string dataDir;
+  std::string contentDir;
+  std::string screenshot;
+  int width = 0, height = 0;
+  /// A designer tool subcommand and its arguments.
+  std::string tool;
+  std::vector<std::string> toolArgs;
+};
+
+/// Parses argv. On a bad flag returns nullopt and sets `error` to one line naming it.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+std::string UsageText();
+
+}  // namespace herd

@@ -1,0 +1,259 @@
+#include "engine/Application.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/Assert.h"
+#include "engine/Content.h"
+#include "engine/Input.h"
+#include "engine/Lifecycle.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+
+namespace engine {
+namespace {
+Application* current = nullptr;
+}
+
+Application::Application(AppConfig config)
+    : config_(std::move(config)),
+      screenSize_(config_.screenSize),
+      active_(std::make_unique<Scene>("Untitled", -1)),
+      persistent_(std::make_unique<Scene>("KeptAcrossLoads", -1)) {
+  HERD_ASSERT(current == nullptr);
+  current = this;
+  Time::Reset();
+  Input::Reset();
+}
+
+Application::~Application() {
+  active_->DestroyAll();
+  persistent_->DestroyAll();
+  deadObjects_.clear();
+  deadComponents_.clear();
+  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+  current = nullptr;
+}
+
+Application& Application::Current() {
+  HERD_ASSERT(current != nullptr);
+  if (!current) AssertFailedFatal("no application", __FILE__, __LINE__);
+  return *current;
+}
+
+bool Application::Exists() { return current != nullptr; }
+
+void Application::Post(std::function<void()> call) {
+  std::lock_guard lock(postMutex_);
+  posted_.push_back(std::move(call));
+}
+
+void Application::RunPosted() {
+  std::vector<std::function<void()>> calls;
+  {
+    std::lock_guard lock(postMutex_);
+    calls.swap(posted_);
+  }
+  for (auto& call : calls) {
+    try {
+      call();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("Exception in a posted call: ") + e.what());
+    }
+  }
+}
+
+void Application::Step(float dt) {
+  inFrame_ = true;
+  Time::Advance(dt);
+  RunPosted();
+  Input::Sample();
+  RunHooks(FrameStage::Input);
+  RunHooks(FrameStage::Physics);
+  RunHooks(FrameStage::Taps);
+  RunComponentFrame();
+  RunHooks(FrameStage::Routines);
+  RunHooks(FrameStage::Tweens);
+  RunHooks(FrameStage::Navigation);
+  RunAfterFrame();
+  RunHooks(FrameStage::CameraPlacement);
+  RunHooks(FrameStage::Render);
+
+  FlushDestroys();
+  if (pendingLoad_) {
+    int index = *pendingLoad_;
+    pendingLoad_.reset();
+    try {
+      LoadSceneNow(index);
+    } catch (const ContentError& e) {
+      Log::Error(e.what());
+    }
+  }
+  deadObjects_.clear();
+  deadComponents_.clear();
+  deadScenes_.clear();
+  if (components_.size() > 64 && liveComponents_ * 2 < components_.size()) {
+    std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->frameSlot_ = i;
+  }
+  inFrame_ = false;
+}
+
+void Application::RunFor(float seconds, float dt) {
+  const int frames = static_cast<int>(seconds / dt + 0.5f);
+  RunFrames(frames, dt);
+}
+
+void Application::RunFrames(int frames, float dt) {
+  for (int i = 0; i < frames && !quitRequested_; ++i) Step(dt);
+}
+
+void Application::RunComponentFrame() {
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && !Lifecycle::FirstFrameDone(*c) && c->ActiveAndEnabled()) Lifecycle::FirstFrame(*c);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && Lifecycle::FirstFrameDone(*c) && c->ActiveAndEnabled()) Lifecycle::Frame(*c);
+  }
+}
+
+void Application::RunAfterFrame() {
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && Lifecycle::FirstFrameDone(*c) && c->ActiveAndEnabled()) Lifecycle::AfterFrame(*c);
+  }
+}
+
+int Application::AddStageHook(FrameStage stage, std::function<void()> hook) {
+  hooks_[static_cast<int>(stage)].push_back(Hook{nextHookId_, std::move(hook)});
+  return nextHookId_++;
+}
+
+void Application::RemoveStageHook(int id) {
+  for (auto& list : hooks_)
+    for (auto& hook : list)
+      if (hook.id == id) hook.removed = true;
+}
+
+void Application::RunHooks(FrameStage stage) {
+  auto& list = hooks_[static_cast<int>(stage)];
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].removed) continue;
+    auto call = list[i].call;
+    call();
+  }
+  std::erase_if(list, [](const Hook& h) { return h.removed; });
+}
+
+void Application::Pause(bool paused) {
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i)
+    if (Component* c = components_[i]; c && Lifecycle::Created(*c)) Lifecycle::Pause(*c, paused);
+}
+
+void Application::Register(Component& component) {
+  if (dynamic_cast<Transform*>(&component)) return;  // transforms have no behaviour
+  component.frameSlot_ = components_.size();
+  components_.push_back(&component);
+  ++liveComponents_;
+}
+
+void Application::Unregister(Component& component) {
+  if (component.frameSlot_ < components_.size() && components_[component.frameSlot_] == &component) {
+    components_[component.frameSlot_] = nullptr;
+    --liveComponents_;
+  }
+  component.frameSlot_ = SIZE_MAX;
+}
+
+void Application::QueueDestroy(Object& object) {
+  if (auto* go = dynamic_cast<GameObject*>(&object)) pendingObjectDestroys_.emplace_back(*go);
+  else if (auto* c = dynamic_cast<Component*>(&object)) pendingComponentDestroys_.emplace_back(*c);
+}
+
+void Application::FlushDestroys() {
+  // Destroy calls made by OnDestroyed handlers are honoured in the same flush.
+  while (!pendingObjectDestroys_.empty() || !pendingComponentDestroys_.empty()) {
+    auto components = std::move(pendingComponentDestroys_);
+    pendingComponentDestroys_.clear();
+    for (auto& c : components)
+      if (c) DestroyNow(*c);
+    auto objects = std::move(pendingObjectDestroys_);
+    pendingObjectDestroys_.clear();
+    for (auto& go : objects)
+      if (go) DestroyNow(*go);
+  }
+}
+
+void Application::KillObjectTree(GameObject& root, const std::vector<Component*>& components) {
+  for (Component* c : components) {
+    Unregister(*c);
+    c->MarkDead();
+    ComponentDestroyed.Raise(*c);
+  }
+  root.Walk(true, [](const GameObject& go) {
+    const_cast<GameObject&>(go).MarkDead();
+    return true;
+  });
+  std::vector<std::unique_ptr<GameObject>>& owner =
+      root.transform().Parent() ? root.transform().Parent()->gameObject().children_ : root.scene().roots_;
+  auto it = std::find_if(owner.begin(), owner.end(), [&](const auto& p) { return p.get() == &root; });
+  if (it != owner.end()) {
+    deadObjects_.push_back(std::move(*it));
+    owner.erase(it);
+  }
+}
+
+void Application::KillComponent(Component& component) {
+  Unregister(component);
+  component.MarkDead();
+  ComponentDestroyed.Raise(component);
+  auto& list = component.gameObject().components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; });
+  if (it != list.end()) {
+    deadComponents_.push_back(std::move(*it));
+    list.erase(it);
+  }
+}
+
+Scene& Application::NewScene(std::string name) {
+  SwitchScene(std::make_unique<Scene>(std::move(name), -1));
+  return *active_;
+}
+
+void Application::SwitchScene(std::unique_ptr<Scene> next) {
+  active_->DestroyAll();
+  // The old scene's objects are dead; their memory goes at the end of the frame, with the scene.
+  deadScenes_.push_back(std::move(active_));
+  active_ = std::move(next);
+}
+
+void Application::LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+
+const std::vector<std::string>& Application::BuildList() {
+  if (!buildList_) buildList_ = Content::ReadBuildList(config_.contentDir);
+  return *buildList_;
+}
+
+void Application::LoadSceneNow(int buildIndex) {
+  const auto& list = BuildList();
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size()))
+    throw ContentError((config_.contentDir / "build.json").string() + ": $.scenes: no scene at build index " +
+                       std::to_string(buildIndex) + " (the list has " + std::to_string(list.size()) + ")");
+  LoadSceneFileNow(list[buildIndex], buildIndex);
+}
+
+void Application::LoadSceneFileNow(const std::filesystem::path& contentPath, int buildIndex) {
+  // Built aside and switched in only when the whole file is good.
+  LoadedScene loaded = Content::LoadScene(*this, contentPath, buildIndex);
+  SwitchScene(std::move(loaded.scene));
+  Content::Wake(loaded.roots);
+}
+
+}  // namespace engine

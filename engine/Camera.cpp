@@ -1,0 +1,59 @@
+#include "engine/Camera.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Application.h"
+#include "engine/Registry.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+HERD_REGISTER_COMPONENT(Module::Engine, Camera, [](auto& f) {
+  f.Field("fieldOfView", &Camera::fieldOfView);
+  f.Field("nearClip", &Camera::nearClip);
+  f.Field("farClip", &Camera::farClip);
+  f.Field("clearColor", &Camera::clearColor);
+});
+
+Camera* Camera::Main() {
+  if (!Application::Exists()) return nullptr;
+  for (Camera* c : Application::Current().FindAll<Camera>())
+    if (c->gameObject().CompareTag(MainTag)) return c;
+  return nullptr;
+}
+
+float Camera::Aspect() const {
+  glm::ivec2 size = Application::Current().ScreenSize();
+  return size.y > 0 ? float(size.x) / float(size.y) : 1.0f;
+}
+
+glm::mat4 Camera::ViewMatrix() const {
+  const Transform& t = transform();
+  const glm::vec3 p = t.Position();
+  return glm::lookAtLH(p, p + t.ForwardDir(), t.UpDir());
+}
+
+glm::mat4 Camera::ProjectionMatrix() const {
+  return glm::perspectiveLH_NO(glm::radians(fieldOfView), Aspect(), nearClip, farClip);
+}
+
+Ray Camera::ScreenPointToRay(glm::vec2 screenPoint) const {
+  glm::ivec2 size = Application::Current().ScreenSize();
+  glm::vec2 ndc = glm::vec2(screenPoint.x / float(size.x), screenPoint.y / float(size.y)) * 2.0f - 1.0f;
+  glm::mat4 inv = glm::inverse(ProjectionMatrix() * ViewMatrix());
+  glm::vec4 nearP = inv * glm::vec4(ndc, -1, 1);
+  glm::vec4 farP = inv * glm::vec4(ndc, 1, 1);
+  glm::vec3 a = glm::vec3(nearP) / nearP.w;
+  glm::vec3 b = glm::vec3(farP) / farP.w;
+  return Ray{transform().Position(), glm::normalize(b - a)};
+}
+
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
+  glm::ivec2 size = Application::Current().ScreenSize();
+  glm::vec4 clip = ProjectionMatrix() * ViewMatrix() * glm::vec4(world, 1);
+  glm::vec3 ndc = glm::vec3(clip) / (clip.w != 0 ? clip.w : 1e-6f);
+  float depth = glm::dot(world - transform().Position(), transform().ForwardDir());
+  return glm::vec3((ndc.x + 1) * 0.5f * float(size.x), (ndc.y + 1) * 0.5f * float(size.y), depth);
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+class Lifecycle;
+
+/// A behaviour or a piece of data attached to a game object; owned by it.
+///
+/// Lifecycle, in the order the game relies on:
+/// - OnCreate: once, when the object is created active, or when it first becomes active in the
+///   hierarchy. When a scene or template loads, all its fields are set and every object of the
+///   file exists before any OnCreate runs.
+/// - OnEnabled / OnDisabled: each time the component becomes active-and-enabled or stops being so.
+/// - OnFirstFrame: once, before the first OnFrame in which the component is active and enabled;
+///   on a scene load, after every OnCreate of that scene.
+/// - OnFrame, then OnAfterFrame: every frame while active and enabled.
+/// - OnDestroyed: once, when destroyed, if OnCreate ran.
+/// An exception escaping any of these is logged with the object's and component's names and the
+/// frame goes on.
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+
+  /// The name of the game object it is attached to.
+  const std::string& Name() const override;
+  /// The registered type name, or the C++ type name when the type is not registered.
+  std::string TypeName() const;
+
+  bool Enabled() const { return enabled_; }
+  void Enabled(bool enabled);
+  /// Enabled and its object active in the hierarchy.
+  bool ActiveAndEnabled() const;
+
+  template <class T>
+  T* GetComponent() const;
+
+ protected:
+  Component() = default;
+
+  virtual void OnCreate() {}
+  virtual void OnEnabled() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnFrame() {}
+  virtual void OnAfterFrame() {}
+  virtual void OnDisabled() {}
+  virtual void OnDestroyed() {}
+  /// Another collider entered a trigger volume that this object's collider takes part in.
+  virtual void OnTrigger(Collider& other) { (void)other; }
+  /// The player tapped this object's collider.
+  virtual void OnTap() {}
+  virtual void OnPause(bool paused) { (void)paused; }
+
+ private:
+  friend class GameObject;
+  friend class Lifecycle;
+  friend class Application;
+
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;        // OnCreate ran
+  bool enabledNotified_ = false;  // OnEnabled ran and OnDisabled not since
+  bool firstFrameDone_ = false;
+  bool destroyPending_ = false;
+  size_t frameSlot_ = SIZE_MAX;  // index in the application's component list
+};
+
+}  // namespace engine
+
+// GameObject defines Component::GetComponent; either header may be included first.
+#include "engine/GameObject.h"

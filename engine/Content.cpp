@@ -1,0 +1,434 @@
+#include "engine/Content.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/Application.h"
+#include "engine/Transform.h"
+
+namespace engine {
+namespace {
+
+struct TemplateCache {
+  std::map<std::string, std::shared_ptr<ObjectDesc>> templates;
+  std::set<std::string> validating;
+  std::map<std::pair<std::string, std::type_index>, std::shared_ptr<const void>> assets;
+};
+
+TemplateCache& Cache() {
+  static TemplateCache cache;
+  return cache;
+}
+
+void RequireObject(const Json& j, LoadContext& ctx, const char* what) {
+  if (!j.is_object()) detail::FailType(j, ctx, what);
+}
+
+std::string ReadString(const Json& j, LoadContext& ctx) {
+  if (!j.is_string()) detail::FailType(j, ctx, "a string");
+  return j.get<std::string>();
+}
+
+void ReadTransform(const Json& j, Transform& t, LoadContext& ctx) {
+  RequireObject(j, ctx, "a transform object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    auto guard = ctx.Key(it.key());
+    if (it.key() == "position") {
+      glm::vec3 p;
+      FieldCodec<glm::vec3>::Read(*it, p, ctx);
+      t.LocalPosition(p);
+    } else if (it.key() == "rotation") {
+      glm::quat q;
+      FieldCodec<glm::quat>::Read(*it, q, ctx);
+      t.LocalRotation(q);
+    } else if (it.key() == "scale") {
+      if (it->is_number()) {
+        t.LocalScale(glm::vec3(it->get<float>()));
+      } else {
+        glm::vec3 s;
+        FieldCodec<glm::vec3>::Read(*it, s, ctx);
+        t.LocalScale(s);
+      }
+    } else {
+      ctx.Fail("unknown transform key '" + it.key() + "' (expected position, rotation or scale)");
+    }
+  }
+}
+
+class Builder {
+ public:
+  Builder(LoadContext& ctx, Scene& scene) : ctx_(ctx), scene_(scene) {}
+
+  /// Builds one object entry. The root of a build starts inactive so nothing wakes before the
+  /// whole file exists; `authoredActive` receives the flag it should get.
+  GameObject& Build(const Json& j, Transform* parent, bool buildRoot, bool* authoredActive) {
+    RequireObject(j, ctx_, "an object entry");
+    GameObject* go = nullptr;
+
+    if (j.contains("template")) {
+      auto guard = ctx_.Key("template");
+      std::string path = ReadString(j["template"], ctx_);
+      std::shared_ptr<const ObjectDesc> desc;
+      try {
+        desc = Content::Template(path);
+      } catch (const ContentError& e) {
+        ctx_.Fail(std::string("cannot use template '") + path + "': " + e.what());
+      }
+      LoadContext inner(desc->file);
+      Builder nested(inner, scene_);
+      bool templateActive = true;
+      go = &nested.Build(desc->json, parent, buildRoot, &templateActive);
+      if (buildRoot) firstRoot_ = go;
+      GameObject* root = go;
+      inner.findObject = [root](std::string_view p) -> GameObject* {
+        if (p.empty()) return root;
+        Transform* t = root->transform().Find(p);
+        return t ? &t->gameObject() : nullptr;
+      };
+      for (auto& fix : inner.fixups) fix();
+      go->Source(desc);
+      SetActiveFlag(*go, templateActive, buildRoot, authoredActive);
+    } else {
+      std::string name = "GameObject";
+      if (j.contains("name")) {
+        auto guard = ctx_.Key("name");
+        name = ReadString(j["name"], ctx_);
+      }
+      go = parent ? &GameObject::Create(std::move(name), parent) : &GameObject::Create(std::move(name), scene_);
+      if (buildRoot) {
+        go->SetActive(false);
+        firstRoot_ = go;
+      }
+      SetActiveFlag(*go, true, buildRoot, authoredActive);
+    }
+    ApplyEntry(j, *go, buildRoot, authoredActive);
+    return *go;
+  }
+
+  /// The root of the last build, also when that build threw half-way.
+  GameObject* FirstRoot() const { return firstRoot_; }
+
+ private:
+  void SetActiveFlag(GameObject& go, bool active, bool buildRoot, bool* authoredActive) {
+    if (buildRoot) {
+      if (authoredActive) *authoredActive = active;
+    } else {
+      go.SetActive(active);
+    }
+  }
+
+  void ApplyEntry(const Json& j, GameObject& go, bool buildRoot, bool* authoredActive) {
+    static const std::set<std::string> keys = {"name", "active", "layer", "tag", "transform",
+                                               "components", "children", "template"};
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (!keys.count(it.key())) {
+        auto guard = ctx_.Key(it.key());
+        ctx_.Fail("unknown object key '" + it.key() + "'");
+      }
+    // A fixed order, so components are made (and later woken) before the children's.
+    for (const char* key : {"name", "tag", "layer", "active", "transform", "components", "children"}) {
+      auto it = j.find(key);
+      if (it == j.end()) continue;
+      auto guard = ctx_.Key(key);
+      const std::string_view k = key;
+      if (k == "name") {
+        go.Name(ReadString(*it, ctx_));
+      } else if (k == "active") {
+        if (!it->is_boolean()) detail::FailType(*it, ctx_, "a boolean");
+        SetActiveFlag(go, it->get<bool>(), buildRoot, authoredActive);
+      } else if (k == "layer") {
+        if (it->is_number_integer()) {
+          int layer = it->get<int>();
+          if (layer < 0 || layer > 31) ctx_.Fail("expected a layer from 0 to 31, got " + std::to_string(layer));
+          go.Layer(layer);
+        } else if (it->is_string()) {
+          int layer = Layers::Index(it->get<std::string>());
+          if (layer < 0) ctx_.Fail("unknown layer '" + it->get<std::string>() + "'");
+          go.Layer(layer);
+        } else {
+          detail::FailType(*it, ctx_, "a layer index or name");
+        }
+      } else if (k == "tag") {
+        go.Tag(ReadString(*it, ctx_));
+      } else if (k == "transform") {
+        ReadTransform(*it, go.transform(), ctx_);
+      } else if (k == "components") {
+        if (!it->is_array()) detail::FailType(*it, ctx_, "an array of components");
+        for (size_t i = 0; i < it->size(); ++i) {
+          auto index = ctx_.Index(i);
+          AddComponent((*it)[i], go);
+        }
+      } else if (k == "children") {
+        if (!it->is_array()) detail::FailType(*it, ctx_, "an array of objects");
+        for (size_t i = 0; i < it->size(); ++i) {
+          auto index = ctx_.Index(i);
+          Build((*it)[i], &go.transform(), false, nullptr);
+        }
+      }
+    }
+  }
+
+  void AddComponent(const Json& j, GameObject& go) {
+    RequireObject(j, ctx_, "a component entry {\"type\": ..., \"fields\": {...}}");
+    if (!j.contains("type")) ctx_.Fail("a component entry needs a \"type\"");
+    std::string type;
+    {
+      auto guard = ctx_.Key("type");
+      type = ReadString(j["type"], ctx_);
+    }
+    const ComponentType* info = ComponentRegistry::Lookup(type);
+    if (!info) {
+      auto guard = ctx_.Key("type");
+      ctx_.Fail("unknown component type '" + type + "'");
+    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.key() != "type" && it.key() != "fields") {
+        auto guard = ctx_.Key(it.key());
+        ctx_.Fail("unknown component key '" + it.key() + "' (expected type or fields)");
+      }
+    Component& c = go.AddComponent(info->create());
+    if (j.contains("fields")) {
+      auto guard = ctx_.Key("fields");
+      info->read(c, j["fields"], ctx_);
+    }
+  }
+
+  LoadContext& ctx_;
+  Scene& scene_;
+  GameObject* firstRoot_ = nullptr;
+};
+
+// Builds a template's copy without waking it.
+GameObject& BuildTemplate(const ObjectDesc& desc, Transform* parent, Scene& scene, bool& active) {
+  LoadContext ctx(desc.file);
+  Builder builder(ctx, scene);
+  try {
+    GameObject& root = builder.Build(desc.json, parent, true, &active);
+    GameObject* r = &root;
+    ctx.findObject = [r](std::string_view p) -> GameObject* {
+      if (p.empty()) return r;
+      Transform* t = r->transform().Find(p);
+      return t ? &t->gameObject() : nullptr;
+    };
+    for (auto& fix : ctx.fixups) fix();
+    return root;
+  } catch (...) {
+    if (GameObject* partial = builder.FirstRoot(); partial && partial->Alive()) DestroyNow(*partial);
+    throw;
+  }
+}
+
+Value ReadVariable(const Json& j, LoadContext& ctx) {
+  if (j.is_boolean()) return j.get<bool>();
+  if (j.is_number_integer()) return j.get<int>();
+  if (j.is_number()) return j.get<float>();
+  if (j.is_string()) return j.get<std::string>();
+  if (j.is_array() && j.size() == 3) {
+    glm::vec3 v;
+    FieldCodec<glm::vec3>::Read(j, v, ctx);
+    return v;
+  }
+  detail::FailType(j, ctx, "a boolean, number, string or 3-vector");
+  return {};
+}
+
+}  // namespace
+
+std::string ObjectDesc::Name() const {
+  auto it = json.find("name");
+  return it != json.end() && it->is_string() ? it->get<std::string>() : std::string("GameObject");
+}
+
+std::filesystem::path Content::Resolve(const std::string& contentPath) {
+  std::filesystem::path p(contentPath);
+  if (p.is_absolute()) return p;
+  std::filesystem::path root = Application::Exists() ? Application::Current().ContentDir()
+                                                     : std::filesystem::path(HERD_CONTENT_DIR);
+  return root / p;
+}
+
+Json Content::ReadJson(const std::string& contentPath) {
+  std::filesystem::path full = Resolve(contentPath);
+  std::ifstream in(full);
+  if (!in) throw ContentError(contentPath + ": $: cannot open file (expected a JSON file at " + full.string() + ")");
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    return Json::parse(text.str());
+  } catch (const Json::parse_error& e) {
+    std::string what = e.what();
+    // nlohmann's message: "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+    size_t at = what.find("parse error");
+    throw ContentError(contentPath + ": $: not valid JSON (" + (at == std::string::npos ? what : what.substr(at)) + ")");
+  }
+}
+
+std::vector<std::string> Content::ReadBuildList(const std::filesystem::path& contentDir) {
+  const std::string file = (contentDir / "build.json").string();
+  Json j = ReadJson(file);
+  LoadContext ctx(file);
+  RequireObject(j, ctx, "an object with \"scenes\"");
+  if (!j.contains("scenes")) ctx.Fail("expected a \"scenes\" array");
+  auto guard = ctx.Key("scenes");
+  std::vector<std::string> scenes;
+  FieldCodec<std::vector<std::string>>::Read(j["scenes"], scenes, ctx);
+  return scenes;
+}
+
+LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex) {
+  const std::string file = contentPath.string();
+  Json j = ReadJson(file);
+  LoadContext ctx(file);
+  RequireObject(j, ctx, "a scene object");
+  std::string name = contentPath.stem().string();
+  if (j.contains("name")) {
+    auto guard = ctx.Key("name");
+    name = ReadString(j["name"], ctx);
+  }
+  LoadedScene out{std::make_unique<Scene>(name, buildIndex), {}};
+  out.scene->Path(contentPath);
+  (void)app;
+  try {
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.key() != "name" && it.key() != "variables" && it.key() != "objects") {
+        auto guard = ctx.Key(it.key());
+        ctx.Fail("unknown scene key '" + it.key() + "' (expected name, variables or objects)");
+      }
+    if (j.contains("variables")) {
+      auto guard = ctx.Key("variables");
+      RequireObject(j["variables"], ctx, "an object of scene variables");
+      for (auto it = j["variables"].begin(); it != j["variables"].end(); ++it) {
+        auto key = ctx.Key(it.key());
+        out.scene->Variables().Set(it.key(), ReadVariable(*it, ctx));
+      }
+    }
+    Scene* scene = out.scene.get();
+    ctx.findObject = [scene](std::string_view p) { return scene->Find(p); };
+    if (j.contains("objects")) {
+      auto guard = ctx.Key("objects");
+      const Json& objects = j["objects"];
+      if (!objects.is_array()) detail::FailType(objects, ctx, "an array of objects");
+      Builder builder(ctx, *out.scene);
+      for (size_t i = 0; i < objects.size(); ++i) {
+        auto index = ctx.Index(i);
+        bool active = true;
+        GameObject& root = builder.Build(objects[i], nullptr, true, &active);
+        out.roots.emplace_back(&root, active);
+      }
+    }
+    for (auto& fix : ctx.fixups) fix();
+  } catch (...) {
+    out.scene->DestroyAll();
+    throw;
+  }
+  return out;
+}
+
+void Content::Wake(const std::vector<std::pair<GameObject*, bool>>& roots) {
+  std::vector<std::pair<Ref<GameObject>, bool>> refs;
+  for (auto& [go, active] : roots) refs.emplace_back(Ref<GameObject>(go), active);
+  for (auto& [go, active] : refs)
+    if (go) go->SetActive(active);
+}
+
+std::shared_ptr<const ObjectDesc> Content::Template(const std::string& contentPath) {
+  TemplateCache& cache = Cache();
+  const std::string key = Resolve(contentPath).lexically_normal().string();
+  if (auto it = cache.templates.find(key); it != cache.templates.end()) return it->second;
+  auto desc = std::make_shared<ObjectDesc>();
+  desc->file = contentPath;
+  desc->json = ReadJson(contentPath);
+  {
+    LoadContext ctx(contentPath);
+    RequireObject(desc->json, ctx, "a template object");
+  }
+  // A template that names itself (through another) is checked once.
+  if (cache.validating.count(key)) return desc;
+  cache.validating.insert(key);
+  struct Done {
+    std::string key;
+    ~Done() { Cache().validating.erase(key); }
+  } done{key};
+  // Built once aside, never woken, so a broken template is refused where it is named.
+  Scene scratch("template check", -1);
+  bool active = true;
+  GameObject& probe = BuildTemplate(*desc, nullptr, scratch, active);
+  DestroyNow(probe);
+  cache.templates[key] = desc;
+  return desc;
+}
+
+GameObject& Content::Instantiate(const ObjectDesc& desc, Transform* parent) {
+  Scene& scene = parent ? parent->gameObject().scene() : Application::Current().ActiveScene();
+  bool active = true;
+  GameObject& root = BuildTemplate(desc, parent, scene, active);
+  root.SetActive(active);
+  return root;
+}
+
+GameObject& Content::Instantiate(const std::string& templatePath, Transform* parent) {
+  auto desc = Template(templatePath);
+  GameObject& go = Instantiate(*desc, parent);
+  go.Source(desc);
+  return go;
+}
+
+std::shared_ptr<const void> Content::CachedAsset(
+    const std::string& contentPath, std::type_index type,
+    const std::function<std::shared_ptr<const void>(const Json&, LoadContext&)>& make) {
+  TemplateCache& cache = Cache();
+  const auto key = std::make_pair(Resolve(contentPath).lexically_normal().string(), type);
+  if (auto it = cache.assets.find(key); it != cache.assets.end()) return it->second;
+  Json j = ReadJson(contentPath);
+  LoadContext ctx(contentPath);
+  RequireObject(j, ctx, "an asset object");
+  const Json* fields = &j;
+  if (j.contains("fields")) {
+    auto guard = ctx.Key("fields");
+    auto made = make(j["fields"], ctx);
+    cache.assets[key] = made;
+    return made;
+  }
+  auto made = make(*fields, ctx);
+  cache.assets[key] = made;
+  return made;
+}
+
+void Content::ClearCaches() {
+  Cache().templates.clear();
+  Cache().assets.clear();
+}
+
+GameObject& TemplateRef::Instantiate(Transform* parent) const {
+  if (!desc) throw NullReferenceError("template reference is empty");
+  GameObject& go = Content::Instantiate(*desc, parent);
+  go.Source(desc);
+  return go;
+}
+
+void FieldCodec<TemplateRef>::Read(const Json& j, TemplateRef& v, LoadContext& ctx) {
+  if (j.is_null()) {
+    v = {};
+    return;
+  }
+  if (!j.is_string()) detail::FailType(j, ctx, "a template path string or null");
+  v.path = j.get<std::string>();
+  try {
+    v.desc = Content::Template(v.path);
+  } catch (const ContentError& e) {
+    ctx.Fail("missing or broken template '" + v.path + "': " + e.what());
+  }
+}
+
+void FieldCodec<SpriteRef>::Read(const Json& j, SpriteRef& v, LoadContext& ctx) {
+  if (j.is_null()) {
+    v = {};
+    return;
+  }
+  if (!j.is_string()) detail::FailType(j, ctx, "a sprite path string or null");
+  v.path = j.get<std::string>();
+  if (!std::filesystem::is_regular_file(Content::Resolve(v.path))) ctx.Fail("no sprite file '" + v.path + "'");
+}
+
+}  // namespace engine

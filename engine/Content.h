@@ -1,0 +1,133 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "engine/Registry.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+class Application;
+class Transform;
+
+/// A template: the description of one root object as read from its file. Instantiating builds a
+/// fresh copy from it: fields as written, no run-time state.
+struct ObjectDesc {
+  std::string file;  // content path, for messages
+  Json json;
+  /// The root object's name.
+  std::string Name() const;
+};
+
+struct LoadedScene {
+  std::unique_ptr<Scene> scene;
+  /// Each root with the active flag its file gives; roots are built inactive and woken later.
+  std::vector<std::pair<GameObject*, bool>> roots;
+};
+
+/// Reads content files (scenes, templates, settings assets) from the content folder.
+///
+/// Object entries: {"name", "active", "layer" (index or name), "tag", "transform": {"position",
+/// "rotation" (Euler degrees), "scale" (number or 3 numbers)}, "components": [{"type", "fields"}],
+/// "children": [...]}; or {"template": "<path>", ...} to place a template with the same keys as
+/// overrides (and "components" added). Every error is a ContentError naming the file, the JSON
+/// path and what was expected, thrown before anything is woken; nothing built stays behind.
+class Content {
+ public:
+  static std::filesystem::path Resolve(const std::string& contentPath);
+  /// Parses a JSON file of the content folder.
+  static Json ReadJson(const std::string& contentPath);
+  static std::vector<std::string> ReadBuildList(const std::filesystem::path& contentDir);
+
+  static LoadedScene LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex);
+  /// Activates built roots as their files say: OnCreate and OnEnabled run.
+  static void Wake(const std::vector<std::pair<GameObject*, bool>>& roots);
+
+  /// A template, read and checked once (cached by path).
+  static std::shared_ptr<const ObjectDesc> Template(const std::string& contentPath);
+  /// Builds a copy of a template under `parent` (or as a root of the active scene) and wakes it.
+  static GameObject& Instantiate(const ObjectDesc& desc, Transform* parent = nullptr);
+  static GameObject& Instantiate(const std::string& templatePath, Transform* parent = nullptr);
+
+  /// A settings asset ({"type": name, "fields": {...}}, or the fields alone), cached by path.
+  template <class T>
+  static std::shared_ptr<const T> Asset(const std::string& contentPath);
+
+  static void ClearCaches();
+
+ private:
+  static std::shared_ptr<const void> CachedAsset(const std::string& contentPath, std::type_index type,
+                                                 const std::function<std::shared_ptr<const void>(const Json&, LoadContext&)>& make);
+};
+
+/// A template named by a field: "templates/cow.json".
+struct TemplateRef {
+  std::string path;
+  std::shared_ptr<const ObjectDesc> desc;
+  explicit operator bool() const { return desc != nullptr; }
+  /// The template root's name (pools key their copies by it).
+  std::string Name() const { return desc ? desc->Name() : std::string(); }
+  GameObject& Instantiate(Transform* parent = nullptr) const;
+};
+
+/// A settings asset named by a field.
+template <class T>
+struct AssetRef {
+  std::string path;
+  std::shared_ptr<const T> asset;
+  explicit operator bool() const { return asset != nullptr; }
+  const T* operator->() const {
+    if (!asset) throw NullReferenceError("missing asset");
+    return asset.get();
+  }
+  const T& operator*() const { return *operator->(); }
+};
+
+/// A sprite image named by a field: "sprites/icon.png".
+struct SpriteRef {
+  std::string path;
+  explicit operator bool() const { return !path.empty(); }
+};
+
+template <>
+struct FieldCodec<TemplateRef> {
+  static void Read(const Json& j, TemplateRef& v, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<SpriteRef> {
+  static void Read(const Json& j, SpriteRef& v, LoadContext& ctx);
+};
+template <class T>
+struct FieldCodec<AssetRef<T>> {
+  static void Read(const Json& j, AssetRef<T>& v, LoadContext& ctx) {
+    if (j.is_null()) {
+      v = {};
+      return;
+    }
+    if (!j.is_string()) detail::FailType(j, ctx, "an asset path string or null");
+    v.path = j.get<std::string>();
+    try {
+      v.asset = Content::Asset<T>(v.path);
+    } catch (const ContentError& e) {
+      ctx.Fail(std::string("cannot load asset: ") + e.what());
+    }
+  }
+};
+
+template <class T>
+std::shared_ptr<const T> Content::Asset(const std::string& contentPath) {
+  auto made = CachedAsset(contentPath, typeid(T), [](const Json& fields, LoadContext& ctx) -> std::shared_ptr<const void> {
+    auto value = std::make_shared<T>();
+    ReadRecord(fields, *value, ctx, detail::ShortTypeName(typeid(T).name()));
+    return value;
+  });
+  return std::static_pointer_cast<const T>(made);
+}
+
+}  // namespace engine

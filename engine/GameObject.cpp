@@ -1,0 +1,194 @@
+#include "engine/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/Application.h"
+#include "engine/Assert.h"
+#include "engine/Lifecycle.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
+
+namespace engine {
+namespace {
+
+// Takes `child` out of whichever list owns it (its parent's children or its scene's roots).
+std::unique_ptr<GameObject> TakeFromOwner(std::vector<std::unique_ptr<GameObject>>& list, GameObject* child) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == child; });
+  HERD_ASSERT(it != list.end());
+  if (it == list.end()) return nullptr;
+  std::unique_ptr<GameObject> owned = std::move(*it);
+  list.erase(it);
+  return owned;
+}
+
+void SetSceneRecursive(GameObject& object, Scene& scene, void (*assign)(GameObject&, Scene&)) {
+  assign(object, scene);
+  for (auto& child : object.Children()) SetSceneRecursive(*child, scene, assign);
+}
+
+}  // namespace
+
+GameObject::GameObject(std::string name, Scene& scene) : name_(std::move(name)), scene_(&scene) {
+  auto transform = std::unique_ptr<Transform>(new Transform());
+  transform_ = transform.get();
+  transform->owner_ = this;
+  components_.push_back(std::move(transform));
+}
+
+GameObject::~GameObject() {
+  // Children first, so their transforms never point at a freed parent.
+  children_.clear();
+  components_.clear();
+}
+
+GameObject& GameObject::Create(std::string name, Transform* parent) {
+  Scene& scene = parent ? parent->gameObject().scene() : Application::Current().ActiveScene();
+  auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name), scene));
+  GameObject& ref = *object;
+  if (parent) {
+    ref.transform_->parent_ = parent;
+    parent->gameObject().children_.push_back(std::move(object));
+  } else {
+    scene.roots_.push_back(std::move(object));
+  }
+  return ref;
+}
+
+GameObject& GameObject::Create(std::string name, Scene& scene) {
+  auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name), scene));
+  GameObject& ref = *object;
+  scene.roots_.push_back(std::move(object));
+  return ref;
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+  Application& app = Application::Current();
+  GameObject* found = nullptr;
+  for (Scene* scene : {&app.ActiveScene(), &app.PersistentScene()}) {
+    for (GameObject* root : scene->Roots()) {
+      root->Walk(true, [&](const GameObject& go) {
+        if (go.Name() == name && !go.destroyPending_) found = const_cast<GameObject*>(&go);
+        return found == nullptr;
+      });
+      if (found) return found;
+    }
+  }
+  return nullptr;
+}
+
+void GameObject::Layer(int layer) {
+  HERD_ASSERT(layer >= 0 && layer < 32);
+  layer_ = std::clamp(layer, 0, 31);
+}
+
+bool GameObject::ActiveInHierarchy() const {
+  for (const GameObject* go = this; go; go = go->transform_->parent_ ? &go->transform_->parent_->gameObject() : nullptr)
+    if (!go->activeSelf_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active || !Alive()) return;
+  const bool was = ActiveInHierarchy();
+  activeSelf_ = active;
+  const bool now = ActiveInHierarchy();
+  if (was != now) PropagateActive(now);
+}
+
+void GameObject::PropagateActive(bool nowActive) {
+  Ref<GameObject> self(*this);
+  for (size_t i = 0; i < components_.size(); ++i) {
+    if (!self || ActiveInHierarchy() != nowActive) return;
+    Component& c = *components_[i];
+    if (!c.Alive() || &c == transform_) continue;
+    if (nowActive) {
+      if (!Lifecycle::Created(c)) Lifecycle::Create(c);
+      if (c.Alive() && c.Enabled() && !Lifecycle::EnabledNotified(c) && ActiveInHierarchy()) Lifecycle::Enable(c);
+    } else {
+      if (Lifecycle::EnabledNotified(c)) Lifecycle::Disable(c);
+      Application::Current().ObjectDeactivated(c);
+    }
+  }
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (!self || ActiveInHierarchy() != nowActive) return;
+    GameObject& child = *children_[i];
+    if (child.activeSelf_ && child.Alive()) child.PropagateActive(nowActive);
+  }
+}
+
+Component& GameObject::Attach(std::unique_ptr<Component> component) {
+  HERD_ASSERT(component && !component->owner_);
+  Component& c = *component;
+  c.owner_ = this;
+  components_.push_back(std::move(component));
+  Application::Current().Register(c);
+  if (ActiveInHierarchy() && !destroyPending_) {
+    Lifecycle::Create(c);
+    if (c.Alive() && c.Enabled() && !Lifecycle::EnabledNotified(c) && ActiveInHierarchy()) Lifecycle::Enable(c);
+  }
+  return c;
+}
+
+void GameObject::KeepAcrossLoads() {
+  Application& app = Application::Current();
+  if (transform_->parent_) {
+    // Only whole trees move between scenes; keep the root.
+    transform_->Root().gameObject().KeepAcrossLoads();
+    return;
+  }
+  if (scene_ == &app.PersistentScene()) return;
+  std::unique_ptr<GameObject> owned = TakeFromOwner(scene_->roots_, this);
+  if (!owned) return;
+  SetSceneRecursive(*this, app.PersistentScene(), [](GameObject& go, Scene& s) { go.scene_ = &s; });
+  app.PersistentScene().roots_.push_back(std::move(owned));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Destroy(GameObject& object) {
+  if (!object.Alive()) return;
+  Application::Current().QueueDestroy(object);
+}
+
+void Destroy(Component& component) {
+  if (!component.Alive()) return;
+  Application::Current().QueueDestroy(component);
+}
+
+namespace {
+
+void RunDestroyCallbacks(GameObject& object, std::vector<Component*>& toKill) {
+  for (auto& c : object.Components()) {
+    if (!c->Alive()) continue;
+    if (Lifecycle::EnabledNotified(*c)) Lifecycle::Disable(*c);
+  }
+  for (auto& c : object.Components()) {
+    if (!c->Alive()) continue;
+    if (Lifecycle::Created(*c)) Lifecycle::Destroyed(*c);
+    toKill.push_back(c.get());
+  }
+  for (size_t i = 0; i < object.Children().size(); ++i) RunDestroyCallbacks(*object.Children()[i], toKill);
+}
+
+}  // namespace
+
+void DestroyNow(GameObject& object) {
+  if (!object.Alive() || object.destroyPending_) return;
+  Application& app = Application::Current();
+  object.destroyPending_ = true;
+  std::vector<Component*> toKill;
+  RunDestroyCallbacks(object, toKill);
+  app.KillObjectTree(object, toKill);
+}
+
+void DestroyNow(Component& component) {
+  if (!component.Alive()) return;
+  GameObject& owner = component.gameObject();
+  HERD_ASSERT(&component != &owner.transform());
+  if (&component == &owner.transform()) return;
+  if (Lifecycle::EnabledNotified(component)) Lifecycle::Disable(component);
+  if (Lifecycle::Created(component)) Lifecycle::Destroyed(component);
+  Application::Current().KillComponent(component);
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+/// Shared between an object and every reference to it; outlives the object.
+struct LifeToken {
+  bool alive = true;
+};
+
+/// Base of game objects and components: a name, a unique id and a liveness state. An object is
+/// alive from construction until it is destroyed (at the end of the frame for `Destroy`, at once
+/// for `DestroyNow`); its memory may be released later, references see it dead right away.
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  /// Unique for the whole run, never reused.
+  uint64_t InstanceId() const { return id_; }
+  bool Alive() const { return token_->alive; }
+  const std::shared_ptr<const LifeToken>& Token() const { return constToken_; }
+
+  virtual const std::string& Name() const = 0;
+
+ protected:
+  void MarkDead() { token_->alive = false; }
+
+ private:
+  uint64_t id_;
+  std::shared_ptr<LifeToken> token_;
+  std::shared_ptr<const LifeToken> constToken_;
+};
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#include "engine/Registry.h"
+
+#include <cxxabi.h>
+
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+std::string LoadContext::Where() const {
+  std::string out = "$";
+  for (const auto& p : path_) out += p;
+  return out;
+}
+
+void LoadContext::Fail(const std::string& what) const { throw ContentError(file_ + ": " + Where() + ": " + what); }
+
+namespace detail {
+
+std::string ShortTypeName(std::string_view qualified) {
+  std::string name(qualified);
+  // typeid names come mangled; demangle them first.
+  if (!name.empty() && (std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == 'N')) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    if (status == 0 && demangled) name = demangled;
+    std::free(demangled);
+  }
+  size_t template_ = name.find('<');
+  size_t colon = name.rfind("::", template_);
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+void FailType(const Json& j, LoadContext& ctx, const char* expected) {
+  std::string got = j.dump();
+  if (got.size() > 40) got = got.substr(0, 37) + "...";
+  ctx.Fail(std::string("expected ") + expected + ", got " + got);
+}
+
+void* ResolveRef(LoadContext& ctx, const std::string& path, const std::string& where,
+                 const std::function<void*(GameObject&)>& pick, const char* typeName) {
+  GameObject* go = ctx.findObject ? ctx.findObject(path) : nullptr;
+  auto fail = [&](const std::string& what) { throw ContentError(ctx.File() + ": " + where + ": " + what); };
+  if (!go) fail("no object at path '" + path + "' in this file");
+  void* found = pick(*go);
+  if (!found) fail("object '" + path + "' has no " + ShortTypeName(typeName));
+  return found;
+}
+
+}  // namespace detail
+
+void FieldCodec<glm::quat>::Read(const Json& j, glm::quat& v, LoadContext& ctx) {
+  glm::vec3 euler{0};
+  FieldCodec<glm::vec3>::Read(j, euler, ctx);
+  v = EulerToQuat(euler);
+}
+
+void FieldCodec<LayerMask>::Read(const Json& j, LayerMask& v, LoadContext& ctx) {
+  if (j.is_number_unsigned() || j.is_number_integer()) {
+    v.value = static_cast<uint32_t>(j.get<long long>());
+    return;
+  }
+  if (!j.is_array()) detail::FailType(j, ctx, "a layer bit set or an array of layer names");
+  v.value = 0;
+  for (size_t i = 0; i < j.size(); ++i) {
+    auto guard = ctx.Index(i);
+    if (!j[i].is_string()) detail::FailType(j[i], ctx, "a layer name");
+    int index = Layers::Index(j[i].get<std::string>());
+    if (index < 0) ctx.Fail("unknown layer '" + j[i].get<std::string>() + "'");
+    v.value |= 1u << index;
+  }
+}
+
+ComponentRegistry& ComponentRegistry::Of(Module module) {
+  static ComponentRegistry registries[3];
+  return registries[static_cast<int>(module)];
+}
+
+const ComponentType* ComponentRegistry::Lookup(std::string_view name) {
+  for (Module m : {Module::Game, Module::Toolkit, Module::Engine})
+    if (const ComponentType* t = Of(m).Find(name)) return t;
+  return nullptr;
+}
+
+std::string ComponentRegistry::TypeNameOf(std::type_index type) {
+  for (Module m : {Module::Game, Module::Toolkit, Module::Engine})
+    for (const auto& t : Of(m).types_)
+      if (t.type == type) return t.name;
+  return detail::ShortTypeName(type.name());
+}
+
+void ComponentRegistry::Add(ComponentType type) {
+  for (auto& t : types_)
+    if (t.name == type.name) {
+      t = std::move(type);
+      return;
+    }
+  types_.push_back(std::move(type));
+}
+
+const ComponentType* ComponentRegistry::Find(std::string_view name) const {
+  for (const auto& t : types_)
+    if (t.name == name) return &t;
+  return nullptr;
+}
+
+std::vector<std::string> ComponentRegistry::Names() const {
+  std::vector<std::string> out;
+  for (const auto& t : types_) out.push_back(t.name);
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,167 @@
+#pragma once
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Layers.h"
+#include "engine/Ref.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+/// The module a registered type belongs to. Lookups by name try Game, then Toolkit, then Engine.
+enum class Module { Engine, Toolkit, Game };
+
+class GameObject;
+
+/// What a loader knows while it reads one file: the file, the place in it, and the references
+/// to resolve once every object of the file exists. Errors thrown through `Fail` are one line:
+/// "<file>: <json path>: <what was expected>".
+class LoadContext {
+ public:
+  explicit LoadContext(std::string file) : file_(std::move(file)) {}
+
+  const std::string& File() const { return file_; }
+  std::string Where() const;
+  [[noreturn]] void Fail(const std::string& what) const;
+
+  class Segment {
+   public:
+    Segment(LoadContext& ctx, std::string part) : ctx_(ctx) { ctx_.path_.push_back(std::move(part)); }
+    ~Segment() { ctx_.path_.pop_back(); }
+    Segment(const Segment&) = delete;
+    Segment& operator=(const Segment&) = delete;
+   private:
+    LoadContext& ctx_;
+  };
+  /// Appends ".key" (or "[i]") to the JSON path for the guard's lifetime.
+  Segment Key(std::string_view key) { return Segment(*this, "." + std::string(key)); }
+  Segment Index(size_t i) { return Segment(*this, "[" + std::to_string(i) + "]"); }
+
+  /// Finds an object of the file by path ("a/b"); set by the loader.
+  std::function<GameObject*(std::string_view)> findObject;
+  /// Resolutions that wait until the whole file is built.
+  std::vector<std::function<void()>> fixups;
+
+ private:
+  std::string file_;
+  std::vector<std::string> path_;
+};
+
+/// Reads one value of type T from JSON. Specialised below for the types fields use.
+template <class T, class Enable = void>
+struct FieldCodec;
+
+/// An enum may give its names by specialising this with `static const std::vector<std::pair<
+/// std::string_view, E>>& Names()`; without it, enums read as integers.
+template <class E>
+struct EnumNames;
+
+template <class T>
+concept Describable = requires { &T::Describe; };
+
+/// The serialised fields of a component or record type.
+template <class Owner>
+class FieldList {
+ public:
+  using Reader = std::function<void(Owner&, const Json&, LoadContext&)>;
+
+  template <class V, class C>
+    requires std::is_base_of_v<C, Owner>
+  FieldList& Field(std::string name, V C::*member) {
+    entries_.push_back({std::move(name), [member](Owner& o, const Json& j, LoadContext& ctx) {
+                          FieldCodec<V>::Read(j, o.*member, ctx);
+                        }});
+    return *this;
+  }
+  /// A field read by custom code (for properties with setters).
+  FieldList& Custom(std::string name, Reader read) {
+    entries_.push_back({std::move(name), std::move(read)});
+    return *this;
+  }
+
+  /// Applies the fields present in `object`; absent fields keep their defaults; an unknown
+  /// field is an error.
+  void Read(Owner& owner, const Json& object, LoadContext& ctx, std::string_view typeName) const;
+
+ private:
+  struct Entry {
+    std::string name;
+    Reader read;
+  };
+  std::vector<Entry> entries_;
+};
+
+/// Reads a record (a type with a static `Describe(FieldList<T>&)`) from a JSON object.
+template <class T>
+void ReadRecord(const Json& j, T& value, LoadContext& ctx, std::string_view typeName);
+
+struct ComponentType {
+  std::string name;
+  std::type_index type;
+  std::function<std::unique_ptr<Component>()> create;
+  std::function<void(Component&, const Json&, LoadContext&)> read;
+};
+
+/// Component types by name, one registry per module.
+class ComponentRegistry {
+ public:
+  static ComponentRegistry& Of(Module module);
+  /// Searches the game, toolkit and engine registries in that order.
+  static const ComponentType* Lookup(std::string_view name);
+  /// The registered name of a type, or its C++ name.
+  static std::string TypeNameOf(std::type_index type);
+
+  void Add(ComponentType type);
+  const ComponentType* Find(std::string_view name) const;
+  std::vector<std::string> Names() const;
+
+ private:
+  std::vector<ComponentType> types_;
+};
+
+namespace detail {
+std::string ShortTypeName(std::string_view qualified);
+[[noreturn]] void FailType(const Json& j, LoadContext& ctx, const char* expected);
+}  // namespace detail
+
+/// Registers T under its unqualified name in a module; `describe` (optional) lists its fields.
+template <class T, class Describe>
+bool RegisterComponent(Module module, std::string_view qualifiedName, Describe describe) {
+  auto fields = std::make_shared<FieldList<T>>();
+  describe(*fields);
+  std::string name = detail::ShortTypeName(qualifiedName);
+  ComponentRegistry::Of(module).Add(ComponentType{
+      name, typeid(T), [] { return std::unique_ptr<Component>(new T()); },
+      [fields, name](Component& c, const Json& j, LoadContext& ctx) {
+        fields->Read(static_cast<T&>(c), j, ctx, name);
+      }});
+  return true;
+}
+template <class T>
+bool RegisterComponent(Module module, std::string_view qualifiedName) {
+  if constexpr (Describable<T>) return RegisterComponent<T>(module, qualifiedName, [](FieldList<T>& f) { T::Describe(f); });
+  else return RegisterComponent<T>(module, qualifiedName, [](FieldList<T>&) {});
+}
+
+#define HERD_CONCAT_INNER(a, b) a##b
+#define HERD_CONCAT(a, b) HERD_CONCAT_INNER(a, b)
+/// HERD_REGISTER_COMPONENT(Module::Game, PuzzleManager[, [](auto& f) { f.Field(...); }]);
+#define HERD_REGISTER_COMPONENT(module, Type, ...)                                               \
+  [[maybe_unused]] static const bool HERD_CONCAT(herdRegistered_, __LINE__) =                    \
+      ::engine::RegisterComponent<Type>(module, #Type __VA_OPT__(, ) __VA_ARGS__)
+
+}  // namespace engine
+
+#include "engine/RegistryCodecs.h"

@@ -1,0 +1,196 @@
+#pragma once
+// Readers of field values from JSON; included by Registry.h.
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+template <class Owner>
+void FieldList<Owner>::Read(Owner& owner, const Json& object, LoadContext& ctx, std::string_view typeName) const {
+  if (!object.is_object()) detail::FailType(object, ctx, "an object of fields");
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const Entry* entry = nullptr;
+    for (const Entry& e : entries_)
+      if (e.name == it.key()) entry = &e;
+    auto guard = ctx.Key(it.key());
+    if (!entry) ctx.Fail("unknown field '" + it.key() + "' of " + std::string(typeName));
+    entry->read(owner, it.value(), ctx);
+  }
+}
+
+template <class T>
+void ReadRecord(const Json& j, T& value, LoadContext& ctx, std::string_view typeName) {
+  static const FieldList<T> fields = [] {
+    FieldList<T> f;
+    T::Describe(f);
+    return f;
+  }();
+  fields.Read(value, j, ctx, typeName);
+}
+
+template <>
+struct FieldCodec<bool> {
+  static void Read(const Json& j, bool& v, LoadContext& ctx) {
+    if (!j.is_boolean()) detail::FailType(j, ctx, "a boolean");
+    v = j.get<bool>();
+  }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static void Read(const Json& j, T& v, LoadContext& ctx) {
+    if (!j.is_number_integer()) detail::FailType(j, ctx, "an integer");
+    v = j.get<T>();
+  }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static void Read(const Json& j, T& v, LoadContext& ctx) {
+    if (!j.is_number()) detail::FailType(j, ctx, "a number");
+    v = j.get<T>();
+  }
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static void Read(const Json& j, std::string& v, LoadContext& ctx) {
+    if (!j.is_string()) detail::FailType(j, ctx, "a string");
+    v = j.get<std::string>();
+  }
+};
+
+template <int N, class V>
+void ReadVector(const Json& j, V& v, LoadContext& ctx, int minCount, const char* expected) {
+  if (!j.is_array() || int(j.size()) < minCount || int(j.size()) > N) detail::FailType(j, ctx, expected);
+  for (int i = 0; i < int(j.size()); ++i) {
+    if (!j[i].is_number()) detail::FailType(j, ctx, expected);
+    v[i] = j[i].get<float>();
+  }
+}
+
+template <>
+struct FieldCodec<glm::vec2> {
+  static void Read(const Json& j, glm::vec2& v, LoadContext& ctx) { ReadVector<2>(j, v, ctx, 2, "an array of 2 numbers"); }
+};
+template <>
+struct FieldCodec<glm::vec3> {
+  static void Read(const Json& j, glm::vec3& v, LoadContext& ctx) { ReadVector<3>(j, v, ctx, 3, "an array of 3 numbers"); }
+};
+/// Colours and 4-vectors: [r, g, b] (alpha 1) or [r, g, b, a].
+template <>
+struct FieldCodec<glm::vec4> {
+  static void Read(const Json& j, glm::vec4& v, LoadContext& ctx) {
+    v.w = 1;
+    ReadVector<4>(j, v, ctx, 3, "an array of 3 or 4 numbers");
+  }
+};
+template <>
+struct FieldCodec<glm::ivec2> {
+  static void Read(const Json& j, glm::ivec2& v, LoadContext& ctx) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer())
+      detail::FailType(j, ctx, "an array of 2 integers");
+    v = {j[0].get<int>(), j[1].get<int>()};
+  }
+};
+/// Rotations are written as Euler angles in degrees.
+template <>
+struct FieldCodec<glm::quat> {
+  static void Read(const Json& j, glm::quat& v, LoadContext& ctx);
+};
+
+template <>
+struct FieldCodec<LayerMask> {
+  /// An integer bit set, or an array of layer names.
+  static void Read(const Json& j, LayerMask& v, LoadContext& ctx);
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static void Read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
+    if (!j.is_array()) detail::FailType(j, ctx, "an array");
+    v.clear();
+    v.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      auto guard = ctx.Index(i);
+      FieldCodec<T>::Read(j[i], v[i], ctx);
+    }
+  }
+};
+
+template <class T, size_t N>
+struct FieldCodec<std::array<T, N>> {
+  static void Read(const Json& j, std::array<T, N>& v, LoadContext& ctx) {
+    if (!j.is_array() || j.size() != N) detail::FailType(j, ctx, ("an array of " + std::to_string(N)).c_str());
+    for (size_t i = 0; i < N; ++i) {
+      auto guard = ctx.Index(i);
+      FieldCodec<T>::Read(j[i], v[i], ctx);
+    }
+  }
+};
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::Names(); };
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static void Read(const Json& j, E& v, LoadContext& ctx) {
+    if (j.is_number_integer()) {
+      v = static_cast<E>(j.get<long long>());
+      return;
+    }
+    if constexpr (NamedEnum<E>) {
+      if (j.is_string()) {
+        for (const auto& [name, value] : EnumNames<E>::Names())
+          if (name == j.get<std::string>()) {
+            v = value;
+            return;
+          }
+        std::string names;
+        for (const auto& [name, value] : EnumNames<E>::Names()) names += (names.empty() ? "" : ", ") + std::string(name);
+        ctx.Fail("expected one of " + names + ", got \"" + j.get<std::string>() + "\"");
+      }
+      detail::FailType(j, ctx, "an enumerator name or an integer");
+    } else {
+      detail::FailType(j, ctx, "an integer");
+    }
+  }
+};
+
+/// A record type (with a static Describe).
+template <class T>
+struct FieldCodec<T, std::enable_if_t<Describable<T> && !std::is_base_of_v<Component, T>>> {
+  static void Read(const Json& j, T& v, LoadContext& ctx) { ReadRecord(j, v, ctx, detail::ShortTypeName(typeid(T).name())); }
+};
+
+namespace detail {
+/// Finds the object a reference field names and the T on it; fails with the field's location.
+void* ResolveRef(LoadContext& ctx, const std::string& path, const std::string& where,
+                 const std::function<void*(GameObject&)>& pick, const char* typeName);
+void* PickGameObject(GameObject& go);
+}  // namespace detail
+
+/// A reference to an object of the same file: the path of the object ("Arena/Floor"; in a
+/// template, relative to its root, "" for the root itself), or null. For a component type,
+/// the first such component on that object.
+template <class T>
+struct FieldCodec<Ref<T>> {
+  static void Read(const Json& j, Ref<T>& v, LoadContext& ctx) {
+    if (j.is_null()) {
+      v = nullptr;
+      return;
+    }
+    if (!j.is_string()) detail::FailType(j, ctx, "an object path string or null");
+    std::string path = j.get<std::string>();
+    std::string where = ctx.Where();
+    Ref<T>* target = &v;
+    ctx.fixups.push_back([&ctx, path, where, target] {
+      void* found = detail::ResolveRef(ctx, path, where, [](GameObject& go) -> void* {
+        if constexpr (std::is_same_v<T, GameObject>) return &go;
+        else return go.GetComponent<T>();
+      }, typeid(T).name());
+      target->Reset(static_cast<T*>(found));
+    });
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "engine/Application.h"
+#include "engine/Content.h"
+#include "engine/Registry.h"
+#include "engine/Transform.h"
+#include "support/AppFixture.h"
+
+namespace {
+
+using engine::Component;
+using engine::GameObject;
+using engine::Ref;
+
+struct Tuning {
+  float speed = 1;
+  std::vector<int> steps;
+  static void Describe(engine::FieldList<Tuning>& f) {
+    f.Field("speed", &Tuning::speed);
+    f.Field("steps", &Tuning::steps);
+  }
+};
+
+enum class Mood { Calm, Angry };
+
+class Holder : public Component {
+ public:
+  int count = 0;
+  float ratio = 0;
+  bool flag = false;
+  std::string label;
+  glm::vec3 offset{0};
+  Mood mood = Mood::Calm;
+  std::vector<Tuning> tunings;
+  Ref<GameObject> target;
+  Ref<Holder> peer;
+  engine::TemplateRef spawn;
+  engine::AssetRef<Tuning> settings;
+  int createdCount = 0;
+
+  static void Describe(engine::FieldList<Holder>& f) {
+    f.Field("count", &Holder::count);
+    f.Field("ratio", &Holder::ratio);
+    f.Field("flag", &Holder::flag);
+    f.Field("label", &Holder::label);
+    f.Field("offset", &Holder::offset);
+    f.Field("mood", &Holder::mood);
+    f.Field("tunings", &Holder::tunings);
+    f.Field("target", &Holder::target);
+    f.Field("peer", &Holder::peer);
+    f.Field("spawn", &Holder::spawn);
+    f.Field("settings", &Holder::settings);
+  }
+
+ protected:
+  void OnCreate() override { ++createdCount; }
+};
+
+HERD_REGISTER_COMPONENT(engine::Module::Game, Holder);
+
+}  // namespace
+
+template <>
+struct engine::EnumNames<Mood> {
+  static const std::vector<std::pair<std::string_view, Mood>>& Names() {
+    static const std::vector<std::pair<std::string_view, Mood>> names = {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}};
+    return names;
+  }
+};
+
+namespace {
+
+class ContentTest : public herd::test::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    content.Write("build.json", R"({"scenes": ["good.json", "bad.json"]})");
+    content.Write("templates/pup.json", R"({"name": "Pup", "layer": "Animal",
+      "components": [{"type": "Holder", "fields": {"count": 7, "target": "Head"}}],
+      "children": [{"name": "Head", "transform": {"position": [0, 1, 0]}}]})");
+    content.Write("settings/fast.json", R"({"type": "Tuning", "fields": {"speed": 3.5, "steps": [1, 2]}})");
+    content.Write("good.json", R"({"name": "Good", "variables": {"GameType": false, "Score": 3},
+      "objects": [
+        {"name": "Arena", "children": [{"name": "Floor", "components": [{"type": "Holder"}]}]},
+        {"name": "Keeper", "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2},
+         "components": [{"type": "Holder", "fields": {
+            "count": 4, "ratio": 0.5, "flag": true, "label": "x", "offset": [1, 2, 3], "mood": "Angry",
+            "tunings": [{"speed": 2, "steps": [3]}], "target": "Arena/Floor", "peer": "Arena/Floor",
+            "spawn": "templates/pup.json", "settings": "settings/fast.json"}}]},
+        {"template": "templates/pup.json", "name": "Placed", "transform": {"position": [5, 0, 0]}}
+      ]})");
+    StartApp();
+  }
+
+  void ExpectBadScene(const std::string& sceneText, const std::string& expectedError) {
+    content.Write("bad.json", sceneText);
+    app->LoadSceneNow(0);
+    const auto before = app->ActiveScene().Roots();
+    try {
+      app->LoadSceneNow(1);
+      ADD_FAILURE() << "loaded a bad scene";
+    } catch (const engine::ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), expectedError);
+    }
+    // Nothing half-built: the earlier scene is still the active one, untouched.
+    EXPECT_EQ(app->ActiveScene().Name(), "Good");
+    EXPECT_EQ(app->ActiveScene().Roots(), before);
+    size_t live = 0;
+    app->ForEachComponent([&](Component&) { ++live; });
+    EXPECT_EQ(live, 3u);  // the good scene's Holders only
+  }
+};
+
+TEST_F(ContentTest, SceneFieldsReferencesTemplatesAndAssetsAreRead) {
+  app->LoadSceneNow(0);
+  Holder* h = GameObject::Find("Keeper")->GetComponent<Holder>();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->count, 4);
+  EXPECT_FLOAT_EQ(h->ratio, 0.5f);
+  EXPECT_TRUE(h->flag);
+  EXPECT_EQ(h->mood, Mood::Angry);
+  ASSERT_EQ(h->tunings.size(), 1u);
+  EXPECT_EQ(h->tunings[0].steps, std::vector<int>{3});
+  EXPECT_EQ(h->target.Get(), app->ActiveScene().Find("Arena/Floor"));
+  EXPECT_EQ(h->peer.Get(), app->ActiveScene().Find("Arena/Floor")->GetComponent<Holder>());
+  ASSERT_TRUE(h->settings);
+  EXPECT_FLOAT_EQ(h->settings->speed, 3.5f);
+  EXPECT_EQ(h->spawn.Name(), "Pup");
+  EXPECT_EQ(h->createdCount, 1);
+  EXPECT_EQ(h->transform().LocalScale(), glm::vec3(2));
+  EXPECT_TRUE(app->ActiveScene().Variables().IsTrue("GameType") == false);
+  EXPECT_EQ(app->ActiveScene().Variables().GetAs<int>("Score"), 3);
+
+  GameObject* placed = GameObject::Find("Placed");
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->Layer(), 6);
+  EXPECT_EQ(placed->transform().Position(), glm::vec3(5, 0, 0));
+  // A template's references name objects of the template itself.
+  EXPECT_EQ(placed->GetComponent<Holder>()->target.Get(), &placed->transform().Find("Head")->gameObject());
+}
+
+TEST_F(ContentTest, InstancesAreFreshCopiesOfTheDescription) {
+  app->LoadSceneNow(0);
+  Holder* h = GameObject::Find("Keeper")->GetComponent<Holder>();
+  GameObject& first = h->spawn.Instantiate();
+  first.GetComponent<Holder>()->count = 99;
+  first.transform().Position({9, 9, 9});
+  GameObject& second = h->spawn.Instantiate(&h->transform());
+  EXPECT_EQ(second.GetComponent<Holder>()->count, 7);
+  EXPECT_EQ(second.transform().LocalPosition(), glm::vec3(0));
+  EXPECT_EQ(second.transform().Parent(), &h->transform());
+  EXPECT_EQ(second.GetComponent<Holder>()->createdCount, 1);
+  EXPECT_EQ(second.GetComponent<Holder>()->target.Get(), &second.transform().Find("Head")->gameObject());
+}
+
+TEST_F(ContentTest, BadScenesStopWithOneLineNamingFileAndPlace) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"objects": [ {"name": "x", }]})",
+       "bad.json: $: not valid JSON (parse error at line 1, column 29: syntax error while parsing object key - unexpected '}'; expected string literal)"},
+      {R"({"objects": [{"name": "a"}, {"name": "b", "components": [{"type": "Nope"}]}]})",
+       "bad.json: $.objects[1].components[0].type: unknown component type 'Nope'"},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"count": "four"}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.count: expected an integer, got \"four\""},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"spawn": "templates/none.json"}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.spawn: missing or broken template 'templates/none.json': "
+       "templates/none.json: $: cannot open file (expected a JSON file at CONTENT/templates/none.json)"},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"target": "No/Where"}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.target: no object at path 'No/Where' in this file"},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"mood": "Sleepy"}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.mood: expected one of Calm, Angry, got \"Sleepy\""},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"colour": 1}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.colour: unknown field 'colour' of Holder"},
+      {R"({"objects": [{"template": "templates/none.json"}]})",
+       "bad.json: $.objects[0].template: cannot use template 'templates/none.json': templates/none.json: $: "
+       "cannot open file (expected a JSON file at CONTENT/templates/none.json)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string expected = c.error;
+    if (auto at = expected.find("CONTENT"); at != std::string::npos)
+      expected.replace(at, 7, content.Path().string());
+    ExpectBadScene(c.text, expected);
+  }
+}
+
+TEST_F(ContentTest, ABrokenTemplateIsRefusedWhereItIsNamed) {
+  content.Write("templates/broken.json", R"({"name": "B", "components": [{"type": "Holder", "fields": {"ratio": true}}]})");
+  ExpectBadScene(R"({"objects": [{"components": [{"type": "Holder", "fields": {"spawn": "templates/broken.json"}}]}]})",
+                 "bad.json: $.objects[0].components[0].fields.spawn: missing or broken template 'templates/broken.json': "
+                 "templates/broken.json: $.components[0].fields.ratio: expected a number, got true");
+}
+
+TEST_F(ContentTest, MissingBuildIndexIsAContentError) {
+  EXPECT_THROW(app->LoadSceneNow(5), engine::ContentError);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "engine/Transform.h"
+#include "support/AppFixture.h"
+
+namespace {
+
+using engine::GameObject;
+
+bool Near(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) { return glm::all(glm::epsilonEqual(a, b, eps)); }
+
+class TransformTest : public herd::test::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    StartApp();
+  }
+};
+
+TEST_F(TransformTest, ChildWorldPositionFollowsParentRotationAndScale) {
+  GameObject& parent = GameObject::Create("p");
+  parent.transform().Position({10, 0, 0});
+  parent.transform().EulerAngles({0, 90, 0});  // +Z forward turns to +X
+  parent.transform().LocalScale(glm::vec3(2));
+  GameObject& child = GameObject::Create("c", &parent.transform());
+  child.transform().LocalPosition({0, 0, 1});
+  EXPECT_TRUE(Near(child.transform().Position(), {12, 0, 0}));
+  EXPECT_TRUE(Near(parent.transform().ForwardDir(), {1, 0, 0}));
+  child.transform().Position({10, 4, 0});
+  EXPECT_TRUE(Near(child.transform().LocalPosition(), {0, 2, 0}));
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldPlacementAndReordersOwnership) {
+  GameObject& a = GameObject::Create("a");
+  a.transform().Position({1, 2, 3});
+  GameObject& b = GameObject::Create("b");
+  b.transform().Position({5, 0, 0});
+  b.transform().EulerAngles({0, 45, 0});
+  a.transform().SetParent(&b.transform());
+  EXPECT_TRUE(Near(a.transform().Position(), {1, 2, 3}));
+  EXPECT_EQ(b.transform().ChildCount(), 1u);
+  EXPECT_EQ(&b.transform().GetChild(0), &a.transform());
+  a.transform().SetParent(nullptr, false);
+  EXPECT_EQ(a.transform().Parent(), nullptr);
+  EXPECT_EQ(b.transform().ChildCount(), 0u);
+}
+
+TEST_F(TransformTest, FindWalksNamedPathsAndEulerRoundTrips) {
+  GameObject& root = GameObject::Create("root");
+  GameObject& a = GameObject::Create("a", &root.transform());
+  GameObject& b = GameObject::Create("b", &a.transform());
+  EXPECT_EQ(root.transform().Find("a/b"), &b.transform());
+  EXPECT_EQ(root.transform().Find("a/x"), nullptr);
+  EXPECT_EQ(app->ActiveScene().Find("root/a/b"), &b);
+  struct Case { glm::vec3 euler; };
+  for (Case c : {Case{{10, 20, 30}}, Case{{0, 270, 0}}, Case{{45, 0, 0}}}) {
+    b.transform().LocalEulerAngles(c.euler);
+    EXPECT_TRUE(Near(b.transform().LocalEulerAngles(), c.euler, 1e-2f)) << c.euler.x << "," << c.euler.y;
+  }
+}
+
+TEST_F(TransformTest, LookAtPointsForwardAtTheTarget) {
+  GameObject& a = GameObject::Create("a");
+  a.transform().Position({0, 0, 0});
+  a.transform().LookAt({3, 0, 4});
+  EXPECT_TRUE(Near(a.transform().ForwardDir(), {0.6f, 0, 0.8f}));
+  EXPECT_TRUE(Near(a.transform().UpDir(), {0, 1, 0}));
+}
+
+TEST_F(TransformTest, ReparentingUnderAnInactiveObjectDeactivates) {
+  GameObject& hidden = GameObject::Create("hidden");
+  hidden.SetActive(false);
+  GameObject& a = GameObject::Create("a");
+  a.transform().SetParent(&hidden.transform());
+  EXPECT_FALSE(a.ActiveInHierarchy());
+  EXPECT_TRUE(a.ActiveSelf());
+}
+
+}  // namespace
