@@ -11,7 +11,6 @@ set(HERD_TOOLKIT_ELSEWHERE
   animals/EasyRagdoll*.cpp
   ambient/FloatingStuff*.cpp
   ambient/RotateSelf*.cpp
-  ambient/CloudMove*.cpp
   ambient/UiLookAtCamera*.cpp
   graphnodes/EventHub*.cpp
   graphnodes/Flow*.cpp)
