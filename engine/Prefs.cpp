@@ -277,8 +277,8 @@ void BindKey(sqlite3_stmt* stmt, std::string_view key) {
 void LogWriteFailure(Store& store, std::string_view key) {
   if (store.writeFailureLogged) return;
   store.writeFailureLogged = true;
-  Log::Error("prefs: cannot write '" + std::string(key) + "' to '" + store.file.string() + "': " +
-             sqlite3_errmsg(store.db));
+  const std::string where = store.file.empty() ? std::string("the in-memory store") : "'" + store.file.string() + "'";
+  Log::Error("prefs: cannot write '" + std::string(key) + "' to " + where + ": " + sqlite3_errmsg(store.db));
 }
 
 // Runs one write statement whose key is bound first; `bind` binds the rest.
