@@ -274,7 +274,9 @@ void RoutineRunner::ResumeReady() {
       case RoutineState::Wait::None: ready = false; break;
     }
     if (!ready) continue;
-    if (!state.hostToken->alive) {
+    // The events stop routines of hosts that die or leave the hierarchy; this only guards a
+    // host that went without them.
+    if (!state.hostToken->alive || !state.host->gameObject().ActiveInHierarchy()) {
       Finish(state);
       continue;
     }

@@ -24,6 +24,8 @@ class CommonPelmor {
 
   /// Calls `callback` once, `duration` seconds later on the tween clock: a float tween of a
   /// private cell from 0 to 1 with `callback` as its completion. Killing the returned tween, or
-  /// anything that kills all tweens, cancels the call.
+  /// anything that kills all tweens, cancels the call. The timer is tied to no object: a caller
+  /// whose callback uses a scene object ties it with `Target(object)`, so that it stops silently
+  /// once the object is gone (a scene load that does not kill all tweens, say).
   static engine::Tween Invoke(float duration, std::function<void()> callback);
 };
