@@ -2,6 +2,7 @@
 #include <coroutine>
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace engine {
 
