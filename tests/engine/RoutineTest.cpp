@@ -277,6 +277,27 @@ TEST_F(RoutineTest, ReEnteringTheSameStateDuringAWaitLeavesOneRoutine) {
   EXPECT_EQ(journal, (Journal{"enter 1", "enter 1", "act 1", "enter 2", "after change 1"}));
 }
 
+TEST_F(RoutineTest, ARoutineStoppedByOneItStartedGoesOnToItsNextYieldOnly) {
+  RoutineHost& host = MakeHost();
+  // The outer body starts the inner one, whose first step stops the outer while the outer's body
+  // is still on the call stack.
+  RoutineHandle outer = host.StartRoutine("outer", [](Journal* j, RoutineHost* h) -> Routine {
+    h->StartRoutine([](Journal* j2, RoutineHost* h2) -> Routine {
+      h2->StopRoutine("outer");
+      j2->push_back("inner stopped outer");
+      co_yield nullptr;
+      j2->push_back("inner resumed");
+    }(j, h));
+    j->push_back("outer after start");
+    co_yield nullptr;
+    j->push_back("outer resumed");
+  }(&journal, &host));
+  EXPECT_FALSE(outer.Running());
+  Frames(2);
+  EXPECT_EQ(journal, (Journal{"inner stopped outer", "outer after start", "inner resumed"}));
+  EXPECT_EQ(Running(), 0u);
+}
+
 TEST_F(RoutineTest, StopByNameStopsEveryRoutineOfThatNameOnThatHostOnly) {
   RoutineHost& host = MakeHost("host");
   RoutineHost& other = MakeHost("other");
