@@ -137,6 +137,7 @@ TEST_F(AmbientMotionTest, CloudMoveGlidesLinearlyBetweenStartAndDistance) {
 }  // namespace
 
 #include "ambient/BuildManager.h"
+#include "engine/Input.h"
 
 namespace {
 
