@@ -54,6 +54,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
                 " is not positive");
 
   const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  const char* const noDisplay = "no display to show it on (DISPLAY is not set); use --headless or --screenshot";
+  if (!options.Hidden && !HasDisplay() && !driverChosen) return fail(noDisplay);
   if (!SDL_WasInit(SDL_INIT_VIDEO) && options.Hidden && !HasDisplay() && !driverChosen)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
@@ -62,7 +64,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   // From here on the window's destructor balances the SDL_InitSubSystem above.
   if (!options.Hidden && !driverChosen && (driver == "offscreen" || driver == "dummy"))
-    return fail("no display to show it on (DISPLAY is not set); use --headless or --screenshot");
+    return fail(noDisplay);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;

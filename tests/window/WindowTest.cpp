@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,19 @@ TEST(WindowOpen, RefusesANonPositiveSize) {
   std::string error;
   EXPECT_EQ(engine::Window::Open(options, &error), nullptr);
   EXPECT_EQ(error, "cannot open the window: size 0x720 is not positive");
+}
+
+TEST(WindowOpen, AVisibleWindowWithoutADisplayIsRefused) {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if ((display && *display) || (wayland && *wayland) || driver) GTEST_SKIP() << "a display is set";
+  engine::WindowOptions options;
+  std::string error;
+  EXPECT_EQ(engine::Window::Open(options, &error), nullptr);
+  EXPECT_EQ(error,
+            "cannot open the window: no display to show it on (DISPLAY is not set); use --headless or "
+            "--screenshot");
 }
 
 }  // namespace
