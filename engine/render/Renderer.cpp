@@ -240,6 +240,8 @@ bool Renderer::Ready() const { return gpu_ != nullptr; }
 
 bool Renderer::Init(std::string* error) {
   Shutdown();
+  while (glGetError() != GL_NO_ERROR) {
+  }  // someone else's: not ours to report below
   auto gpu = std::make_unique<Gpu>();
   if (!gpu->lit.Build("lit", kLitVertex, kLitFragment, error) ||
       !gpu->shadow.Build("shadow", kShadowVertex, kShadowFragment, error))
@@ -253,33 +255,34 @@ bool Renderer::Init(std::string* error) {
                          shadow.Uniform("uPlaneY"), shadow.Uniform("uShadowColor")};
 
   glGenBuffers(1, &gpu->instanceBuffer);
-  for (int s = 0; s < kMeshShapeCount; ++s)
-  for (int lod = 0; lod < kLodCount; ++lod) {
-    const MeshData data = BuildPrimitiveMesh(static_cast<MeshShape>(s), kLodSegments[lod]);
-    ShapeMesh& mesh = gpu->meshes[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)];
-    glGenVertexArrays(1, &mesh.vao);
-    glGenBuffers(1, &mesh.vertices);
-    glGenBuffers(1, &mesh.indices);
-    glBindVertexArray(mesh.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Vertices.size() * sizeof(MeshVertex)),
-                 data.Vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, Position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, Normal)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.Indices.size() * sizeof(std::uint32_t)),
-                 data.Indices.data(), GL_STATIC_DRAW);
-    mesh.indexCount = static_cast<GLsizei>(data.Indices.size());
-    for (GLuint a = kWorldAttribute; a <= kParamsAttribute; ++a) {
-      glEnableVertexAttribArray(a);
-      glVertexAttribDivisor(a, 1);
+  for (int s = 0; s < kMeshShapeCount; ++s) {
+    for (int lod = 0; lod < kLodCount; ++lod) {
+      const MeshData data = BuildPrimitiveMesh(static_cast<MeshShape>(s), kLodSegments[lod]);
+      ShapeMesh& mesh = gpu->meshes[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)];
+      glGenVertexArrays(1, &mesh.vao);
+      glGenBuffers(1, &mesh.vertices);
+      glGenBuffers(1, &mesh.indices);
+      glBindVertexArray(mesh.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Vertices.size() * sizeof(MeshVertex)),
+                   data.Vertices.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            reinterpret_cast<const void*>(offsetof(MeshVertex, Position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            reinterpret_cast<const void*>(offsetof(MeshVertex, Normal)));
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(data.Indices.size() * sizeof(std::uint32_t)),
+                   data.Indices.data(), GL_STATIC_DRAW);
+      mesh.indexCount = static_cast<GLsizei>(data.Indices.size());
+      for (GLuint a = kWorldAttribute; a <= kParamsAttribute; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+      }
+      gpu->PointInstances(0);
     }
-    gpu->PointInstances(0);
   }
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -296,11 +299,12 @@ bool Renderer::Init(std::string* error) {
 
 void Renderer::Shutdown() {
   if (!gpu_) return;
-  for (auto& levels : gpu_->meshes)
-  for (ShapeMesh& mesh : levels) {
-    if (mesh.vao) glDeleteVertexArrays(1, &mesh.vao);
-    if (mesh.vertices) glDeleteBuffers(1, &mesh.vertices);
-    if (mesh.indices) glDeleteBuffers(1, &mesh.indices);
+  for (auto& levels : gpu_->meshes) {
+    for (ShapeMesh& mesh : levels) {
+      if (mesh.vao) glDeleteVertexArrays(1, &mesh.vao);
+      if (mesh.vertices) glDeleteBuffers(1, &mesh.vertices);
+      if (mesh.indices) glDeleteBuffers(1, &mesh.indices);
+    }
   }
   if (gpu_->instanceBuffer) glDeleteBuffers(1, &gpu_->instanceBuffer);
   gpu_.reset();
