@@ -1,14 +1,20 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <stdexcept>
+#include <typeinfo>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
+#include "engine/Errors.h"
 #include "engine/Random.h"
 #include "toolkit/SeededRandom.h"
+#include "toolkit/StateClasses.h"
 
 namespace Pelmor {
 
@@ -72,6 +78,51 @@ class PelmorExtensions {
 
   /// A uniform float in [vec.x, vec.y], both bounds included, from engine::Random.
   static float RandomBetween(glm::vec2 vec);
+
+  /// Every enumerator name of T (as engine::EnumNames<T> spells it), in the order of their
+  /// values, each with no value; `soure` only selects the type.
+  template <class T>
+    requires engine::NamedEnum<T>
+  static StateClasses::NameTable ToDictionary(T soure) {
+    (void)soure;
+    auto named = engine::EnumNames<T>::Names();
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    StateClasses::NameTable table;
+    for (const auto& [name, value] : named) table.emplace_back(std::string(name), nullptr);
+    return table;
+  }
+
+  /// One new object per key of `dict` (in key order) whose state class `prefixName` + key exists:
+  /// first looked up among the toolkit's classes (then the engine's), then in the module that
+  /// StateClasses::LoadCheck gives, whose class replaces the first pass's object. Keys without a
+  /// class get no entry. Throws engine::InvalidCastError, and returns nothing, when a class found
+  /// is not a TM.
+  template <class TM, class Table>
+  static std::map<std::string, std::unique_ptr<TM>> ToClass(const Table& dict, std::string_view prefixName) {
+    std::map<std::string, std::unique_ptr<TM>> result;
+    auto make = [&](const StateClasses::Factory& factory, const std::string& className) {
+      std::unique_ptr<StateBase> made = factory();
+      TM* typed = dynamic_cast<TM*>(made.get());
+      if (!typed)
+        throw engine::InvalidCastError("state class '" + className + "' is not a " +
+                                       engine::detail::ShortTypeName(typeid(TM).name()));
+      made.release();
+      return std::unique_ptr<TM>(typed);
+    };
+    for (const auto& entry : dict) {
+      const std::string className = std::string(prefixName) + entry.first;
+      const StateClasses::Factory* factory = StateClasses::Find(engine::Module::Toolkit, className);
+      if (!factory) factory = StateClasses::Find(engine::Module::Engine, className);
+      if (factory) result[entry.first] = make(*factory, className);
+    }
+    const engine::Module module = StateClasses::LoadCheck();
+    for (const auto& entry : dict) {
+      const std::string className = std::string(prefixName) + entry.first;
+      if (const StateClasses::Factory* factory = StateClasses::Find(module, className))
+        result[entry.first] = make(*factory, className);
+    }
+    return result;
+  }
 
  private:
   template <typename List>
