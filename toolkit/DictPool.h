@@ -10,10 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/Registry.h"
-
-namespace engine {
-class Transform;
-}
+#include "engine/Transform.h"
 
 namespace Pelmor {
 
