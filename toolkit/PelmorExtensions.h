@@ -1,17 +1,12 @@
 #pragma once
-#include <algorithm>
 #include <cstddef>
-#include <map>
-#include <memory>
 #include <stdexcept>
-#include <typeinfo>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
-#include "engine/Errors.h"
 #include "engine/Random.h"
 #include "toolkit/SeededRandom.h"
 #include "toolkit/StateClasses.h"

@@ -1,11 +1,15 @@
 #pragma once
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
+#include "engine/Errors.h"
 #include "engine/Registry.h"
 #include "toolkit/StateBase.h"
 
