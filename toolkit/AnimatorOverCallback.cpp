@@ -1,11 +1,8 @@
 #include "toolkit/AnimatorOverCallback.h"
 
-#include "engine/Application.h"
 #include "engine/GameObject.h"
-#include "engine/Lifecycle.h"
-#include "engine/Log.h"
 #include "engine/Registry.h"
-#include "engine/Time.h"
+#include "toolkit/CommonPelmor.h"
 
 namespace Pelmor {
 
@@ -16,60 +13,25 @@ void AnimatorOverCallback::Set(engine::Animator& id, std::function<void()> call,
   callback = std::move(call);
   lay = layer;
   triggerTime = normalized;
-  if (!gameObject().ActiveInHierarchy()) {
-    engine::Log::Warning("AnimatorOverCallback on '" + Name() + "': the object is inactive, no watch started");
-    return;
+  cycle_ = StartRoutine("AnimatorOver", AnimatorOver());
+}
+
+engine::Routine AnimatorOverCallback::AnimatorOver() {
+  // Throws NullReferenceError once the animator is gone: the routine system logs it and the
+  // watch ends here.
+  const float sample = ani->CurrentState(lay).normalizedTime;
+  co_yield CommonPelmor::GetWait(firstEnter ? firstEnterTime : everyFrame);
+  if (firstEnter && sample >= 1) {
+    cycle_ = StartRoutine("AnimatorOver", AnimatorOver());
+    co_return;
   }
-  if (!hook_) {
-    engine::Ref<AnimatorOverCallback> self(*this);
-    hook_ = engine::Application::Current().AddStageHook(engine::FrameStage::Routines, [self] {
-      if (self) self->Resume();
-    });
+  firstEnter = false;
+  if (sample >= triggerTime) {
+    if (callback) callback();
+    engine::Destroy(*this);
+    co_return;
   }
-  engine::Lifecycle::Guard(*this, "AnimatorOver", [&] { AnimatorOver(); });
-}
-
-void AnimatorOverCallback::AnimatorOver() {
-  watching_ = false;
-  // Throws NullReferenceError once the animator is gone: the watch then ends here.
-  sample_ = ani->CurrentState(lay).normalizedTime;
-  resumeAt_ = engine::Time::Now() + double(firstEnter ? firstEnterTime : everyFrame);
-  watching_ = true;
-}
-
-void AnimatorOverCallback::Resume() {
-  if (!watching_ || engine::Time::Now() < resumeAt_) return;
-  engine::Lifecycle::Guard(*this, "AnimatorOver", [&] {
-    if (firstEnter && sample_ >= 1) {
-      AnimatorOver();
-      return;
-    }
-    firstEnter = false;
-    if (sample_ >= triggerTime) {
-      watching_ = false;
-      StopHook();
-      if (callback) callback();
-      engine::Destroy(*this);
-      return;
-    }
-    AnimatorOver();
-  });
-  if (!watching_) StopHook();
-}
-
-void AnimatorOverCallback::OnDisabled() {
-  // Like any timed routine, the watch ends with its object's activity, not with the component.
-  if (!gameObject().ActiveInHierarchy()) {
-    watching_ = false;
-    StopHook();
-  }
-}
-
-void AnimatorOverCallback::OnDestroyed() { StopHook(); }
-
-void AnimatorOverCallback::StopHook() {
-  if (hook_ && engine::Application::Exists()) engine::Application::Current().RemoveStageHook(hook_);
-  hook_ = 0;
+  cycle_ = StartRoutine("AnimatorOver", AnimatorOver());
 }
 
 }  // namespace Pelmor

@@ -4,6 +4,7 @@
 #include "engine/Animator.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/Routine.h"
 
 namespace Pelmor {
 
@@ -11,30 +12,23 @@ namespace Pelmor {
 /// callback once and destroys itself (at the end of that frame). Added by AnimatorExtend, at
 /// most one per object.
 ///
-/// The watch runs in cycles, in the frame's routine step: take a sample of the layer's
-/// normalized time, wait (0.1 s while no usable sample was seen, 0.03 s afterwards, scaled
-/// time), then judge that earlier sample. A first sample at 1 or more belongs to the state
-/// before the change and is ignored. The watch ends without its callback when the object leaves
-/// the active hierarchy or the animator is gone (the failed sample is logged); the component then
+/// The watch is a chain of timed routines named "AnimatorOver", one per cycle: take a sample of
+/// the layer's normalized time, wait (0.1 s while no usable sample was seen, 0.03 s afterwards,
+/// shared cached waits), then judge that earlier sample. A first sample at 1 or more belongs to
+/// the state before the change and is ignored. Like any routine the watch ends without its
+/// callback when the object leaves the active hierarchy (not when only this component is
+/// disabled), or when the animator is gone (the failed sample is logged); the component then
 /// stays, so later watches on the object are refused.
 class AnimatorOverCallback : public engine::Component {
  public:
-  /// Toolkit use: arms the watch and takes its first sample at once.
+  /// Toolkit use: arms the watch and starts its first cycle, which samples at once.
   void Set(engine::Animator& id, std::function<void()> call, float normalized = 1, int layer = 0);
 
   /// Whether a cycle is under way.
-  bool Watching() const { return watching_; }
-
- protected:
-  void OnDisabled() override;
-  void OnDestroyed() override;
+  bool Watching() const { return cycle_.Running(); }
 
  private:
-  /// Starts one cycle: the sample, then the wait.
-  void AnimatorOver();
-  /// In the routine step: judges the sample once its wait is over.
-  void Resume();
-  void StopHook();
+  engine::Routine AnimatorOver();
 
   engine::Ref<engine::Animator> ani;
   std::function<void()> callback;
@@ -46,10 +40,7 @@ class AnimatorOverCallback : public engine::Component {
   bool firstEnter = true;
   float triggerTime = 1;
 
-  bool watching_ = false;
-  float sample_ = 0;
-  double resumeAt_ = 0;
-  int hook_ = 0;
+  engine::RoutineHandle cycle_;
 };
 
 }  // namespace Pelmor

@@ -8,14 +8,10 @@
 #include "engine/Log.h"
 #include "engine/Registry.h"
 #include "toolkit/PelmorExtensions.h"
+#include "toolkit/PelmorStringExtensions.h"
 #include "toolkit/StateBase.h"
 
 namespace Pelmor {
-
-namespace detail {
-/// "<color=#RRGGBB>text</color>" for channels given as 0..255.
-std::string ColourTag(const std::string& text, int red, int green, int blue);
-}  // namespace detail
 
 /// A component whose behaviour is one state object per value of the enumeration T (which
 /// needs engine::EnumNames<T>); TM is the common base of its state classes.
@@ -86,8 +82,8 @@ class SingletonState : public SingletonStateBase {
   void ChangeType(T type) {
     if (Current) Current->StateExit(*this);
     if (showLog)
-      engine::Log::Info("Change type from \"" + detail::ColourTag(NameOf(currentState), 0, 255, 255) +
-                        "\" to \"" + detail::ColourTag(NameOf(type), 0, 255, 0) + "\" .");
+      engine::Log::Info("Change type from \"" + PelmorStringExtensions::AddColor(NameOf(currentState), {0, 1, 1, 1}) +
+                        "\" to \"" + PelmorStringExtensions::AddColor(NameOf(type), {0, 1, 0, 1}) + "\" .");
     currentState = type;
     const std::string name = NameOf(type);
     auto found = stateDict.find(name);

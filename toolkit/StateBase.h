@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Routine.h"
 
 namespace engine {
 class Collider;
@@ -30,6 +31,9 @@ class StateBase {
     (void)state;
     (void)other;
   }
+  /// The state's timed routine, for the state to start on its host in StateEnter and stop in
+  /// StateExit; the machine never starts one. The default ends at once without waiting.
+  virtual engine::Routine Coroutine();
 };
 
 /// The untyped base of every SingletonState, which is what states receive.

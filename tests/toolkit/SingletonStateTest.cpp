@@ -318,6 +318,12 @@ TEST_F(SingletonStateTest, ToClassMakesNewObjectsOnlyForKeysWithAClass) {
   EXPECT_TRUE(Pelmor::PelmorExtensions::ToClass<PhaseState>(table, "testphase").empty());  // case-sensitive
 }
 
+TEST_F(SingletonStateTest, TheDefaultStateRoutineEndsAtOnce) {
+  PhaseMachine& m = MakeMachine(Phase::Alive);
+  engine::RoutineHandle handle = m.StartRoutine(m.Current->Coroutine());
+  EXPECT_FALSE(handle.Running());
+}
+
 TEST_F(SingletonStateTest, MachineSettingsComeFromContent) {
   content.Write("templates/goat.json", R"({"name": "Goat", "components": [{"type": "PhaseMachine",
       "fields": {"prefixName": "TestPhase", "currentState": "Walking", "showLog": true}}]})");
