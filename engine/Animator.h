@@ -34,6 +34,9 @@ struct AnimatorStateInfo {
 /// Triggers stay set until a transition uses them or ResetTrigger clears them; a trigger set
 /// now takes effect at the animator's next frame. A disabled animator neither advances nor
 /// poses. Unknown parameter names or ids are logged as warnings and change nothing.
+///
+/// The parts' local transforms belong to the animator while it runs: tween the model object
+/// above them (the animator's own object, say), never a part.
 class Animator : public Component {
  public:
   /// Serialised as "controller": the content path of the controller file.
