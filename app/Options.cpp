@@ -24,7 +24,11 @@ std::string UsageText() {
          "  --levels N            levels to play with --autoplay (default 1)\n"
          "  --seed S              seed the random sources (same seed, same run)\n"
          "  --screenshot FILE     render --frames N frames and write FILE (PNG)\n"
-         "  --size WxH            window or screenshot size in pixels\n"
+         "  --size WxH            window or screenshot size in pixels (default 540x960)\n"
+         "  --script FILE         play the timed actions of FILE in the window, then exit\n"
+         "  --bench-frames N      time N frames (after the script) and report simulation,\n"
+         "                        scene drawing and UI drawing per frame\n"
+         "  --level N             start at level index N\n"
          "  --data-dir DIR        where preferences are stored (also HERD_DATA_DIR)\n"
          "  --content-dir DIR     where content files are read from\n"
          "  --help                show this text\n";
@@ -60,6 +64,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!intValue(i, a, o.frames, 1)) return std::nullopt;
     } else if (a == "--levels") {
       if (!intValue(i, a, o.levels, 1)) return std::nullopt;
+    } else if (a == "--bench-frames") {
+      if (!intValue(i, a, o.benchFrames, 1)) return std::nullopt;
+    } else if (a == "--level") {
+      int level = 0;
+      if (!intValue(i, a, level, 0)) return std::nullopt;
+      o.level = level;
     } else if (a == "--seed") {
       int s = 0;
       const std::string* v = value(i, a);
@@ -69,10 +79,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.seed = s;
-    } else if (a == "--data-dir" || a == "--content-dir" || a == "--screenshot") {
+    } else if (a == "--data-dir" || a == "--content-dir" || a == "--screenshot" || a == "--script") {
       const std::string* v = value(i, a);
       if (!v) return std::nullopt;
-      (a == "--data-dir" ? o.dataDir : a == "--content-dir" ? o.contentDir : o.screenshot) = *v;
+      (a == "--data-dir" ? o.dataDir : a == "--content-dir" ? o.contentDir : a == "--script" ? o.script : o.screenshot) = *v;
     } else if (a == "--size") {
       const std::string* v = value(i, a);
       if (!v) return std::nullopt;

@@ -18,6 +18,12 @@ struct Options {
   std::string contentDir;
   std::string screenshot;
   int width = 0, height = 0;
+  /// A file of timed player actions run in the window (see Script.h).
+  std::string script;
+  /// Frames to time after the script, reporting where the frame time goes.
+  int benchFrames = 0;
+  /// Level index to start at (written to the preferences before the scene loads).
+  std::optional<int> level;
   /// A designer tool subcommand and its arguments.
   std::string tool;
   std::vector<std::string> toolArgs;

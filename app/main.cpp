@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/WindowRun.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
@@ -26,6 +27,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Autoplay plays without a window, as headless runs do.
+  const bool headless = options->headless || options->autoplay;
+  const bool wantsWindow = !options->screenshot.empty() || !options->script.empty() || options->benchFrames > 0;
+  if (headless && wantsWindow) {
+    std::fprintf(stderr, "herd: --screenshot, --script and --bench-frames draw in a window; drop --headless and --autoplay\n");
+    return 2;
+  }
+
   const std::filesystem::path dataDir =
       options->dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options->dataDir);
   engine::Prefs::Open(dataDir);
@@ -36,12 +45,23 @@ int main(int argc, char** argv) {
   engine::AppConfig config;
   if (!options->contentDir.empty()) config.contentDir = options->contentDir;
   engine::Application app(config);
+  if (options->level) engine::Prefs::SetInt("levelIndex", *options->level);
+  // The window opens before the scene loads, so the scene's first frame knows the screen.
+  std::unique_ptr<herd::WindowRun> window;
+  if (!headless) {
+    window = herd::WindowRun::Open(app, *options, error);
+    if (!window) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+  }
   try {
     app.LoadSceneNow(0);
   } catch (const engine::ContentError& e) {
     engine::Log::Error(e.what());
     return 1;
   }
+  if (window) return window->Run();
   const float dt = 1.0f / 60.0f;
   if (options->frames > 0) app.RunFrames(options->frames, dt);
   else

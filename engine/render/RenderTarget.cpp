@@ -72,6 +72,18 @@ void RenderTarget::Bind() const {
 
 void RenderTarget::BindWindow() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
 
+void RenderTarget::CopyToWindow() const {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);
+  if (samples_) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);
+  }
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 Image RenderTarget::ReadPixels() const {
   if (samples_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);

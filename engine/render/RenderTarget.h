@@ -26,6 +26,11 @@ class RenderTarget {
   /// see-through pixels). Leaves this target bound for drawing.
   Image ReadPixels() const;
 
+  /// Copies the picture (resolved when multisampled) onto the window's framebuffer, from its
+  /// bottom-left corner. The window's framebuffer must not be multisampled. Leaves the window
+  /// bound.
+  void CopyToWindow() const;
+
   int Width() const { return width_; }
   int Height() const { return height_; }
   int Samples() const { return samples_; }

@@ -1,5 +1,8 @@
 #include "engine/render/SceneRenderer.h"
 
+#include <epoxy/gl.h>
+
+#include <chrono>
 #include <exception>
 
 #include "engine/Camera.h"
@@ -65,6 +68,14 @@ RenderView SceneRenderer::ViewOf(const Camera& camera) {
   return view;
 }
 
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+}  // namespace
+
 void SceneRenderer::DrawFrame() {
   if (!window_) return;
   const int width = window_->DrawableWidth();
@@ -86,10 +97,17 @@ void SceneRenderer::DrawFrame() {
     RenderTarget::BindWindow();
   }
 
+  using Clock = std::chrono::steady_clock;
+  auto mark = [this] {
+    if (options_.MeasureTimes) glFinish();
+    return Clock::now();
+  };
+  const Clock::time_point start = mark();
   const Camera* camera = Camera::Main();
   CollectDrawItems(*app_, items_);
   if (!camera) items_.clear();  // nothing to see them from
   meshes_.Render(camera ? ViewOf(*camera) : RenderView{}, items_, width, height);
+  const Clock::time_point sceneDone = mark();
 
   ui_.BeginFrame();
   try {
@@ -100,8 +118,16 @@ void SceneRenderer::DrawFrame() {
     Log::Error("render: unknown exception while painting the UI");
   }
   ui_.EndFrame();
+  const Clock::time_point uiDone = mark();
 
-  if (!options_.Offscreen) window_->SwapBuffers();
+  if (options_.Offscreen && options_.ShowOffscreen) {
+    target_->CopyToWindow();
+    window_->SwapBuffers();
+  } else if (!options_.Offscreen) {
+    window_->SwapBuffers();
+  }
+  const Clock::time_point presented = options_.Offscreen && !options_.ShowOffscreen ? uiDone : mark();
+  timings_ = {Seconds(start, sceneDone), Seconds(sceneDone, uiDone), Seconds(uiDone, presented)};
 }
 
 Image SceneRenderer::LastFrame() const {

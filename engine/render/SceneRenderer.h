@@ -23,7 +23,21 @@ struct SceneRendererOptions {
   bool Offscreen = false;
   /// Multisampling of the offscreen picture (the window's own comes from WindowOptions).
   int OffscreenSamples = 4;
+  /// With Offscreen: the finished picture is also copied to the window, which then swaps, so a
+  /// scripted run can be watched while its frames stay readable.
+  bool ShowOffscreen = false;
+  /// Each part of a frame waits for the GPU to finish before its time is taken (LastTimings):
+  /// for benchmarks only, since it stalls the pipeline.
+  bool MeasureTimes = false;
   UiRendererOptions Ui;
+};
+
+/// [Units: s] Wall-clock time of the parts of one drawn frame.
+struct FrameTimings {
+  double Scene = 0;
+  double Ui = 0;
+  /// Copying to the window and swapping (vsync waits included).
+  double Present = 0;
 };
 
 /// Draws the loaded scenes and the UI into a window in the frame's render step. The program
@@ -58,6 +72,8 @@ class SceneRenderer : public Service {
 
   Renderer& Meshes() { return meshes_; }
   UiRenderer& Ui() { return ui_; }
+  /// The parts of the last drawn frame; GPU work is only counted in with MeasureTimes.
+  const FrameTimings& LastTimings() const { return timings_; }
   /// What the last frame drew (for diagnostics and tests).
   const std::vector<DrawItem>& LastItems() const { return items_; }
 
@@ -76,6 +92,7 @@ class SceneRenderer : public Service {
   UiRenderer ui_;
   std::unique_ptr<RenderTarget> target_;
   std::vector<DrawItem> items_;
+  FrameTimings timings_;
 };
 
 }  // namespace engine

@@ -1,0 +1,141 @@
+#include "app/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+
+namespace herd {
+namespace {
+
+constexpr float kTapInterval = 0.25f;
+
+std::string Trim(const std::string& s) {
+  const size_t begin = s.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return "";
+  const size_t end = s.find_last_not_of(" \t\r");
+  return s.substr(begin, end - begin + 1);
+}
+
+bool ParseFloat(const std::string& text, float& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+std::optional<engine::Key> KeyNamed(const std::string& name) {
+  static const std::pair<const char*, engine::Key> keys[] = {
+      {"F1", engine::Key::F1},       {"Escape", engine::Key::Escape}, {"Space", engine::Key::Space},
+      {"Enter", engine::Key::Enter}, {"Left", engine::Key::Left},     {"Right", engine::Key::Right},
+      {"Up", engine::Key::Up},       {"Down", engine::Key::Down},     {"R", engine::Key::R},
+      {"P", engine::Key::P}};
+  for (const auto& [n, key] : keys)
+    if (name == n) return key;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName,
+                                                   std::string& error) {
+  std::vector<ScriptStep> steps;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    line = Trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    const std::string where = fileName + ":" + std::to_string(number);
+    const size_t space = line.find_first_of(" \t");
+    const std::string command = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : Trim(line.substr(space));
+    auto fail = [&](const std::string& expected, bool quote = true) {
+      error = "herd: " + where + ": " + expected + (quote ? ", got '" + line + "'" : "");
+      return std::nullopt;
+    };
+    ScriptStep step;
+    step.where = where;
+    if (command == "wait" || command == "tap-animals" || command == "frames") {
+      step.kind = command == "wait" ? ScriptStep::Kind::Wait
+                  : command == "frames" ? ScriptStep::Kind::Frames
+                                        : ScriptStep::Kind::TapAnimals;
+      if (!ParseFloat(rest, step.amount) || step.amount < 0 ||
+          (command == "frames" && step.amount != std::floor(step.amount)))
+        return fail("'" + command + "' expects " + (command == "frames" ? "a whole number" : "seconds") +
+                    " of at least 0");
+    } else if (command == "tap") {
+      step.kind = ScriptStep::Kind::Tap;
+      std::istringstream words(rest);
+      std::string x, y, extra;
+      words >> x >> y >> extra;
+      if (!ParseFloat(x, step.x) || !ParseFloat(y, step.y) || !extra.empty() || step.x < 0 || step.x > 1 ||
+          step.y < 0 || step.y > 1)
+        return fail("'tap' expects two fractions of the window between 0 and 1");
+    } else if (command == "press" || command == "shot" || command == "key") {
+      step.kind = command == "press" ? ScriptStep::Kind::Press
+                  : command == "shot"  ? ScriptStep::Kind::Shot
+                                       : ScriptStep::Kind::Key;
+      step.text = rest;
+      if (step.text.empty()) return fail("'" + command + "' expects " + (command == "shot" ? "a file" : "a name"));
+      if (command == "key" && !KeyNamed(step.text)) return fail("'key' expects F1, Escape, Space, Enter, arrows, R or P");
+    } else {
+      return fail("unknown command '" + command + "' (wait, frames, tap, press, tap-animals, shot, key)", false);
+    }
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+std::optional<std::vector<ScriptStep>> LoadScript(const std::string& path, std::string& error) {
+  std::ifstream file(path);
+  if (!file) {
+    error = "herd: cannot read the script '" + path + "'";
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  return ParseScript(text.str(), path, error);
+}
+
+bool RunScript(engine::Application& app, const std::vector<ScriptStep>& steps,
+               const std::function<engine::Image()>& capture, std::string& error) {
+  for (const ScriptStep& step : steps) {
+    if (app.QuitRequested()) return true;
+    auto fail = [&](const std::string& why) {
+      error = "herd: " + step.where + ": " + why;
+      return false;
+    };
+    switch (step.kind) {
+      case ScriptStep::Kind::Wait: app.RunFor(step.amount, kScriptFrame); break;
+      case ScriptStep::Kind::Frames: app.RunFrames(static_cast<int>(step.amount), kScriptFrame); break;
+      case ScriptStep::Kind::Tap: {
+        const glm::ivec2 size = app.ScreenSize();
+        engine::Input::QueueTap({step.x * size.x, (1 - step.y) * size.y});
+        app.RunFrames(2, kScriptFrame);
+        break;
+      }
+      case ScriptStep::Kind::Key:
+        engine::Input::QueueKey(*KeyNamed(step.text), true);
+        engine::Input::QueueFrameBreak();
+        engine::Input::QueueKey(*KeyNamed(step.text), false);
+        app.RunFrames(2, kScriptFrame);
+        break;
+      case ScriptStep::Kind::Shot: {
+        const engine::Image frame = capture ? capture() : engine::Image{};
+        if (frame.Empty()) return fail("no frame has been drawn to write to '" + step.text + "'");
+        std::string why;
+        if (!engine::Image::SavePng(frame, step.text, &why)) return fail(why);
+        break;
+      }
+      case ScriptStep::Kind::Press:
+      case ScriptStep::Kind::TapAnimals: return fail("not available yet");
+    }
+  }
+  return true;
+}
+
+}  // namespace herd

@@ -1,0 +1,57 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/image/Image.h"
+
+namespace engine {
+class Application;
+}
+
+namespace herd {
+
+/// One action of a play script.
+struct ScriptStep {
+  enum class Kind { Wait, Frames, Tap, Press, TapAnimals, Shot, Key };
+  Kind kind = Kind::Wait;
+  /// [Units: s] Wait and TapAnimals (the limit); frames for Frames.
+  float amount = 0;
+  /// Tap: fractions of the window's width and height from its top-left corner.
+  float x = 0, y = 0;
+  /// Press: the element's object name; Shot: the file; Key: the key's name.
+  std::string text;
+  /// Where it was written, for error lines ("file:line").
+  std::string where;
+};
+
+/// A play script: timed actions of a person at the window, one per line, for tests, demos and
+/// screenshots. Blank lines and lines starting with '#' are skipped.
+///
+///   wait SECONDS        let that much simulated time pass (fixed 1/60 s frames)
+///   frames N            run N frames
+///   tap X Y             tap at fractions of the window from its top-left corner
+///   press NAME          tap the centre of the shown interface element named NAME
+///   tap-animals SECONDS tap animals that may be tapped, one every 0.25 s, until the level has
+///                       a result; an error when none came within SECONDS of play
+///   shot FILE           write the last drawn frame as a PNG
+///   key NAME            press and release a key (F1, Escape, Space, Enter, R, P)
+///
+/// Parsing stops at the first bad line with one error line naming the file, the line and what
+/// was expected.
+std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName,
+                                                   std::string& error);
+/// Reads and parses a script file.
+std::optional<std::vector<ScriptStep>> LoadScript(const std::string& path, std::string& error);
+
+/// Plays the steps on the running application with a fixed 1/60 s step. `capture` returns the
+/// last drawn frame. Returns false with one error line in `error` when a step cannot be done
+/// (an element not shown, a level without a result in time, a file not written).
+bool RunScript(engine::Application& app, const std::vector<ScriptStep>& steps,
+               const std::function<engine::Image()>& capture, std::string& error);
+
+/// [Units: s] The fixed frame step of scripted runs.
+inline constexpr float kScriptFrame = 1.0f / 60.0f;
+
+}  // namespace herd

@@ -1,0 +1,212 @@
+#include "app/WindowRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "app/Script.h"
+#include "engine/Application.h"
+#include "engine/Input.h"
+
+#ifdef HERD_WINDOW
+#include <SDL.h>
+
+#include "engine/render/SceneRenderer.h"
+#include "engine/window/Window.h"
+#endif
+
+namespace herd {
+
+#ifdef HERD_WINDOW
+
+namespace {
+
+/// [Units: s] Longer frames (a stall, a dragged window) are played as this long, so the
+/// simulation never leaps.
+constexpr float kLongestFrame = 1.0f / 15.0f;
+
+std::optional<engine::Key> KeyOf(int keycode) {
+  switch (keycode) {
+    case SDLK_F1: return engine::Key::F1;
+    case SDLK_ESCAPE: return engine::Key::Escape;
+    case SDLK_SPACE: return engine::Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return engine::Key::Enter;
+    case SDLK_LEFT: return engine::Key::Left;
+    case SDLK_RIGHT: return engine::Key::Right;
+    case SDLK_UP: return engine::Key::Up;
+    case SDLK_DOWN: return engine::Key::Down;
+    case SDLK_r: return engine::Key::R;
+    case SDLK_p: return engine::Key::P;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+struct WindowRun::Impl {
+  engine::Application& app;
+  Options options;
+  std::vector<ScriptStep> script;
+  std::unique_ptr<engine::Window> window;
+  engine::SceneRenderer* renderer = nullptr;
+  int pumpHook = 0;
+
+  Impl(engine::Application& a, const Options& o) : app(a), options(o) {}
+
+  ~Impl() {
+    if (pumpHook) app.RemoveStageHook(pumpHook);
+    // The window's closing detaches the renderer while the GL context still exists.
+    window.reset();
+  }
+
+  bool Scripted() const { return !options.script.empty() || !options.screenshot.empty() || options.benchFrames > 0; }
+  bool Hidden() const { return options.script.empty() && (!options.screenshot.empty() || options.benchFrames > 0); }
+
+  void HookInput() {
+    engine::WindowHooks& hooks = window->Hooks();
+    engine::Window* w = window.get();
+    auto primary = [](const engine::PointerEvent& e) { return e.Button == engine::PointerButton::Primary; };
+    hooks.PointerDown = [w, primary](const engine::PointerEvent& e) {
+      if (primary(e)) engine::Input::QueuePointerDown(w->ScreenPoint(e.X, e.Y));
+    };
+    hooks.PointerUp = [w, primary](const engine::PointerEvent& e) {
+      if (primary(e)) engine::Input::QueuePointerUp(w->ScreenPoint(e.X, e.Y));
+    };
+    hooks.PointerMove = [w](const engine::PointerEvent& e) { engine::Input::QueuePointerMove(w->ScreenPoint(e.X, e.Y)); };
+    hooks.KeyDown = [](int keycode) {
+      if (auto key = KeyOf(keycode)) engine::Input::QueueKey(*key, true);
+    };
+    hooks.KeyUp = [](int keycode) {
+      if (auto key = KeyOf(keycode)) engine::Input::QueueKey(*key, false);
+    };
+  }
+
+  int Play() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    float dt = 1.0f / 60.0f;
+    for (int frame = 0; !app.QuitRequested() && (options.frames == 0 || frame < options.frames); ++frame) {
+      app.Step(dt);
+      // Without vsync (or with a rate asked for), frames are paced by sleeping.
+      const int rate = app.TargetFrameRate();
+      if (rate > 0) std::this_thread::sleep_until(last + std::chrono::duration<double>(1.0 / rate));
+      const Clock::time_point now = Clock::now();
+      dt = std::clamp(std::chrono::duration<float>(now - last).count(), 1.0f / 1000.0f, kLongestFrame);
+      last = now;
+    }
+    return 0;
+  }
+
+  int Bench() {
+    using Clock = std::chrono::steady_clock;
+    double total = 0, scene = 0, ui = 0, present = 0;
+    size_t items = 0;
+    const int frames = options.benchFrames;
+    for (int i = 0; i < frames && !app.QuitRequested(); ++i) {
+      const Clock::time_point start = Clock::now();
+      app.Step(kScriptFrame);
+      total += std::chrono::duration<double>(Clock::now() - start).count();
+      const engine::FrameTimings& t = renderer->LastTimings();
+      scene += t.Scene;
+      ui += t.Ui;
+      present += t.Present;
+      items += renderer->LastItems().size();
+    }
+    const double ms = 1000.0 / frames;
+    const double simulation = total - scene - ui - present;
+    std::printf("bench: %d frames at %dx%d, %.1f draw items per frame (%s)\n", frames, window->DrawableWidth(),
+                window->DrawableHeight(), static_cast<double>(items) / frames, window->GlDescription().c_str());
+    std::printf("  simulation  %7.2f ms\n", simulation * ms);
+    std::printf("  scene       %7.2f ms\n", scene * ms);
+    std::printf("  ui          %7.2f ms\n", ui * ms);
+    std::printf("  frame       %7.2f ms  (%.1f frames/s)\n", total * ms, frames / std::max(total, 1e-9));
+    std::fflush(stdout);
+    return 0;
+  }
+
+  int Run() {
+    if (!Scripted()) return Play();
+    std::string error;
+    auto capture = [this] { return renderer->LastFrame(); };
+    if (!script.empty() && !RunScript(app, script, capture, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    if (!options.screenshot.empty()) {
+      app.RunFrames(std::max(options.frames, 1), kScriptFrame);
+      if (!engine::Image::SavePng(renderer->LastFrame(), options.screenshot, &error)) {
+        std::fprintf(stderr, "herd: %s\n", error.c_str());
+        return 1;
+      }
+    } else if (options.frames > 0) {
+      app.RunFrames(options.frames, kScriptFrame);
+    }
+    if (options.benchFrames > 0) return Bench();
+    return 0;
+  }
+};
+
+std::unique_ptr<WindowRun> WindowRun::Open(engine::Application& app, const Options& options, std::string& error) {
+  auto impl = std::make_unique<Impl>(app, options);
+  if (!options.script.empty()) {
+    auto steps = LoadScript(options.script, error);
+    if (!steps) return nullptr;
+    impl->script = std::move(*steps);
+  }
+  engine::WindowOptions windowOptions = engine::WindowOptions::PhonePortrait();
+  if (options.width > 0) {
+    windowOptions.Width = options.width;
+    windowOptions.Height = options.height;
+  }
+  const bool scripted = impl->Scripted();
+  windowOptions.Hidden = impl->Hidden();
+  // Scripted frames are drawn offscreen (multisampled there) and copied to the window.
+  windowOptions.Vsync = !scripted;
+  windowOptions.Samples = scripted ? 0 : 4;
+  windowOptions.Resizable = !scripted;
+  std::string why;
+  impl->window = engine::Window::Open(windowOptions, &why);
+  if (!impl->window) {
+    error = "herd: " + why;
+    return nullptr;
+  }
+  engine::SceneRendererOptions rendererOptions;
+  rendererOptions.Offscreen = scripted;
+  rendererOptions.ShowOffscreen = scripted && !windowOptions.Hidden;
+  rendererOptions.MeasureTimes = options.benchFrames > 0;
+  impl->renderer = &app.GetService<engine::SceneRenderer>();
+  if (!impl->renderer->Attach(*impl->window, rendererOptions, &why)) {
+    error = "herd: cannot draw into the window: " + why;
+    return nullptr;
+  }
+  if (!scripted) impl->HookInput();
+  // Pumped after drawing, whoever steps the frames: what arrives is sampled at the next frame.
+  engine::Window* window = impl->window.get();
+  impl->pumpHook = app.AddStageHook(engine::FrameStage::Render, [window, &app] {
+    if (!window->PumpEvents()) app.RequestQuit();
+  });
+  return std::unique_ptr<WindowRun>(new WindowRun(std::move(impl)));
+}
+
+#else
+
+struct WindowRun::Impl {
+  int Run() { return 0; }
+};
+
+std::unique_ptr<WindowRun> WindowRun::Open(engine::Application&, const Options&, std::string& error) {
+  error = "herd: this build has no window (HERD_WINDOW is off); use --headless";
+  return nullptr;
+}
+
+#endif
+
+WindowRun::WindowRun(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WindowRun::~WindowRun() = default;
+int WindowRun::Run() { return impl_->Run(); }
+
+}  // namespace herd
