@@ -1,6 +1,5 @@
 #include "engine/physics/Physics.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/ShapeQueries.h"
 
 namespace engine {
 namespace detail {
@@ -39,6 +39,7 @@ struct ColliderProxy {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;
   btTransform pose = btTransform::getIdentity();  // world pose, or pose in the body's frame
+  PlacedShape worldShape;                         // of a standalone collider
 };
 
 struct BodyProxy {
@@ -76,6 +77,9 @@ btTransform Pose(const glm::vec3& p, const glm::quat& q) { return btTransform(To
 constexpr float kMinDimension = 1e-4f;
 // Contacts closer than this count as touching for Contacts().
 constexpr float kTouchSlop = 0.01f;
+// A trigger overlap lasts while the shapes stay within this of each other, so shapes resting
+// against each other do not report again and again.
+constexpr float kTriggerSlop = 0.01f;
 
 std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& g) {
   switch (g.kind) {
@@ -97,6 +101,10 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& g) {
     }
   }
   return std::make_unique<btSphereShape>(kMinDimension);
+}
+
+bool IsTriggerObject(const btCollisionObject* o) {
+  return o->getUserIndex() == detail::kColliderObject && static_cast<const ColliderProxy*>(o->getUserPointer())->trigger;
 }
 
 btTransform WorldPose(const Collider& c, const ColliderGeometry& g) {
@@ -158,45 +166,6 @@ struct PairFilter final : btOverlapFilterCallback {
   }
 };
 
-// Collects ray hits, filtered per collider (bodies hold several colliders in one object).
-struct RayCollector final : btCollisionWorld::RayResultCallback {
-  struct Hit {
-    ColliderProxy* collider;
-    float fraction;
-    btVector3 normal;
-  };
-  LayerMask mask;
-  bool triggers = true;
-  bool all = false;
-  std::vector<Hit> hits;
-
-  bool Accepts(const ColliderProxy& p) const {
-    return mask.Contains(p.collider->gameObject().Layer()) && (triggers || !p.trigger);
-  }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex() == detail::kColliderObject) return Accepts(*static_cast<const ColliderProxy*>(o->getUserPointer()));
-    return o->getUserIndex() == detail::kBodyObject;
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderProxy* p = ColliderOf(r.m_collisionObject, child);
-    if (!p || !Accepts(*p)) return m_closestHitFraction;
-    const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (all) {
-      hits.push_back({p, float(r.m_hitFraction), normal});
-      return m_closestHitFraction;
-    }
-    if (hits.empty() || r.m_hitFraction < hits[0].fraction) {
-      hits.assign(1, {p, float(r.m_hitFraction), normal});
-      m_closestHitFraction = r.m_hitFraction;
-      m_collisionObject = r.m_collisionObject;
-    }
-    return m_closestHitFraction;
-  }
-};
-
 // The first solid surface a fast body's swept sphere meets, ignoring itself, triggers and
 // surfaces it moves away from.
 struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
@@ -224,7 +193,59 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
 // ---------------------------------------------------------------------------------------------
 
 struct Physics::Impl {
+  // Pairs with a trigger skip Bullet's narrowphase: they need a yes or no, not contact points,
+  // and the exact tests of ShapeQueries are several times cheaper than GJK.
+  struct Dispatcher final : btCollisionDispatcher {
+    explicit Dispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
+    Impl* impl = nullptr;
+  };
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!IsTriggerObject(o0) && !IsTriggerObject(o1)) {
+      btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+      return;
+    }
+    static_cast<Dispatcher&>(dispatcher).impl->TestTriggerPair(o0, o1);
+  }
+
+  struct Part {
+    ColliderProxy* collider;
+    PlacedShape shape;
+  };
+  // The collider shapes of one world object: itself, or every child of a body.
+  void PartsOf(const btCollisionObject* o, std::vector<Part>& out) const {
+    out.clear();
+    if (o->getUserIndex() == detail::kColliderObject) {
+      auto* p = static_cast<ColliderProxy*>(o->getUserPointer());
+      out.push_back({p, p->worldShape});
+      return;
+    }
+    if (o->getUserIndex() != detail::kBodyObject) return;
+    const auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
+    const btTransform& bodyPose = o->getWorldTransform();
+    for (int i = 0; i < b->compound.getNumChildShapes(); ++i) {
+      auto* p = static_cast<ColliderProxy*>(b->compound.getChildShape(i)->getUserPointer());
+      const btTransform pose = bodyPose * b->compound.getChildTransform(i);
+      out.push_back({p, {p->geometry, ToGlm(pose.getOrigin()), ToGlm(pose.getRotation())}});
+    }
+  }
+
+  void TestTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
+    PartsOf(o0, parts0);
+    PartsOf(o1, parts1);
+    for (const Part& x : parts0)
+      for (const Part& y : parts1) {
+        if (!x.collider->trigger && !y.collider->trigger) continue;
+        const uint64_t key = PairKey(*x.collider, *y.collider);
+        const bool was = std::binary_search(overlaps.begin(), overlaps.end(), key);
+        if (ShapesOverlap(x.shape, y.shape, was ? kTriggerSlop : 0.0f)) touching.push_back({key, x.collider, y.collider});
+      }
+  }
+
   explicit Impl(const std::array<uint32_t, 32>& layerMatrix) : matrix(layerMatrix) {
+    dispatcher.impl = this;
+    dispatcher.setNearCallback(&NearCallback);
     world.getPairCache()->setOverlapFilterCallback(&filter);
     // Objects that never move are kept out of the per-step bounding box update.
     world.setForceUpdateAllAabbs(false);
@@ -266,6 +287,7 @@ struct Physics::Impl {
     object->setUserIndex(detail::kColliderObject);
     object->setUserPointer(&p);
     object->setWorldTransform(p.pose);
+    p.worldShape = {p.geometry, ToGlm(p.pose.getOrigin()), ToGlm(p.pose.getRotation())};
     world.addCollisionObject(object.get(), Group(p.layer), Mask(p.layer));
     p.object = std::move(object);
   }
@@ -391,6 +413,7 @@ struct Physics::Impl {
         auto& solids = p.body->solids;
         const int index = int(std::find(solids.begin(), solids.end(), &p) - solids.begin());
         p.body->compound.updateChildTransform(index, local, true);
+        if (!inStep && p.body->inWorld) world.updateSingleAabb(p.body->rigid.get());
       }
       return;
     }
@@ -398,6 +421,8 @@ struct Physics::Impl {
     if (!(pose == p.pose)) {
       p.pose = pose;
       p.object->setWorldTransform(pose);
+      p.worldShape.position = ToGlm(pose.getOrigin());
+      p.worldShape.rotation = ToGlm(pose.getRotation());
       // Awake objects get their boxes updated by the step itself.
       if (!inStep || !p.object->isActive()) world.updateSingleAabb(p.object.get());
     }
@@ -492,7 +517,7 @@ struct Physics::Impl {
   }
 
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
+  Dispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   PairFilter filter;
@@ -504,6 +529,13 @@ struct Physics::Impl {
   std::vector<std::unique_ptr<BodyProxy>> bodies;
   std::unordered_map<const GameObject*, BodyProxy*> bodyByObject;
   std::vector<uint64_t> overlaps;  // sorted pair keys of trigger pairs overlapping after the last step
+  struct Touch {
+    uint64_t key;
+    ColliderProxy* a;
+    ColliderProxy* b;
+  };
+  std::vector<Touch> touching;  // trigger pairs found overlapping during this step's substeps
+  std::vector<Part> parts0, parts1;
   uint32_t nextSerial = 1;
 };
 
@@ -675,6 +707,7 @@ void Physics::BodyAngularVelocity(const PhysicsBody& body, const glm::vec3& velo
 
 void Physics::Step(float dt) {
   Impl& m = *impl_;
+  m.touching.clear();
   m.SyncBodies();
   for (size_t i = 0; i < m.colliders.size(); ++i) m.Sync(*m.colliders[i], true);
 
@@ -692,47 +725,26 @@ void Physics::Step(float dt) {
     m.world.performDiscreteCollisionDetection();
   }
 
-  // Trigger pairs overlapping now. A pair starts on a penetrating point and lasts while Bullet
-  // keeps any contact point for it, so resting contacts do not flicker.
-  struct Fresh {
-    uint64_t key;
-    ColliderProxy* a;
-    ColliderProxy* b;
-  };
+  // Trigger pairs overlapping now (in any substep), sorted; the new ones go out oldest first.
+  auto& touching = m.touching;
+  std::sort(touching.begin(), touching.end(), [](const Impl::Touch& x, const Impl::Touch& y) { return x.key < y.key; });
+  touching.erase(std::unique(touching.begin(), touching.end(),
+                             [](const Impl::Touch& x, const Impl::Touch& y) { return x.key == y.key; }),
+                 touching.end());
+  std::vector<Impl::Touch> fresh;
   std::vector<uint64_t> now;
-  std::vector<Fresh> fresh;
-  const int manifolds = m.dispatcher.getNumManifolds();
-  for (int i = 0; i < manifolds; ++i) {
-    const btPersistentManifold* manifold = m.dispatcher.getManifoldByIndexInternal(i);
-    const btCollisionObject* o0 = manifold->getBody0();
-    const btCollisionObject* o1 = manifold->getBody1();
-    auto isTrigger = [](const btCollisionObject* o) {
-      return o->getUserIndex() == detail::kColliderObject && static_cast<ColliderProxy*>(o->getUserPointer())->trigger;
-    };
-    if (!isTrigger(o0) && !isTrigger(o1)) continue;
-    for (int k = 0; k < manifold->getNumContacts(); ++k) {
-      const btManifoldPoint& point = manifold->getContactPoint(k);
-      ColliderProxy* a = ColliderOf(o0, point.m_index0);
-      ColliderProxy* b = ColliderOf(o1, point.m_index1);
-      if (!a || !b || a == b) continue;
-      const uint64_t key = PairKey(*a, *b);
-      const bool was = std::binary_search(m.overlaps.begin(), m.overlaps.end(), key);
-      if (point.getDistance() > 0 && !was) continue;
-      now.push_back(key);
-      if (!was) {
-        if (a->serial > b->serial) std::swap(a, b);
-        fresh.push_back({key, a, b});
-      }
+  now.reserve(touching.size());
+  for (const Impl::Touch& t : touching) {
+    now.push_back(t.key);
+    if (!std::binary_search(m.overlaps.begin(), m.overlaps.end(), t.key)) {
+      fresh.push_back(t);
+      if (fresh.back().a->serial > fresh.back().b->serial) std::swap(fresh.back().a, fresh.back().b);
     }
   }
-  std::sort(now.begin(), now.end());
-  now.erase(std::unique(now.begin(), now.end()), now.end());
+  touching.clear();
   m.overlaps = std::move(now);
   if (fresh.empty()) return;
 
-  std::sort(fresh.begin(), fresh.end(), [](const Fresh& x, const Fresh& y) { return x.key < y.key; });
-  fresh.erase(std::unique(fresh.begin(), fresh.end(), [](const Fresh& x, const Fresh& y) { return x.key == y.key; }),
-              fresh.end());
   // Callbacks may disable, deactivate or destroy anything; hold references and serials.
   struct Party {
     Ref<Collider> collider;
@@ -740,7 +752,7 @@ void Physics::Step(float dt) {
   };
   std::vector<std::pair<Party, Party>> pairs;
   pairs.reserve(fresh.size());
-  for (const Fresh& f : fresh)
+  for (const Impl::Touch& f : fresh)
     pairs.push_back({{Ref<Collider>(f.a->collider), f.a->serial}, {Ref<Collider>(f.b->collider), f.b->serial}});
   auto present = [](const Party& p) {
     Collider* c = p.collider.Get();
@@ -758,48 +770,85 @@ void Physics::Step(float dt) {
 
 namespace {
 
-std::vector<RaycastHit> CastRay(btCollisionWorld& world, const Ray& ray, float maxDistance, LayerMask mask,
-                                bool includeTriggers, bool all) {
+// The broadphase walks the boxes along the ray; each collider met is tested exactly.
+struct RayQuery final : btBroadphaseRayCallback {
+  struct Hit {
+    ColliderProxy* collider;
+    float distance;
+    glm::vec3 normal;
+  };
+  RayQuery(const Physics::Impl& impl, const glm::vec3& origin, const glm::vec3& direction, float length, LayerMask mask,
+           bool triggers)
+      : impl(impl), origin(origin), direction(direction), length(length), mask(mask), triggers(triggers) {
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = length;
+  }
+  bool process(const btBroadphaseProxy* proxy) override;
+
+  const Physics::Impl& impl;
+  glm::vec3 origin, direction;
+  float length;
+  LayerMask mask;
+  bool triggers;
+  std::vector<Hit> hits;
+};
+
+}  // namespace
+
+bool RayQuery::process(const btBroadphaseProxy* proxy) {
+  const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  std::vector<Physics::Impl::Part> parts;
+  impl.PartsOf(o, parts);
+  for (const auto& part : parts) {
+    const ColliderProxy& p = *part.collider;
+    if (!mask.Contains(p.collider->gameObject().Layer()) || (p.trigger && !triggers)) continue;
+    float distance = 0;
+    glm::vec3 normal{0};
+    if (RaycastShape(part.shape, origin, direction, length, distance, normal)) hits.push_back({part.collider, distance, normal});
+  }
+  return true;
+}
+
+std::vector<RaycastHit> Physics::CastRay(const Ray& ray, float maxDistance, LayerMask mask, bool includeTriggers,
+                                         bool all) {
   std::vector<RaycastHit> out;
-  const float length = std::min(maxDistance, Physics::MaxRayDistance);
+  const float length = std::min(maxDistance, MaxRayDistance);
   const float dirLength = glm::length(ray.direction);
   if (!(length > 0) || !(dirLength > 0) || !std::isfinite(dirLength)) return out;
   const glm::vec3 dir = ray.direction / dirLength;
-  const btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * length);
-  RayCollector collector;
-  collector.mask = mask;
-  collector.triggers = includeTriggers;
-  collector.all = all;
-  // GJK casts put hits on curved shapes within a millimetre; the default cast does not.
-  collector.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  world.rayTest(from, to, collector);
-  std::stable_sort(collector.hits.begin(), collector.hits.end(),
-                   [](const RayCollector::Hit& a, const RayCollector::Hit& b) { return a.fraction < b.fraction; });
-  std::vector<const ColliderProxy*> seen;
-  for (const auto& h : collector.hits) {
-    if (std::find(seen.begin(), seen.end(), h.collider) != seen.end()) continue;
-    seen.push_back(h.collider);
+  RayQuery query(*impl_, ray.origin, dir, length, mask, includeTriggers);
+  impl_->broadphase.rayTest(ToBt(ray.origin), ToBt(ray.origin + dir * length), query);
+  auto& hits = query.hits;
+  // Nearest first; equal distances in the order colliders entered the world.
+  auto nearer = [](const RayQuery::Hit& a, const RayQuery::Hit& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.collider->serial < b.collider->serial;
+  };
+  if (all) std::sort(hits.begin(), hits.end(), nearer);
+  else if (!hits.empty()) std::iter_swap(hits.begin(), std::min_element(hits.begin(), hits.end(), nearer));
+  const size_t count = all ? hits.size() : std::min<size_t>(hits.size(), 1);
+  for (size_t i = 0; i < count; ++i) {
+    const RayQuery::Hit& h = hits[i];
     RaycastHit hit;
     hit.collider = Ref<Collider>(h.collider->collider);
-    hit.distance = h.fraction * length;
-    hit.point = ray.origin + dir * hit.distance;
-    const btVector3 n = h.normal.fuzzyZero() ? -ToBt(dir) : h.normal.normalized();
-    hit.normal = ToGlm(n);
+    hit.distance = h.distance;
+    hit.point = ray.origin + dir * h.distance;
+    hit.normal = h.normal;
     out.push_back(hit);
   }
   return out;
 }
 
-}  // namespace
-
 std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance, LayerMask mask, bool includeTriggers) {
-  auto hits = CastRay(impl_->world, ray, maxDistance, mask, includeTriggers, false);
+  auto hits = CastRay(ray, maxDistance, mask, includeTriggers, false);
   if (hits.empty()) return std::nullopt;
   return hits.front();
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, bool includeTriggers) {
-  return CastRay(impl_->world, ray, maxDistance, mask, includeTriggers, true);
+  return CastRay(ray, maxDistance, mask, includeTriggers, true);
 }
 
 std::vector<Collision> Physics::Contacts(const Collider& collider) {

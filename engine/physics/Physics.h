@@ -101,6 +101,8 @@ class Physics final : public Service {
   struct Impl;
 
  private:
+  std::vector<RaycastHit> CastRay(const Ray& ray, float maxDistance, LayerMask mask, bool includeTriggers, bool all);
+
   std::unique_ptr<Impl> impl_;
   glm::vec3 gravity_{0, -9.81f, 0};
   std::array<uint32_t, 32> layerMatrix_;

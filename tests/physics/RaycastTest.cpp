@@ -26,9 +26,9 @@ TEST_F(PhysicsTest, RayHitsTheCurvedSideOfASphere) {
   // Offset by half the radius: enters at z = 5 - sqrt(1 - 0.25).
   auto hit = World().Raycast({{0.5f, 0, 0}, {0, 0, 1}});
   ASSERT_TRUE(hit);
-  EXPECT_NEAR(hit->distance, 5 - std::sqrt(0.75f), 1e-3f);
-  EXPECT_NEAR(hit->normal.x, 0.5f, 1e-2f);
-  EXPECT_NEAR(hit->normal.z, -std::sqrt(0.75f), 1e-2f);
+  EXPECT_NEAR(hit->distance, 5 - std::sqrt(0.75f), 1e-4f);
+  EXPECT_NEAR(hit->normal.x, 0.5f, 1e-4f);
+  EXPECT_NEAR(hit->normal.z, -std::sqrt(0.75f), 1e-4f);
 }
 
 TEST_F(PhysicsTest, RaycastAllListsEveryColliderNearestFirst) {
