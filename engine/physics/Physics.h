@@ -26,11 +26,13 @@ class PhysicsBody;
 /// 2. dynamic bodies advance in equal substeps of at most `SubstepSeconds` (at most
 ///    `MaxSubsteps` of them; a longer frame runs physics slower), then write their poses back
 ///    to their transforms, parents before children;
-/// 3. each pair of colliders that began to overlap in this step, at least one of them a
-///    trigger, gets `OnTrigger(other)` on the first collider's object, then on the second's,
-///    once per overlap (older collider first, pairs in the order their colliders were enabled).
-///    A pair that separates and touches again reports again. Objects and colliders destroyed,
-///    disabled or deactivated by an earlier callback of the same pass are skipped.
+/// 3. each pair of colliders that began to overlap in this step (touching counts), at least one
+///    of them a trigger, gets `OnTrigger(other)` on the first collider's object, then on the
+///    second's, once per overlap; the first is the one that entered the world earlier, and pairs
+///    go in that order too. An overlap lasts while the shapes stay within 1 cm of each other; a
+///    pair that separates and touches again reports again, and so does a collider that left the
+///    world and came back. Objects and colliders destroyed, disabled or deactivated by an earlier
+///    callback of the same pass are skipped.
 /// With a zero delta (time scale 0) nothing moves, but overlaps are still detected.
 ///
 /// Tap stage: when the pointer went down this frame and not over the interface, a ray from the
@@ -38,8 +40,10 @@ class PhysicsBody;
 /// its object's components get `OnTap`.
 ///
 /// Layers: an object's layer (0-31) is its collision group; two colliders touch only when the
-/// layer collision matrix lets their layers meet (all pairs by default). Within one body, and
-/// among body-less colliders of one object, colliders never report each other.
+/// layer collision matrix lets their layers meet (all pairs by default); the solid colliders of
+/// a body meet others with the layer of the body's object, triggers and rays use each collider's
+/// own object's layer. Within one body, and among body-less colliders of one object, colliders
+/// never report each other.
 ///
 /// Queries see colliders where the last physics stage put them; a collider enabled or changed
 /// since is placed at once.
@@ -67,14 +71,16 @@ class Physics final : public Service {
   bool GetIgnoreLayerCollision(int a, int b) const;
 
   /// The nearest collider the ray meets within `maxDistance`, whose object is on a layer of
-  /// `mask`; triggers only when `includeTriggers`. A ray starting inside a shape does not hit it.
+  /// `mask`; triggers only when `includeTriggers`. Exact for every shape kind. A ray starting
+  /// inside a shape does not hit it. The direction need not be unit length.
   std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
                                     LayerMask mask = LayerMask::All(), bool includeTriggers = true);
   /// Every collider the ray meets, nearest first, one hit per collider.
   std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
                                      LayerMask mask = LayerMask::All(), bool includeTriggers = true);
-  /// The colliders touching or overlapping `collider` after the last step, one record each,
-  /// seen from `collider`.
+  /// The solid colliders in contact with `collider` after the last step (as the solver saw
+  /// them), one record each, seen from `collider`. Trigger overlaps are not contacts: they are
+  /// reported through OnTrigger.
   std::vector<Collision> Contacts(const Collider& collider);
 
   /// The physics stage (run by the frame; tests may call it directly).
