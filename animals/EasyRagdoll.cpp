@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "animals/RagdollAnimator.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
 
@@ -21,7 +20,7 @@ HERD_REGISTER_COMPONENT(engine::Module::Toolkit, EasyRagdoll);
 HERD_REGISTER_COMPONENT(engine::Module::Game, EasyRagdoll);
 
 void EasyRagdoll::Describe(engine::FieldList<EasyRagdoll>& f) {
-  f.Custom("ani", [](EasyRagdoll& r, const engine::Json& j, engine::LoadContext& ctx) { ragdoll::ReadAnimator(j, r.ani, ctx); });
+  f.Field("ani", &EasyRagdoll::ani);
   f.Field("muscles", &EasyRagdoll::muscles);
   f.Field("muscleColliders", &EasyRagdoll::muscleColliders);
   f.Field("myBody", &EasyRagdoll::myBody);
@@ -66,7 +65,7 @@ void EasyRagdoll::UpdateRagdoll() {
 
 void EasyRagdoll::GetMuscle() {
   engine::GameObject& self = gameObject();
-  ani = ragdoll::FindAnimator(self);
+  ani = self.GetComponent<engine::Animator>();
 
   PhysicsBody* ownBody = self.GetComponent<PhysicsBody>();
   myBody = ownBody;

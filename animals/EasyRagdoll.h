@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Animator.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Registry.h"
@@ -34,8 +35,8 @@ class EasyRagdoll : public engine::Component {
   EasyRagdollType State() const { return state; }
   void State(EasyRagdollType value);
 
-  /// The character's animator (a component of type "Animator").
-  engine::Ref<engine::Component> ani;
+  /// The character's animator.
+  engine::Ref<engine::Animator> ani;
   /// The bone bodies, in the order the table is applied.
   std::vector<engine::Ref<engine::PhysicsBody>> muscles;
   std::vector<engine::Ref<engine::Collider>> muscleColliders;

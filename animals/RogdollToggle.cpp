@@ -1,6 +1,5 @@
 #include "animals/RogdollToggle.h"
 
-#include "animals/RagdollAnimator.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
@@ -15,7 +14,7 @@ void RogdollToggle::OnCreate() {
   for (engine::PhysicsBody* body : self.FindAllInChildren<engine::PhysicsBody>(false)) _rigs.emplace_back(body);
   _colliders.assign(_rigs.size(), nullptr);
   for (size_t i = 0; i < _rigs.size(); ++i) _colliders[i] = _rigs[i]->gameObject().GetComponent<engine::Collider>();
-  _ani = ragdoll::FindAnimator(self);
+  _ani = self.GetComponent<engine::Animator>();
   SetRog(false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/Animator.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/physics/Collider.h"
@@ -14,9 +15,9 @@ namespace Pelmor {
 ///
 /// On: the animator stops, every body falls under gravity, their colliders are on, and the
 /// collider of the own object is off (last, so it is off even when the own object holds one of
-/// the bodies). Off: the opposite. Needs an animator (a component of type "Animator") on its own
-/// object: without one, switching throws engine::NullReferenceError and changes nothing. Bodies
-/// and colliders destroyed since creation are skipped.
+/// the bodies). Off: the opposite. Needs an animator on its own object: without one, switching
+/// throws engine::NullReferenceError and changes nothing. Bodies and colliders destroyed since
+/// creation are skipped.
 class RogdollToggle : public engine::Component {
  public:
   bool Toggle() const { return _toggle; }
@@ -29,7 +30,7 @@ class RogdollToggle : public engine::Component {
   void SetRog(bool val);
 
   bool _toggle = false;
-  engine::Ref<engine::Component> _ani;
+  engine::Ref<engine::Animator> _ani;
   std::vector<engine::Ref<engine::PhysicsBody>> _rigs;
   std::vector<engine::Ref<engine::Collider>> _colliders;  // parallel to _rigs; empty entries for none
 };

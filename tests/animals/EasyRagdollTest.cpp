@@ -187,8 +187,8 @@ TEST_F(EasyRagdollTest, BothModulesKnowTheSameComponent) {
 TEST_F(EasyRagdollTest, TemplateReferencesResolveByPath) {
   content.Write("scenes/doll.json", R"({"name": "Doll", "objects": [
     {"name": "Doll", "components": [
-       {"type": "PhysicsBody"}, {"type": "CapsuleCollider"},
-       {"type": "EasyRagdoll", "fields": {"ani": null, "muscles": ["Doll/Arm"], "muscleColliders": ["Doll/Arm"],
+       {"type": "PhysicsBody"}, {"type": "CapsuleCollider"}, {"type": "Animator"},
+       {"type": "EasyRagdoll", "fields": {"ani": "Doll", "muscles": ["Doll/Arm"], "muscleColliders": ["Doll/Arm"],
                                           "myBody": "Doll", "myCollider": "Doll"}}],
      "children": [{"name": "Arm", "components": [{"type": "PhysicsBody"}, {"type": "BoxCollider"}]}]}]})");
   app->LoadSceneFileNow("scenes/doll.json");
@@ -202,7 +202,7 @@ TEST_F(EasyRagdollTest, TemplateReferencesResolveByPath) {
   EXPECT_EQ(r->muscleColliders[0].Get(), arm->GetComponent<Collider>());
   EXPECT_EQ(r->myBody.Get(), doll->GetComponent<PhysicsBody>());
   EXPECT_EQ(r->myCollider.Get(), doll->GetComponent<Collider>());
-  EXPECT_EQ(r->ani, nullptr);
+  EXPECT_EQ(r->ani.Get(), doll->GetComponent<engine::Animator>());
   EXPECT_EQ(r->State(), EasyRagdollType::Alive);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -9,9 +10,6 @@
 #include "support/AppFixture.h"
 
 namespace herd::test {
-
-/// Stands in for the character's animator: the switches find it by its type name.
-class Animator : public engine::Component {};
 
 /// A character: a root with body, capsule and animator; bones "Hips" and "Hips/Leg" with body and
 /// box; a hidden bone "Spare" (inactive) with body and box.
@@ -27,7 +25,7 @@ class RagdollTest : public AppTest {
     engine::GameObject* hips;
     engine::GameObject* leg;
     engine::GameObject* spare;
-    engine::Component* animator;
+    engine::Animator* animator;
     engine::PhysicsBody& Body(engine::GameObject* go) const { return *go->GetComponent<engine::PhysicsBody>(); }
     engine::Collider& Shape(engine::GameObject* go) const { return *go->GetComponent<engine::Collider>(); }
   };
@@ -40,7 +38,7 @@ class RagdollTest : public AppTest {
     c.root->transform().Position({0, 10, 0});
     c.root->AddComponent<engine::PhysicsBody>();
     c.root->AddComponent<engine::CapsuleCollider>();
-    if (withAnimator) c.animator = &c.root->AddComponent<Animator>();
+    if (withAnimator) c.animator = &c.root->AddComponent<engine::Animator>();
     c.hips = &Bone("Hips", c.root, {0, 1, 0});
     c.leg = &Bone("Leg", c.hips, {0, -0.8f, 0});
     c.spare = &Bone("Spare", c.root, {0.5f, 1, 0});

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "physics/PhysicsFixture.h"
+#include "toolkit/PelmorExtensions.h"
 
 namespace {
 
@@ -207,6 +208,19 @@ TEST_F(PhysicsTest, DestroyingBodiesAndCollidersMidSceneKeepsTheWorldSound) {
   EXPECT_EQ(World().ColliderCount(), 1u);  // the floor
   EXPECT_EQ(World().BodyCount(), 1u);
   EXPECT_LT(a.transform().Position().y, -1.0f);  // no shape: nothing holds it up
+}
+
+TEST_F(PhysicsTest, ContactRecordsAndCollidersServeTheToolkitsLayerTest) {
+  GameObject& floor = CreateFloor(0);
+  floor.Layer(8);
+  PhysicsBody& ball = CreateBall("Ball", {0, 1, 0});
+  RunFor(2.0f);
+  const auto contacts = World().Contacts(*ball.GetComponent<engine::Collider>());
+  ASSERT_EQ(contacts.size(), 1u);
+  EXPECT_TRUE(Pelmor::PelmorExtensions::CompareLayer(engine::LayerMask::Of(8), contacts[0]));
+  EXPECT_FALSE(Pelmor::PelmorExtensions::CompareLayer(engine::LayerMask::Of(0), contacts[0]));
+  EXPECT_TRUE(Pelmor::PelmorExtensions::CompareLayer(engine::LayerMask::Of(8), *contacts[0].collider));
+  EXPECT_TRUE(Pelmor::PelmorExtensions::CompareLayer(engine::LayerMask::Of(0), *ball.GetComponent<engine::Collider>()));
 }
 
 }  // namespace
