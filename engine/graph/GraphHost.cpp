@@ -29,7 +29,7 @@ void GraphHost::Describe(FieldList<GraphHost>& fields) {
         reference.object = static_cast<GameObject*>(found);
       }
       try {
-        self->CheckReferences(where);
+        self->CheckReferences();
       } catch (const ContentError& e) {
         throw ContentError(context->File() + ": " + where.substr(0, where.rfind('.')) + ".graph: " + e.what());
       }
@@ -67,8 +67,7 @@ void GraphHost::Describe(FieldList<GraphHost>& fields) {
   });
 }
 
-void GraphHost::CheckReferences(const std::string& where) const {
-  (void)where;
+void GraphHost::CheckReferences() const {
   if (!asset_) return;
   for (const auto& need : asset_->ObjectNeeds()) {
     auto it = references_.find(need.name);
@@ -89,7 +88,7 @@ void GraphHost::Graph(const std::string& contentPath) {
   auto asset = GraphAsset::Load(contentPath);
   std::swap(asset_, asset);
   try {
-    CheckReferences({});
+    CheckReferences();
   } catch (...) {
     std::swap(asset_, asset);
     throw;
@@ -125,6 +124,8 @@ void GraphHost::OnCreate() {
 }
 
 void GraphHost::Build() {
+  // Waiting flows hold nodes of the graph being replaced.
+  if (instance_) StopAllRoutines();
   instance_.reset();
   auto instance = std::make_unique<GraphInstance>(asset_, *this);
   instance_ = std::move(instance);

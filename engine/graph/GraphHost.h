@@ -40,7 +40,8 @@ class GraphHost : public Component {
   void RaiseCustomEventValues(const std::string& name, std::vector<GraphValue> args);
 
   /// Loads a graph for a host made by code (the object references should be set first). Throws
-  /// ContentError; a created host replaces its running graph at once.
+  /// ContentError; a created host replaces its running graph at once, stopping its waiting
+  /// flows. Not to be called from one of the host's own flows.
   void Graph(const std::string& contentPath);
   const std::string& GraphPath() const { return graphPath_; }
   const GraphAsset* Asset() const { return asset_.get(); }
@@ -74,7 +75,7 @@ class GraphHost : public Component {
     std::string path;
   };
   void Build();
-  void CheckReferences(const std::string& where) const;
+  void CheckReferences() const;
 
   std::string graphPath_;
   std::shared_ptr<const GraphAsset> asset_;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Routine.h"
 #include "engine/graph/GraphValue.h"
 
 namespace engine {
@@ -15,7 +16,6 @@ class Flow;
 class GraphHost;
 class GraphInstance;
 class GraphNode;
-class Routine;
 class ControlOutput;
 struct GraphBuild;
 

@@ -222,6 +222,8 @@ void GraphValue::Store(T&& value) {
     for (const auto& element : value) list.emplace_back(element);
     value_ = std::move(list);
   } else {
+    static_assert(std::is_copy_constructible_v<D>,
+                  "graph values are copied; hand move-only values (a Routine) over in a std::shared_ptr");
     value_ = D(std::forward<T>(value));
   }
 }

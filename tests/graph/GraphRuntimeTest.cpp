@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/graph/Flow.h"
 #include "engine/graph/GraphHost.h"
@@ -171,7 +172,13 @@ TEST_F(GraphRuntimeTest, ButtonClickSetsTheVariableAndCallsTheGameOperation) {
     ]
   })");
   Step();
-  ASSERT_TRUE(Object("Canvas/Start/Play").GetComponent<engine::UiButton>()->Click());
+  // A tap at the screen's centre, where the button sits; it never reaches the 3D scene.
+  engine::Input::QueuePointerDown({360, 640});
+  Step();
+  EXPECT_TRUE(engine::Input::PointerOverUi());
+  EXPECT_FALSE(Variables().IsTrue("GameType"));
+  engine::Input::QueuePointerUp({360, 640});
+  Step();
   EXPECT_TRUE(Variables().IsTrue("GameType"));
   EXPECT_FALSE(Object("Canvas/Start").ActiveSelf());
   // Unconnected target: the first active GraphProbeScore of the scene.
@@ -341,8 +348,7 @@ TEST_F(GraphRuntimeTest, HostMadeByCodeRunsAGraphWithItsReferences) {
   EXPECT_FALSE(win.ActiveSelf());
 }
 
-TEST_F(GraphRuntimeTest, FlowsKeepTheirOwnEventValues) {
-  // Two overlapping flows of one node: each reads the argument of its own event.
+TEST_F(GraphRuntimeTest, StoredOutputsReadOutsideTheirFlowGiveTheLastValue) {
   WriteGraph("nest.json", R"({
     "nodes": [
       {"id": "ev", "type": "CustomEvent", "settings": {"name": "Add", "arguments": 1}},

@@ -21,6 +21,7 @@ void SetSceneVariable::Define() {
 
 ControlOutput* SetSceneVariable::Enter(Flow& flow) {
   GraphValue given = flow.GetValue(*value);
+  if (given.Empty()) throw NullReferenceError("value input 'value' has no value");
   std::optional<Value> next = given.ToVariable();
   if (!next) throw InvalidCastError("a scene variable cannot hold " + given.TypeName());
   SceneVariables& variables = Host().Variables();

@@ -8,7 +8,7 @@ namespace engine {
 /// Writes the scene variable `name` (of the host's scene). Settings: "name". Ports: "enter"
 /// (control input), "exit" (control output), "value" (value input of any type a scene variable
 /// can hold; default nothing). A declared variable keeps its type: writing another type fails
-/// (an int is widened for a float variable).
+/// (an int is widened for a float variable), and so does writing nothing.
 class SetSceneVariable : public GraphNode {
  public:
   std::string name;
