@@ -222,3 +222,29 @@ TEST_F(GraphRoutineTest, ASequenceStepThatWaitsGoesOnBesideTheNextStep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphRoutineTest, ReplacingTheGraphStopsItsWaitingFlowsAndOldListeners) {
+  const char* waitThenShow = R"({
+    "nodes": [
+      {"id": "ev", "type": "CustomEvent", "settings": {"name": "Go"}},
+      {"id": "wait", "type": "WaitSeconds", "defaults": {"seconds": 0.1}},
+      {"id": "show", "type": "SetObjectActive", "defaults": {"target": "Panel"}},
+      {"id": "changed", "type": "VariableChangedEvent", "settings": {"name": "Level"}}
+    ],
+    "control": [{"from": ["ev", "trigger"], "to": ["wait", "enter"]}, {"from": ["wait", "exit"], "to": ["show", "enter"]},
+                {"from": ["changed", "trigger"], "to": ["show", "enter"]}]
+  })";
+  LoadHost(waitThenShow, R"({"Level": 0})");
+  WriteGraph("empty.json", R"({"nodes": []})");
+  Step();
+  GraphHost& host = *Object("Host").GetComponent<GraphHost>();
+  host.RaiseCustomEvent("Go");
+  host.Graph("graphs/empty.json");
+  Step(30);
+  Variables().Set("Level", 1);
+  EXPECT_FALSE(Object("Panel").ActiveSelf());
+}
+
+}  // namespace
