@@ -20,18 +20,19 @@ void GraphHost::Describe(FieldList<GraphHost>& fields) {
     host.checkQueued_ = true;
     GraphHost* self = &host;
     LoadContext* context = &ctx;
-    const std::string where = ctx.Where();
-    ctx.fixups.push_back([self, context, where] {
+    // The place of the host's fields in the file ("$....fields"), for the error lines.
+    const std::string fieldsPlace = ctx.Where().substr(0, ctx.Where().rfind('.'));
+    ctx.fixups.push_back([self, context, fieldsPlace] {
       for (auto& [name, reference] : self->references_) {
         if (reference.path.empty()) continue;
-        void* found = detail::ResolveRef(*context, reference.path, where.substr(0, where.rfind('.')) + ".objects." + name,
+        void* found = detail::ResolveRef(*context, reference.path, fieldsPlace + ".objects." + name,
                                          [](GameObject& go) -> void* { return &go; }, typeid(GameObject).name());
         reference.object = static_cast<GameObject*>(found);
       }
       try {
         self->CheckReferences();
       } catch (const ContentError& e) {
-        throw ContentError(context->File() + ": " + where.substr(0, where.rfind('.')) + ".graph: " + e.what());
+        throw ContentError(context->File() + ": " + fieldsPlace + ".graph: " + e.what());
       }
     });
   };

@@ -204,7 +204,8 @@ void GraphValue::Store(T&& value) {
     else if (Object* o = dynamic_cast<Object*>(p)) value_ = Ref<Object>(o);
   } else if constexpr (std::is_pointer_v<D> && detail::SceneObjectType<std::remove_pointer_t<D>>) {
     if (!value) return;
-    if constexpr (std::is_base_of_v<Object, std::remove_pointer_t<D>>) value_ = Ref<Object>(static_cast<Object*>(value));
+    if constexpr (std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<D>>>)
+      value_ = Ref<Object>(const_cast<Object*>(static_cast<const Object*>(value)));
     else if (Object* o = dynamic_cast<Object*>(value)) value_ = Ref<Object>(o);
   } else if constexpr (std::is_base_of_v<Object, D>) {
     value_ = Ref<Object>(const_cast<Object*>(static_cast<const Object*>(&value)));
