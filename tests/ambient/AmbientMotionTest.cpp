@@ -135,3 +135,25 @@ TEST_F(AmbientMotionTest, CloudMoveGlidesLinearlyBetweenStartAndDistance) {
 }
 
 }  // namespace
+
+#include "ambient/BuildManager.h"
+#include "engine/Input.h"
+
+namespace {
+
+TEST_F(AmbientMotionTest, F1ReloadsTheFirstSceneOfTheBuild) {
+  app.reset();
+  content.Write("build.json", R"({"scenes": ["a.json", "b.json"]})");
+  content.Write("a.json", R"({"name": "First", "objects": [{"name": "marker"}]})");
+  content.Write("b.json", R"({"name": "Second", "objects": [{"name": "keys", "components": [{"type": "BuildManager"}]}]})");
+  StartApp();
+  app->LoadSceneNow(1);
+  Step(2);
+  EXPECT_EQ(app->ActiveScene().Name(), "Second");
+  engine::Input::QueueKey(engine::Key::F1, true);
+  Step(1);
+  EXPECT_EQ(app->ActiveScene().Name(), "First");
+  EXPECT_NE(engine::GameObject::Find("marker"), nullptr);
+}
+
+}  // namespace
