@@ -15,6 +15,7 @@
 #include <SDL.h>
 
 #include "engine/render/SceneRenderer.h"
+#include "engine/ui/UiPaint.h"
 #include "engine/window/Window.h"
 #endif
 
@@ -183,6 +184,7 @@ std::unique_ptr<WindowRun> WindowRun::Open(engine::Application& app, const Optio
     error = "herd: cannot draw into the window: " + why;
     return nullptr;
   }
+  engine::UiPaint::Install(*impl->renderer);
   if (!scripted) impl->HookInput();
   // Pumped after drawing, whoever steps the frames: what arrives is sampled at the next frame.
   engine::Window* window = impl->window.get();
