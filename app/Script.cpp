@@ -8,6 +8,7 @@
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/ui/UiRect.h"
 
 namespace herd {
 namespace {
@@ -131,7 +132,14 @@ bool RunScript(engine::Application& app, const std::vector<ScriptStep>& steps,
         if (!engine::Image::SavePng(frame, step.text, &why)) return fail(why);
         break;
       }
-      case ScriptStep::Kind::Press:
+      case ScriptStep::Kind::Press: {
+        engine::GameObject* go = engine::GameObject::Find(step.text);
+        engine::UiRect* rect = go && go->ActiveInHierarchy() ? go->GetComponent<engine::UiRect>() : nullptr;
+        if (!rect) return fail("no shown interface element '" + step.text + "'");
+        engine::Input::QueueTap(rect->ScreenRect().Center());
+        app.RunFrames(2, kScriptFrame);
+        break;
+      }
       case ScriptStep::Kind::TapAnimals: return fail("not available yet");
     }
   }
