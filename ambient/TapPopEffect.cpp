@@ -1,0 +1,26 @@
+#include "ambient/TapPopEffect.h"
+
+#include "ambient/UIEffectController.h"
+#include "engine/Application.h"
+#include "engine/Registry.h"
+#include "toolkit/EventManager.h"
+
+HERD_REGISTER_COMPONENT(engine::Module::Game, TapPopEffect, [](auto& f) {
+  f.Field("effectIndex", &TapPopEffect::effectIndex);
+  f.Field("duration", &TapPopEffect::duration);
+  f.Field("offset", &TapPopEffect::offset);
+});
+
+void TapPopEffect::OnFirstFrame() {
+  Pelmor::EventManager::EnemyInfo.AddListener(*this, [this](const Pelmor::EventManager::TransformRef& animal) {
+    if (animal) Pop(*animal);
+  });
+}
+
+void TapPopEffect::Pop(const engine::Transform& animal) {
+  // Looked up, not created: a scene without effects shows no pop.
+  auto* effects = engine::Application::Current().FindFirst<Pelmor::UIEffectController>();
+  if (!effects || effectIndex < 0 || effectIndex >= static_cast<int>(effects->effect.size())) return;
+  engine::GameObject& copy = effects->Create(effectIndex);
+  Pelmor::UIEffectController::EffectToFlowingToSky(copy, animal.Position() + offset, duration);
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+
+/// Pops the flying interface effect over every tapped animal: from its first frame it listens
+/// to the hub's EnemyInfo and plays UIEffectController's effect `effectIndex` at the animal's
+/// position plus `offset`. A raise without a transform, or a scene without that effect, shows
+/// nothing.
+class TapPopEffect : public engine::Component {
+ public:
+  /// Index into the scene's UIEffectController effect list.
+  int effectIndex = 0;
+  /// [Units: s] The whole pop, rise and shrink.
+  float duration = 1.0f;
+  /// [Units: m] From the animal's origin (at its feet) to where the effect starts.
+  glm::vec3 offset{0, 1, 0};
+
+ protected:
+  void OnFirstFrame() override;
+
+ private:
+  void Pop(const engine::Transform& animal);
+};
