@@ -53,8 +53,9 @@ class NavAgent final : public Component {
 
   /// [Units: m/s] Current velocity; zero out of the crowd.
   glm::vec3 Velocity() const;
-  /// [Units: m] Length of the path left to the destination; the straight distance while the
-  /// path is still being planned or after arrival; 0 without a destination.
+  /// [Units: m] Length of the path left to the destination; the straight distance to it while
+  /// no path is walked (being planned, stopped, arrived, out of the crowd); 0 before any
+  /// destination was set.
   float RemainingDistance() const;
   /// Whether the agent has a destination it has not reached yet and a path towards it.
   bool HasPath() const;

@@ -5,9 +5,9 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
-#include <glm/gtc/constants.hpp>
 #include <cmath>
 #include <cstdio>
+#include <glm/gtc/constants.hpp>
 #include <limits>
 #include <type_traits>
 
@@ -56,9 +56,8 @@ dtQueryFilter FilterFor(int areaMask) {
   return filter;
 }
 
-/// The point nearest `point` (straight-line distance) on the polygons in the box `point` ±
-/// `halfExtents`. The box is first cut to the surface's bounds: Detour walks every tile cell a
-/// box covers, so a box reaching far beyond the surface would cost a great deal for nothing.
+/// Keeps the polygon point nearest a point by straight-line distance (Detour's own nearest-poly
+/// search ranks points over a polygon by height alone).
 class NearestPolyQuery final : public dtPolyQuery {
  public:
   NearestPolyQuery(const dtNavMeshQuery& query, const glm::vec3& point) : query_(query), point_(point) {}
@@ -278,23 +277,20 @@ void NavSurface::Swap(NavTileData tile) {
     const int size = tile.Size();
     unsigned char* data = tile.Release();
     if (!next || dtStatusFailed(next->init(data, size, DT_TILE_FREE_DATA))) {
-      if (next) dtFreeNavMesh(next);
-      else dtFree(data);
+      // A mesh that failed to load never took the data.
+      dtFreeNavMesh(next);
+      dtFree(data);
       Log::Error("NavSurface: the built surface could not be loaded; the previous surface stays");
       return;
     }
   }
 
   // Agents leave the old crowd and are placed again on the new surface, keeping their motion.
-  struct Moving {
-    Ref<NavAgent> agent;
-    glm::vec3 velocity;
-  };
-  std::vector<Moving> moving;
-  for (auto& ref : agents_) {
-    NavAgent* agent = ref.Get();
+  std::vector<std::optional<glm::vec3>> velocities(agents_.size());
+  for (size_t i = 0; i < agents_.size(); ++i) {
+    NavAgent* agent = agents_[i].Get();
     if (!agent) continue;
-    if (const dtCrowdAgent* ca = CrowdAgent(*agent)) moving.push_back({ref, V(ca->vel)});
+    if (const dtCrowdAgent* ca = CrowdAgent(*agent)) velocities[i] = V(ca->vel);
     Leave(*agent);
   }
 
@@ -302,7 +298,9 @@ void NavSurface::Swap(NavTileData tile) {
   mesh_ = next;
   if (mesh_) {
     query_->init(mesh_, kQueryNodes);
-    MakeCrowd(std::max(crowdCapacity_, kFirstCrowdCapacity));
+    int capacity = std::max(crowdCapacity_, kFirstCrowdCapacity);
+    while (capacity < static_cast<int>(agents_.size())) capacity *= 2;
+    MakeCrowd(capacity);
   } else {
     dtFreeCrowd(crowd_);
     crowd_ = nullptr;
@@ -313,15 +311,12 @@ void NavSurface::Swap(NavTileData tile) {
   Bounds();
   BuildTriangulation();
 
-  for (auto& ref : agents_) {
-    NavAgent* agent = ref.Get();
-    if (!agent || !Join(*agent)) continue;
-    for (const Moving& m : moving) {
-      if (m.agent != agent) continue;
-      dtCrowdAgent* ca = CrowdAgent(*agent);
-      std::copy_n(F(m.velocity), 3, ca->vel);
-      std::copy_n(F(m.velocity), 3, ca->nvel);
-    }
+  for (size_t i = 0; i < agents_.size(); ++i) {
+    NavAgent* agent = agents_[i].Get();
+    if (!agent || !Join(*agent) || !velocities[i]) continue;
+    dtCrowdAgent* ca = CrowdAgent(*agent);
+    std::copy_n(F(*velocities[i]), 3, ca->vel);
+    std::copy_n(F(*velocities[i]), 3, ca->nvel);
   }
 }
 
@@ -400,7 +395,9 @@ void NavSurface::Grow() {
 
 std::optional<glm::vec3> NavSurface::Nearest(const glm::vec3& point, const glm::vec3& halfExtents, int areaMask,
                                               unsigned int* refOut) const {
-  if (!mesh_) return std::nullopt;
+  if (!mesh_ || !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return std::nullopt;
+  // Detour walks every tile cell a query box covers, so a box reaching far past the surface
+  // would cost a great deal for nothing: cut it to the surface's bounds first.
   const glm::vec3 low = glm::max(point - halfExtents, boundsMin_);
   const glm::vec3 high = glm::min(point + halfExtents, boundsMax_);
   if (glm::any(glm::greaterThan(low, high))) return std::nullopt;

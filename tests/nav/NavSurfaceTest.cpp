@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 #include "engine/Errors.h"
@@ -48,6 +49,7 @@ TEST_F(NavSurfaceTest, SamplePositionFindsTheNearestWalkablePointWithinTheDistan
       {"far from it", {20, kFloorTop, 0}, 2.0f, std::nullopt},
       {"below it", {0, -0.5f, 0}, 0.5f, std::nullopt},
       {"negative distance", {0, kFloorTop, 0}, -1.0f, std::nullopt},
+      {"not a point", {std::nanf(""), kFloorTop, 0}, 1.0f, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
