@@ -9,14 +9,28 @@ set(HERD_TOOLKIT_ELSEWHERE
   puzzle/LevelControllerPuzzle*.cpp
   puzzle/CameraFollowerCenter*.cpp
   animals/EasyRagdoll*.cpp
+  animals/RogdollToggle*.cpp
   ambient/FloatingStuff*.cpp
   ambient/RotateSelf*.cpp
-  ambient/CloudMove*.cpp
   ambient/UiLookAtCamera*.cpp
+  ambient/UIEffectController*.cpp
   graphnodes/EventHub*.cpp
   graphnodes/Flow*.cpp)
 
+# The game module's helper class `Common` belongs to the foundation subsystem, so it lives in
+# toolkit/ while building into the game module.
+set(HERD_GAME_IN_TOOLKIT
+  toolkit/Common.cpp)
+
 file(GLOB_RECURSE HERD_TOOLKIT_SOURCES CONFIGURE_DEPENDS ${root}/toolkit/*.cpp)
+set(HERD_GAME_FROM_TOOLKIT "")
+foreach(pattern ${HERD_GAME_IN_TOOLKIT})
+  file(GLOB matched CONFIGURE_DEPENDS ${root}/${pattern})
+  list(APPEND HERD_GAME_FROM_TOOLKIT ${matched})
+endforeach()
+if(HERD_GAME_FROM_TOOLKIT)
+  list(REMOVE_ITEM HERD_TOOLKIT_SOURCES ${HERD_GAME_FROM_TOOLKIT})
+endif()
 foreach(pattern ${HERD_TOOLKIT_ELSEWHERE})
   file(GLOB matched CONFIGURE_DEPENDS ${root}/${pattern})
   list(APPEND HERD_TOOLKIT_SOURCES ${matched})
@@ -30,10 +44,19 @@ endforeach()
 if(HERD_TOOLKIT_SOURCES)
   list(REMOVE_ITEM HERD_GAME_SOURCES ${HERD_TOOLKIT_SOURCES})
 endif()
+list(APPEND HERD_GAME_SOURCES ${HERD_GAME_FROM_TOOLKIT})
 
 file(GLOB_RECURSE HERD_APP_SOURCES CONFIGURE_DEPENDS ${root}/app/*.cpp)
 file(GLOB_RECURSE HERD_TEST_SOURCES CONFIGURE_DEPENDS ${root}/tests/*.cpp)
 file(GLOB_RECURSE HERD_BENCH_SOURCES CONFIGURE_DEPENDS ${root}/bench/*.cpp)
+
+# Without HERD_WINDOW there is no SDL, GL or Dear ImGui to build the window and renderer on.
+if(NOT HERD_WINDOW)
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" rootPattern "${root}")
+  list(FILTER HERD_ENGINE_SOURCES EXCLUDE REGEX "^${rootPattern}/engine/(render|window)/")
+  list(FILTER HERD_TEST_SOURCES EXCLUDE REGEX "^${rootPattern}/tests/(render|window)/")
+  list(FILTER HERD_BENCH_SOURCES EXCLUDE REGEX "^${rootPattern}/bench/Render[^/]*\\.cpp$")
+endif()
 
 # A static library needs at least one source.
 foreach(v HERD_ENGINE_SOURCES HERD_TOOLKIT_SOURCES HERD_GAME_SOURCES)

@@ -87,6 +87,13 @@ void Transform::Rotate(const glm::vec3& eulerDegrees) {
   localRotation_ = glm::normalize(localRotation_ * EulerToQuat(eulerDegrees));
 }
 
+void Transform::RotateAround(const glm::vec3& pivot, const glm::vec3& axis, float degrees) {
+  if (glm::length(axis) < 1e-12f) return;
+  const glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+  Position(pivot + q * (Position() - pivot));
+  Rotation(q * Rotation());
+}
+
 void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return;
   if (parent && (parent == this || parent->IsChildOf(*this))) {

@@ -48,7 +48,10 @@ class Transform final : public Component {
   /// Turns so that forward points at `target` (no change when it is this position).
   void LookAt(const glm::vec3& target, const glm::vec3& up = Up);
   void Translate(const glm::vec3& worldDelta) { Position(Position() + worldDelta); }
+  /// Turns about the object's own axes (local space).
   void Rotate(const glm::vec3& eulerDegrees);
+  /// Turns position and rotation about a world axis through a world point.
+  void RotateAround(const glm::vec3& pivot, const glm::vec3& axis, float degrees);
 
   Transform* Parent() const { return parent_; }
   /// Re-parents; with `keepWorld` the world position, rotation and scale stay as they were.

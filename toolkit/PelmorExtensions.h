@@ -1,19 +1,130 @@
 #pragma once
-#include <glm/glm.hpp>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include <concepts>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <string_view>
+#include <type_traits>
+
+#include "engine/Errors.h"
+#include "engine/Layers.h"
+#include "engine/Random.h"
 #include "engine/Ref.h"
+#include "toolkit/SeededRandom.h"
+#include "toolkit/StateClasses.h"
 
 namespace engine {
+class Component;
 class NavAgent;
 class Transform;
 }  // namespace engine
 
 namespace Pelmor {
 
-/// Extension operations of the toolkit: static members taking the extended value first.
-/// Main thread only.
+/// Generic helpers of the toolkit. The random picks draw from the platform source
+/// (engine::Random); the shuffle makes a generator of its own on every call, so a seed always
+/// gives the same order and no shared generator is touched. Main thread only.
 class PelmorExtensions {
  public:
+  /// One element from index `start` (clamped to the count) to the end, drawn from
+  /// engine::Random. Throws std::out_of_range when no index lies there: an empty list, or
+  /// `start` at or beyond the count.
+  template <typename List>
+  static decltype(auto) Rand(List& list, int start = 0) {
+    const int count = static_cast<int>(std::size(list));
+    if (start >= count) start = count;
+    return At(list, engine::Random::Range(start, count));
+  }
+
+  /// One element of the first `end` elements (the whole list when `end` is larger), drawn from
+  /// engine::Random. The default `end` of 0 always gives the first element. Throws
+  /// std::out_of_range on an empty list.
+  template <typename List>
+  static decltype(auto) RandToEnd(List& list, int end = 0) {
+    const int count = static_cast<int>(std::size(list));
+    if (end >= count) end = count;
+    return At(list, engine::Random::Range(0, end));
+  }
+
+  /// A new list of the elements of `list`, in order, that have no equal in `withOut`.
+  /// Costs one linear search of `withOut` per element.
+  template <typename Sequence, typename Excluded>
+  static auto RandWithOut(const Sequence& list, const Excluded& withOut) {
+    std::vector<std::decay_t<decltype(*std::begin(list))>> kept;
+    for (const auto& element : list) {
+      bool excluded = false;
+      for (const auto& other : withOut) {
+        if (other == element) {
+          excluded = true;
+          break;
+        }
+      }
+      if (!excluded) kept.push_back(element);
+    }
+    return kept;
+  }
+
+  /// Forward Fisher-Yates in place, one draw SeededRandom::Next(i, n) for each i = 0 .. n-2.
+  /// With `mix` false the generator is seeded with `seed`, so equal arrays come out in equal
+  /// orders; with `mix` true it is seeded from entropy and `seed` is ignored. Returns `array`.
+  template <typename Array>
+  static Array& Shuffle(Array& array, int seed = 1987, bool mix = false) {
+    SeededRandom rand = mix ? SeededRandom() : SeededRandom(seed);
+    const int n = static_cast<int>(std::size(array));
+    for (int i = 0; i < n - 1; ++i) {
+      const int j = rand.Next(i, n);
+      using std::swap;
+      swap(array[static_cast<size_t>(i)], array[static_cast<size_t>(j)]);
+    }
+    return array;
+  }
+
+  /// A uniform float in [vec.x, vec.y], both bounds included, from engine::Random.
+  static float RandomBetween(glm::vec2 vec);
+
+  // --- Timing and scene utilities -------------------------------------------------------------
+
+  /// Fires the trigger `name` (or the trigger whose parameter id is `id`) on every animator of
+  /// `anis`, in order. An empty entry throws engine::NullReferenceError: the animators before it
+  /// have their trigger, those after it do not. Entries are pointers or Refs.
+  template <typename Animators>
+  static void SetTrigger(const Animators& anis, std::string_view name) {
+    for (const auto& ani : anis) Deref(ani).SetTrigger(name);
+  }
+  template <typename Animators>
+  static void SetTrigger(const Animators& anis, int id) {
+    for (const auto& ani : anis) Deref(ani).SetTrigger(id);
+  }
+
+  /// Whether `layermask` holds bit (`layer` mod 32); 40 tests the same bit as 8.
+  static bool CompareLayer(engine::LayerMask layermask, int layer);
+  /// The same test on the layer of a collider's (or any component's) scene object.
+  static bool CompareLayer(engine::LayerMask layermask, const engine::Component& collider);
+  /// Throws engine::NullReferenceError when `collider` is missing.
+  static bool CompareLayer(engine::LayerMask layermask, const engine::Component* collider);
+  /// The same test on the layer of the scene object a contact record refers to (its
+  /// `gameObject` reference); an empty reference throws engine::NullReferenceError.
+  template <typename Contact>
+    requires requires(const Contact& c) {
+      { c.gameObject->Layer() } -> std::convertible_to<int>;
+    }
+  static bool CompareLayer(engine::LayerMask layermask, const Contact& collision) {
+    return CompareLayer(layermask, collision.gameObject->Layer());
+  }
+
+  /// Destroys the scene object of every direct child of `objs` at the end of the frame (so each
+  /// child is seen exactly once) and returns `objs`.
+  static engine::Transform& Clear(engine::Transform& objs);
+
+  /// The point at fraction `percent` of the way from `start` to `end`; `percent` is not limited
+  /// to [0, 1]. `start` when the two are 0.00001 apart or closer.
+  static glm::vec3 GetBetweenPoint(const glm::vec3& start, const glm::vec3& end, float percent = 0.5f);
+
   // --- Navigation -----------------------------------------------------------------------------
 
   /// A random walkable point near `trans`: a uniform point of the ball of `radius` around its
@@ -23,6 +134,73 @@ class PelmorExtensions {
   /// The same pick around the agent's transform, also set as the agent's destination (the zero
   /// vector too). Never throws: any error, a missing agent included, gives the zero vector.
   static glm::vec3 RandomNavmeshLocation(engine::Ref<engine::NavAgent> agent, float radius);
+
+  // --- State class tables (the enum-keyed machine, SingletonState) ------------------------------
+
+  /// Every enumerator name of T (as engine::EnumNames<T> spells it), in the order of their
+  /// values, each with no value; `soure` only selects the type.
+  template <class T>
+    requires engine::NamedEnum<T>
+  static StateClasses::NameTable ToDictionary(T soure) {
+    (void)soure;
+    auto named = engine::EnumNames<T>::Names();
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    StateClasses::NameTable table;
+    for (const auto& [name, value] : named) table.emplace_back(std::string(name), nullptr);
+    return table;
+  }
+
+  /// One new object per key of `dict` (in key order) whose state class `prefixName` + key exists:
+  /// first looked up among the toolkit's classes (then the engine's), then in the module that
+  /// StateClasses::LoadCheck gives, whose class replaces the first pass's object. Keys without a
+  /// class get no entry. Throws engine::InvalidCastError, and returns nothing, when a class found
+  /// is not a TM.
+  template <class TM, class Table>
+  static std::map<std::string, std::unique_ptr<TM>> ToClass(const Table& dict, std::string_view prefixName) {
+    std::map<std::string, std::unique_ptr<TM>> result;
+    auto make = [&](const StateClasses::Factory& factory, const std::string& className) {
+      std::unique_ptr<StateBase> made = factory();
+      TM* typed = dynamic_cast<TM*>(made.get());
+      if (!typed)
+        throw engine::InvalidCastError("state class '" + className + "' is not a " +
+                                       engine::detail::ShortTypeName(typeid(TM).name()));
+      made.release();
+      return std::unique_ptr<TM>(typed);
+    };
+    for (const auto& entry : dict) {
+      const std::string className = std::string(prefixName) + entry.first;
+      const StateClasses::Factory* factory = StateClasses::Find(engine::Module::Toolkit, className);
+      if (!factory) factory = StateClasses::Find(engine::Module::Engine, className);
+      if (factory) result[entry.first] = make(*factory, className);
+    }
+    const engine::Module module = StateClasses::LoadCheck();
+    for (const auto& entry : dict) {
+      const std::string className = std::string(prefixName) + entry.first;
+      if (const StateClasses::Factory* factory = StateClasses::Find(module, className))
+        result[entry.first] = make(*factory, className);
+    }
+    return result;
+  }
+
+ private:
+  /// The animator an entry names: a pointer, or a Ref (which throws once its object is gone).
+  template <typename Entry>
+  static decltype(auto) Deref(const Entry& entry) {
+    if constexpr (std::is_pointer_v<Entry>) {
+      if (!entry) throw engine::NullReferenceError("SetTrigger reached a missing animator");
+      return *entry;
+    } else {
+      return *entry.operator->();
+    }
+  }
+
+  template <typename List>
+  static decltype(auto) At(List& list, int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(list)))
+      throw std::out_of_range("index " + std::to_string(index) + " is outside a list of " +
+                              std::to_string(std::size(list)));
+    return list[static_cast<size_t>(index)];
+  }
 };
 
 }  // namespace Pelmor

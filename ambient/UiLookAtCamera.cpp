@@ -1,0 +1,25 @@
+#include "ambient/UiLookAtCamera.h"
+
+#include "engine/Registry.h"
+#include "engine/Transform.h"
+
+namespace Pelmor {
+
+HERD_REGISTER_COMPONENT(engine::Module::Toolkit, UiLookAtCamera, [](auto& f) {
+  f.Field("m_UseRelativeRotation", &UiLookAtCamera::m_UseRelativeRotation);
+  f.Field("x", &UiLookAtCamera::x);
+});
+
+void UiLookAtCamera::OnFirstFrame() {
+  // The element must have a parent; without one it keeps its own rotation.
+  if (engine::Transform* parent = transform().Parent()) m_RelativeRotation = parent->LocalRotation();
+  else m_RelativeRotation = transform().Rotation();
+}
+
+void UiLookAtCamera::OnFrame() {
+  if (!m_UseRelativeRotation) return;
+  transform().Rotation(m_RelativeRotation);
+  if (x != 0) transform().Rotation(glm::quat(glm::vec3(x * 0.017453292f, 0, 0)));
+}
+
+}  // namespace Pelmor
