@@ -1,0 +1,29 @@
+#include "animals/AnimalStateEating.h"
+
+#include "animals/AnimalBody.h"
+#include "engine/Random.h"
+#include "toolkit/CommonPelmor.h"
+#include "toolkit/PelmorExtensions.h"
+
+using Pelmor::PelmorExtensions;
+
+HERD_REGISTER_STATE(engine::Module::Game, AnimalStateEating);
+
+void AnimalStateEating::StateEnter(engine::Component& state) {
+  AnimalState::StateEnter(state);
+  self->StopMove();
+  PelmorExtensions::SetTrigger(self->anis, "Peck");
+  StartOwnRoutine();
+}
+
+void AnimalStateEating::StateExit(engine::Component&) { StopOwnRoutine(); }
+
+engine::Routine AnimalStateEating::Coroutine() {
+  while (true) {
+    if (!Still(AnimalType::Eating)) co_return;
+    co_yield Pelmor::CommonPelmor::GetWait(PelmorExtensions::RandomBetween(self->setting->eatTime));
+    if (!Still(AnimalType::Eating)) co_return;
+    self->CurrentState(engine::Random::Value() < 0.5f ? AnimalType::Daze : AnimalType::Walking);
+    co_return;
+  }
+}

@@ -1,0 +1,12 @@
+#include "animals/AnimalStateFail.h"
+
+#include "animals/AnimalBody.h"
+#include "toolkit/PelmorExtensions.h"
+
+HERD_REGISTER_STATE(engine::Module::Game, AnimalStateFail);
+
+void AnimalStateFail::StateEnter(engine::Component& state) {
+  AnimalState::StateEnter(state);
+  self->StopMove();
+  Pelmor::PelmorExtensions::SetTrigger(self->anis, "Fly");
+}

@@ -1,0 +1,12 @@
+#include "animals/AnimalStateWin.h"
+
+#include "animals/AnimalBody.h"
+#include "toolkit/PelmorExtensions.h"
+
+HERD_REGISTER_STATE(engine::Module::Game, AnimalStateWin);
+
+void AnimalStateWin::StateEnter(engine::Component& state) {
+  AnimalState::StateEnter(state);
+  self->StopMove();
+  Pelmor::PelmorExtensions::SetTrigger(self->anis, "Spin");
+}
