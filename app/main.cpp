@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -23,6 +25,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "herd: unknown command '%s' (see --help)\n", options->tool.c_str());
     return 2;
   }
+
+  const std::filesystem::path dataDir =
+      options->dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options->dataDir);
+  engine::Prefs::Open(dataDir);
+  struct ClosePrefs {
+    ~ClosePrefs() { engine::Prefs::Close(); }
+  } closePrefs;
 
   engine::AppConfig config;
   if (!options->contentDir.empty()) config.contentDir = options->contentDir;

@@ -15,7 +15,20 @@ set(HERD_TOOLKIT_ELSEWHERE
   graphnodes/EventHub*.cpp
   graphnodes/Flow*.cpp)
 
+# The game module's helper class `Common` belongs to the foundation subsystem, so it lives in
+# toolkit/ while building into the game module.
+set(HERD_GAME_IN_TOOLKIT
+  toolkit/Common*.cpp)
+
 file(GLOB_RECURSE HERD_TOOLKIT_SOURCES CONFIGURE_DEPENDS ${root}/toolkit/*.cpp)
+set(HERD_GAME_FROM_TOOLKIT "")
+foreach(pattern ${HERD_GAME_IN_TOOLKIT})
+  file(GLOB matched CONFIGURE_DEPENDS ${root}/${pattern})
+  list(APPEND HERD_GAME_FROM_TOOLKIT ${matched})
+endforeach()
+if(HERD_GAME_FROM_TOOLKIT)
+  list(REMOVE_ITEM HERD_TOOLKIT_SOURCES ${HERD_GAME_FROM_TOOLKIT})
+endif()
 foreach(pattern ${HERD_TOOLKIT_ELSEWHERE})
   file(GLOB matched CONFIGURE_DEPENDS ${root}/${pattern})
   list(APPEND HERD_TOOLKIT_SOURCES ${matched})
@@ -29,6 +42,7 @@ endforeach()
 if(HERD_TOOLKIT_SOURCES)
   list(REMOVE_ITEM HERD_GAME_SOURCES ${HERD_TOOLKIT_SOURCES})
 endif()
+list(APPEND HERD_GAME_SOURCES ${HERD_GAME_FROM_TOOLKIT})
 
 file(GLOB_RECURSE HERD_APP_SOURCES CONFIGURE_DEPENDS ${root}/app/*.cpp)
 file(GLOB_RECURSE HERD_TEST_SOURCES CONFIGURE_DEPENDS ${root}/tests/*.cpp)

@@ -71,6 +71,10 @@ class Application {
   const std::filesystem::path& ContentDir() const { return config_.contentDir; }
   glm::ivec2 ScreenSize() const { return screenSize_; }
   void ScreenSize(glm::ivec2 size) { screenSize_ = size; }
+  /// [Units: frames/s] The rate a windowed run paces its frames to; -1 (the initial value)
+  /// means the platform's own default rate. Fixed-step runs ignore it.
+  int TargetFrameRate() const { return targetFrameRate_; }
+  void TargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
   /// Sends OnPause to every live component.
   void Pause(bool paused);
@@ -139,6 +143,7 @@ class Application {
 
   AppConfig config_;
   glm::ivec2 screenSize_;
+  int targetFrameRate_ = -1;
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   std::optional<int> pendingLoad_;

@@ -1,0 +1,75 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Registry.h"
+#include "puzzle/LevelItemPuzzle.h"
+#include "toolkit/SeededRandom.h"
+
+/// The entry of the puzzle game: owns the authored level list and the player's progress
+/// through it. On creation it restores the level index and the cleared flag from engine::Prefs
+/// ("levelIndex", "Clearance") and, once the list has been played through, trims and reshuffles
+/// it; `LevelUp` advances and stores the index; `BuildLevel` hands the current entry to the
+/// scene's game controller (Pelmor::ILevelBuild on `gameCtrl`).
+///
+/// `levelIndex` always names an entry when the list has one: a restored, wrapped or externally
+/// written index outside the list is brought back by the wrap rule of `LevelUp` (clamped to the
+/// last entry), stored, and reported with a warning line.
+///
+/// Main thread only.
+class LevelControllerPuzzle : public engine::Component {
+ public:
+  /// The last controller created; empty once it is destroyed.
+  static inline engine::Ref<LevelControllerPuzzle> instance;
+
+  /// Exposed to the scene; nothing reads it.
+  bool debugOpen = false;
+  /// The list has been played through at least once (stored as "Clearance").
+  bool Clearance = false;
+  /// Positions to drop from `levelList` once it has been cleared, applied in order, each to the
+  /// list left by the removals before it. A position outside the list at its turn is skipped
+  /// with a warning line.
+  std::vector<int> OutLevelWhenClearance;
+  /// The object carrying the game controller.
+  engine::Ref<engine::GameObject> gameCtrl;
+  /// Index into `levelList` of the current level.
+  int levelIndex = 0;
+  /// The levels in playing order.
+  std::vector<LevelItemPuzzle> levelList;
+  /// The current level's generator, seeded with the level's `seed` by every build.
+  Pelmor::SeededRandom Rand{1319};
+
+  /// Advances to the next level, stores the index and returns it. Past the end of the list it
+  /// reshuffles the list (trimming it at the first clearance), sets and stores `Clearance` and
+  /// starts again at 1 (`passLevelOne`) or 0 when looping, or at the new last entry when not.
+  int LevelUp();
+  /// Builds the current level for play: BeforeBuild(entry, false), then GameBuild(false).
+  /// An empty list writes the error line "Put some level information" and builds nothing.
+  void BuildLevel();
+  /// The same build with `editor` true.
+  void BuildLevelEditor();
+  /// Editing tool: replaces the list by 50 blank entries "Level 1" .. "Level 50".
+  void AddEmptyLevel();
+
+  static void Describe(engine::FieldList<LevelControllerPuzzle>& f);
+
+ protected:
+  /// Restores progress; runs before any first frame of the scene.
+  void OnCreate() override;
+
+ private:
+  void ReloadLevels();
+  void Build(bool editor);
+  void RemoveOutLevels();
+  /// The index the wrap of LevelUp gives for the current list.
+  int WrapIndex() const;
+  /// Brings `levelIndex` back into a non-empty list; true when it had to.
+  bool KeepIndexInList(std::string_view when);
+
+  bool deleteAll = true;
+  bool loopLevel = true;
+  bool passLevelOne = true;
+  bool fullFps = false;
+};

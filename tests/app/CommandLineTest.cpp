@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "app/Options.h"
+#include "support/AppFixture.h"
+
+namespace {
+
+struct RunResult {
+  int exitCode;
+  std::string output;
+};
+
+// Runs the real executable with stderr folded into the captured output.
+RunResult RunHerd(const std::string& args) {
+  const std::string command = std::string(HERD_BINARY) + " " + args + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  std::array<char, 512> buf{};
+  while (pipe && std::fgets(buf.data(), buf.size(), pipe)) out += buf.data();
+  int status = pipe ? ::pclose(pipe) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(CommandLine, BadFlagsAreRefusedWithOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "herd: unknown option '--bogus' (see --help)"},
+      {{"--frames"}, "herd: option '--frames' needs a value (see --help)"},
+      {{"--frames", "ten"}, "herd: option '--frames' expects a whole number of at least 1, got 'ten'"},
+      {{"--levels", "0"}, "herd: option '--levels' expects a whole number of at least 1, got '0'"},
+      {{"--size", "big"}, "herd: option '--size' expects WIDTHxHEIGHT (at least 16x16), got 'big'"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(herd::ParseOptions(c.args, error).has_value());
+    EXPECT_EQ(error, c.error);
+  }
+  std::string error;
+  auto ok = herd::ParseOptions({"--headless", "--frames", "5", "--seed", "-3", "--size", "540x960"}, error);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(ok->headless);
+  EXPECT_EQ(ok->frames, 5);
+  EXPECT_EQ(ok->seed, -3);
+  EXPECT_EQ(ok->width, 540);
+}
+
+TEST(CommandLine, HelpListsTheOptionsAndHeadlessRunsTheShippedScene) {
+  RunResult help = RunHerd("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* flag : {"--headless", "--frames", "--autoplay", "--screenshot", "--data-dir"})
+    EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+
+  herd::test::TempDir data;
+  RunResult run = RunHerd("--headless --frames 5 --data-dir " + data.Path().string());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(RunHerd("--nope").exitCode, 2);
+}
+
+TEST(CommandLine, ABrokenSceneStopsTheProgramWithItsErrorLine) {
+  herd::test::TempDir content, data;
+  content.Write("build.json", R"({"scenes": ["scenes/broken.json"]})");
+  content.Write("scenes/broken.json", R"({"objects": [{"components": [{"type": "NoSuchThing"}]}]})");
+  RunResult run = RunHerd("--headless --frames 2 --content-dir " + content.Path().string() + " --data-dir " +
+                          data.Path().string());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("error: scenes/broken.json: $.objects[0].components[0].type: unknown component type "
+                            "'NoSuchThing'"),
+            std::string::npos)
+      << run.output;
+}
+
+}  // namespace

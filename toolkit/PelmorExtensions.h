@@ -1,0 +1,86 @@
+#pragma once
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/Random.h"
+#include "toolkit/SeededRandom.h"
+
+namespace Pelmor {
+
+/// Generic helpers of the toolkit. The random picks draw from the platform source
+/// (engine::Random); the shuffle makes a generator of its own on every call, so a seed always
+/// gives the same order and no shared generator is touched. Main thread only.
+class PelmorExtensions {
+ public:
+  /// One element from index `start` (clamped to the count) to the end, drawn from
+  /// engine::Random. Throws std::out_of_range when no index lies there: an empty list, or
+  /// `start` at or beyond the count.
+  template <typename List>
+  static decltype(auto) Rand(List& list, int start = 0) {
+    const int count = static_cast<int>(std::size(list));
+    if (start >= count) start = count;
+    return At(list, engine::Random::Range(start, count));
+  }
+
+  /// One element of the first `end` elements (the whole list when `end` is larger), drawn from
+  /// engine::Random. The default `end` of 0 always gives the first element. Throws
+  /// std::out_of_range on an empty list.
+  template <typename List>
+  static decltype(auto) RandToEnd(List& list, int end = 0) {
+    const int count = static_cast<int>(std::size(list));
+    if (end >= count) end = count;
+    return At(list, engine::Random::Range(0, end));
+  }
+
+  /// A new list of the elements of `list`, in order, that have no equal in `withOut`.
+  /// Costs one linear search of `withOut` per element.
+  template <typename Sequence, typename Excluded>
+  static auto RandWithOut(const Sequence& list, const Excluded& withOut) {
+    std::vector<std::decay_t<decltype(*std::begin(list))>> kept;
+    for (const auto& element : list) {
+      bool excluded = false;
+      for (const auto& other : withOut) {
+        if (other == element) {
+          excluded = true;
+          break;
+        }
+      }
+      if (!excluded) kept.push_back(element);
+    }
+    return kept;
+  }
+
+  /// Forward Fisher-Yates in place, one draw SeededRandom::Next(i, n) for each i = 0 .. n-2.
+  /// With `mix` false the generator is seeded with `seed`, so equal arrays come out in equal
+  /// orders; with `mix` true it is seeded from entropy and `seed` is ignored. Returns `array`.
+  template <typename Array>
+  static Array& Shuffle(Array& array, int seed = 1987, bool mix = false) {
+    SeededRandom rand = mix ? SeededRandom() : SeededRandom(seed);
+    const int n = static_cast<int>(std::size(array));
+    for (int i = 0; i < n - 1; ++i) {
+      const int j = rand.Next(i, n);
+      using std::swap;
+      swap(array[static_cast<size_t>(i)], array[static_cast<size_t>(j)]);
+    }
+    return array;
+  }
+
+  /// A uniform float in [vec.x, vec.y], both bounds included, from engine::Random.
+  static float RandomBetween(glm::vec2 vec);
+
+ private:
+  template <typename List>
+  static decltype(auto) At(List& list, int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(list)))
+      throw std::out_of_range("index " + std::to_string(index) + " is outside a list of " +
+                              std::to_string(std::size(list)));
+    return list[static_cast<size_t>(index)];
+  }
+};
+
+}  // namespace Pelmor
