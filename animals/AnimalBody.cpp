@@ -8,7 +8,7 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsBody.h"
-#include "engine/render/DetailLevels.h"
+#include "engine/DetailLevels.h"
 #include "puzzle/PuzzleManager.h"
 #include "toolkit/CommonPelmor.h"
 #include "toolkit/EventManager.h"
@@ -46,15 +46,15 @@ void AnimalBody::UpdateSetting() {
   layer = engine::Layers::MaskOf({"Animal"});
   gameObject().Layer(6);
 
-  agent->speed = setting->speed;
-  agent->angularSpeed = setting->angularSpeed;
+  agent->Speed(setting->speed);
+  agent->AngularSpeed(setting->angularSpeed);
   if (setting->IK) {
-    rig->isKinematic = true;
-    rig->useGravity = false;
+    rig->IsKinematic(true);
+    rig->UseGravity(false);
   }
   agent->Radius(setting->radius);
 
-  collider->isTrigger = true;
+  collider->IsTrigger(true);
   collider->Radius(setting->radius * 1.4f);
   collider->Height(1.5f);
   collider->Center({0.0f, 0.75f, 0.0f});
@@ -63,7 +63,7 @@ void AnimalBody::UpdateSetting() {
   if (auto* lod = gameObject().FindInChildren<engine::DetailLevels>(true)) {
     auto levels = lod->Levels();
     if (!levels.empty()) {
-      levels.back().screenRelativeHeight = 0.0f;
+      levels.back().screenRelativeTransitionHeight = 0.0f;
       lod->Levels(levels);
     }
   }
@@ -86,16 +86,16 @@ AnimalType AnimalBody::CheckHunting() {
 void AnimalBody::FallIn() {
   engine::Transform& root = transform();
   engine::Ref<engine::GameObject> self(gameObject());
-  engine::Tween::Scale(root, 0.0f, 0.1f).OnComplete([self] {
+  engine::Tweens::Scale(root, 0.0f, 0.1f).OnComplete([self] {
     if (self) self->SetActive(true);
   });
   PelmorExtensions::SetTrigger(anis, "Fly");
   flying = true;
   const float drop = engine::Random::Range(0.0f, 0.5f);
   const float wait = engine::Random::Range(0.1f, 3.0f - drop);
-  engine::Tween::Scale(root, 1.0f, drop * 0.5f).Delay(wait);
+  engine::Tweens::Scale(root, 1.0f, drop * 0.5f).Delay(wait);
   engine::Ref<AnimalBody> body(this);
-  engine::Tween::MoveY(root, 0.0f, drop).Delay(wait).OnComplete([body] {
+  engine::Tweens::MoveY(root, 0.0f, drop).Delay(wait).OnComplete([body] {
     if (!body) return;
     body->flying = false;
     // A level that ended (or a death) while the animal was still falling keeps its final state:
@@ -109,12 +109,12 @@ void AnimalBody::FallIn() {
 void AnimalBody::KillOne(std::function<void()> callback) {
   CurrentState(AnimalType::Eating);
   if (engine::Transform* model = Model()) {
-    engine::Tween::Kill(*model);
-    engine::Tween::Scale(*model, model->LocalScale().x + 0.1f, 0.3f);
+    engine::Tweens::Kill(*model);
+    engine::Tweens::Scale(*model, model->LocalScale().x + 0.1f, 0.3f);
   }
   agent->Radius(agent->Radius() + 0.1f);
   collider->Radius(collider->Radius() + 0.1f);
-  Pelmor::CommonPelmor::Invoke(0.15f, std::move(callback));
+  CommonPelmor::Invoke(0.15f, std::move(callback));
 }
 
 void AnimalBody::OnTap() {

@@ -2,7 +2,9 @@
 
 #include "animals/AnimalBody.h"
 
-void AnimalState::StateEnter(engine::Component& state) { self = dynamic_cast<AnimalBody*>(&state); }
+void AnimalState::StateEnter(Pelmor::SingletonStateBase& state) { self = dynamic_cast<AnimalBody*>(&state); }
+
+engine::Routine AnimalState::Coroutine() { co_return; }
 
 bool AnimalState::Still(AnimalType type) const { return self && self->CurrentState() == type; }
 

@@ -1,10 +1,10 @@
 #pragma once
+#include "animals/AnimalType.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "toolkit/StateBase.h"
 
 class AnimalBody;
-enum class AnimalType : int32_t;
 
 /// Base of the nine animal states. Every entry begins with this base entry, which takes the
 /// animal from the machine that enters the state (empty when that machine is no AnimalBody).
@@ -13,7 +13,9 @@ enum class AnimalType : int32_t;
 /// routine also checks around each wait of seconds that the animal is still in its state.
 class AnimalState : public Pelmor::StateBase {
  public:
-  void StateEnter(engine::Component& state) override;
+  void StateEnter(Pelmor::SingletonStateBase& state) override;
+  /// The state's timed routine; the default one ends at once.
+  virtual engine::Routine Coroutine();
 
  protected:
   /// True while the animal exists and is in `type`.

@@ -5,9 +5,9 @@
 
 HERD_REGISTER_STATE(engine::Module::Game, AnimalStateAlive);
 
-void AnimalStateAlive::StateEnter(engine::Component& state) {
+void AnimalStateAlive::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);
   self->agent->Enabled(false);
 }
 
-void AnimalStateAlive::StateExit(engine::Component&) { self->agent->Enabled(true); }
+void AnimalStateAlive::StateExit(Pelmor::SingletonStateBase&) { self->agent->Enabled(true); }

@@ -12,7 +12,7 @@ using Pelmor::PelmorExtensions;
 
 HERD_REGISTER_STATE(engine::Module::Game, AnimalStateClick);
 
-void AnimalStateClick::StateEnter(engine::Component& state) {
+void AnimalStateClick::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);
   self->StopMove();
   static const std::array<std::string, 1> kReactions = {"Bounce"};
@@ -20,12 +20,12 @@ void AnimalStateClick::StateEnter(engine::Component& state) {
   StartOwnRoutine();
 }
 
-void AnimalStateClick::StateExit(engine::Component&) { StopOwnRoutine(); }
+void AnimalStateClick::StateExit(Pelmor::SingletonStateBase&) { StopOwnRoutine(); }
 
 engine::Routine AnimalStateClick::Coroutine() {
   while (true) {
     if (!Still(AnimalType::Click)) co_return;
-    co_yield Pelmor::CommonPelmor::GetWait(clickTime);
+    co_yield CommonPelmor::GetWait(clickTime);
     if (!Still(AnimalType::Click)) co_return;
     self->CurrentState(engine::Random::Value() < 0.5f ? AnimalType::Daze : AnimalType::Walking);
     co_return;

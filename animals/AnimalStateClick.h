@@ -8,7 +8,7 @@ class AnimalStateClick : public AnimalState {
   /// [Units: s] How long the reaction lasts.
   float clickTime = 0.5f;
 
-  void StateEnter(engine::Component& state) override;
-  void StateExit(engine::Component& state) override;
+  void StateEnter(Pelmor::SingletonStateBase& state) override;
+  void StateExit(Pelmor::SingletonStateBase& state) override;
   engine::Routine Coroutine() override;
 };

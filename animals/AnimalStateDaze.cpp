@@ -12,7 +12,7 @@ using Pelmor::PelmorExtensions;
 
 HERD_REGISTER_STATE(engine::Module::Game, AnimalStateDaze);
 
-void AnimalStateDaze::StateEnter(engine::Component& state) {
+void AnimalStateDaze::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);
   if (self->flying) return;
   static const std::array<std::string, 3> kIdles = {"Idle A", "Idle B", "Idle C"};
@@ -21,12 +21,12 @@ void AnimalStateDaze::StateEnter(engine::Component& state) {
   StartOwnRoutine();
 }
 
-void AnimalStateDaze::StateExit(engine::Component&) { StopOwnRoutine(); }
+void AnimalStateDaze::StateExit(Pelmor::SingletonStateBase&) { StopOwnRoutine(); }
 
 engine::Routine AnimalStateDaze::Coroutine() {
   while (true) {
     if (!Still(AnimalType::Daze)) co_return;
-    co_yield Pelmor::CommonPelmor::GetWait(PelmorExtensions::RandomBetween(self->setting->dazeTime));
+    co_yield CommonPelmor::GetWait(PelmorExtensions::RandomBetween(self->setting->dazeTime));
     if (!Still(AnimalType::Daze)) co_return;
     AnimalType next;
     if (self->killer) next = self->CheckHunting();

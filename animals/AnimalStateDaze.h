@@ -5,7 +5,7 @@
 /// `hungry`) or walking, and a killer asks CheckHunting. While falling in it does nothing.
 class AnimalStateDaze : public AnimalState {
  public:
-  void StateEnter(engine::Component& state) override;
-  void StateExit(engine::Component& state) override;
+  void StateEnter(Pelmor::SingletonStateBase& state) override;
+  void StateExit(Pelmor::SingletonStateBase& state) override;
   engine::Routine Coroutine() override;
 };

@@ -7,12 +7,12 @@
 
 HERD_REGISTER_STATE(engine::Module::Game, AnimalStateDead);
 
-void AnimalStateDead::StateEnter(engine::Component& state) {
+void AnimalStateDead::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);
   self->StopMove();
   self->agent->Enabled(false);
   engine::Ref<engine::GameObject> object(self->gameObject());
-  engine::Tween::Scale(self->transform(), 0.0f, 0.3f).OnComplete([object] {
+  engine::Tweens::Scale(self->transform(), 0.0f, 0.3f).OnComplete([object] {
     if (object) object->SetActive(false);
   });
   Pelmor::EventManager::EnemyDeath.Raise(engine::Ref<engine::Transform>(self->transform()));

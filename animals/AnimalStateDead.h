@@ -6,5 +6,5 @@
 /// death, so the game may end before the dying animal's state change returns.
 class AnimalStateDead : public AnimalState {
  public:
-  void StateEnter(engine::Component& state) override;
+  void StateEnter(Pelmor::SingletonStateBase& state) override;
 };

@@ -9,19 +9,19 @@ using Pelmor::PelmorExtensions;
 
 HERD_REGISTER_STATE(engine::Module::Game, AnimalStateEating);
 
-void AnimalStateEating::StateEnter(engine::Component& state) {
+void AnimalStateEating::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);
   self->StopMove();
   PelmorExtensions::SetTrigger(self->anis, "Peck");
   StartOwnRoutine();
 }
 
-void AnimalStateEating::StateExit(engine::Component&) { StopOwnRoutine(); }
+void AnimalStateEating::StateExit(Pelmor::SingletonStateBase&) { StopOwnRoutine(); }
 
 engine::Routine AnimalStateEating::Coroutine() {
   while (true) {
     if (!Still(AnimalType::Eating)) co_return;
-    co_yield Pelmor::CommonPelmor::GetWait(PelmorExtensions::RandomBetween(self->setting->eatTime));
+    co_yield CommonPelmor::GetWait(PelmorExtensions::RandomBetween(self->setting->eatTime));
     if (!Still(AnimalType::Eating)) co_return;
     self->CurrentState(engine::Random::Value() < 0.5f ? AnimalType::Daze : AnimalType::Walking);
     co_return;

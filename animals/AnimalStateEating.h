@@ -5,7 +5,7 @@
 /// even odds, never Hunting directly.
 class AnimalStateEating : public AnimalState {
  public:
-  void StateEnter(engine::Component& state) override;
-  void StateExit(engine::Component& state) override;
+  void StateEnter(Pelmor::SingletonStateBase& state) override;
+  void StateExit(Pelmor::SingletonStateBase& state) override;
   engine::Routine Coroutine() override;
 };

@@ -5,7 +5,7 @@
 
 HERD_REGISTER_STATE(engine::Module::Game, AnimalStateFail);
 
-void AnimalStateFail::StateEnter(engine::Component& state) {
+void AnimalStateFail::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);
   self->StopMove();
   Pelmor::PelmorExtensions::SetTrigger(self->anis, "Fly");

@@ -4,5 +4,5 @@
 /// End of play, losing: the animal stops and flaps (the trigger of the drop). The agent stays on.
 class AnimalStateFail : public AnimalState {
  public:
-  void StateEnter(engine::Component& state) override;
+  void StateEnter(Pelmor::SingletonStateBase& state) override;
 };

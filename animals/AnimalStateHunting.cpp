@@ -14,7 +14,7 @@ using Pelmor::PelmorExtensions;
 
 HERD_REGISTER_STATE(engine::Module::Game, AnimalStateHunting);
 
-void AnimalStateHunting::StateEnter(engine::Component& state) {
+void AnimalStateHunting::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);
   PelmorExtensions::SetTrigger(self->anis, "Run");
   if (self->gameObject().ActiveInHierarchy()) self->agent->IsStopped(false);
@@ -35,7 +35,7 @@ void AnimalStateHunting::SelectTarget() {
   self->target = target;
 }
 
-void AnimalStateHunting::StateExit(engine::Component&) {
+void AnimalStateHunting::StateExit(Pelmor::SingletonStateBase&) {
   if (self->target) self->transform().LookAt(self->target->transform().Position(), engine::Transform::Up);
   self->target = nullptr;
   StopOwnRoutine();
@@ -44,7 +44,7 @@ void AnimalStateHunting::StateExit(engine::Component&) {
 engine::Routine AnimalStateHunting::Coroutine() {
   while (true) {
     if (!Still(AnimalType::Hunting)) co_return;
-    co_yield Pelmor::CommonPelmor::GetWait(followTime);
+    co_yield CommonPelmor::GetWait(followTime);
     if (!Still(AnimalType::Hunting)) co_return;
     if (!target || target->CurrentState() == AnimalType::Dead) SelectTarget();
     const bool shown = self->gameObject().ActiveInHierarchy();

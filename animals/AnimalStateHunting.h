@@ -11,8 +11,8 @@ class AnimalStateHunting : public AnimalState {
   /// [Units: s] Time between destination updates.
   float followTime = 0.2f;
 
-  void StateEnter(engine::Component& state) override;
-  void StateExit(engine::Component& state) override;
+  void StateEnter(Pelmor::SingletonStateBase& state) override;
+  void StateExit(Pelmor::SingletonStateBase& state) override;
   engine::Routine Coroutine() override;
 
  private:

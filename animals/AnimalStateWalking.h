@@ -14,8 +14,8 @@ class AnimalStateWalking : public AnimalState {
   /// [Units: s] Time between destination changes.
   static constexpr float CloseTime = 0.6f;
 
-  void StateEnter(engine::Component& state) override;
-  void StateExit(engine::Component& state) override;
+  void StateEnter(Pelmor::SingletonStateBase& state) override;
+  void StateExit(Pelmor::SingletonStateBase& state) override;
   engine::Routine Coroutine() override;
 
   int WalkTimesDone() const { return _walkTimes; }

@@ -5,7 +5,7 @@
 
 HERD_REGISTER_STATE(engine::Module::Game, AnimalStateWin);
 
-void AnimalStateWin::StateEnter(engine::Component& state) {
+void AnimalStateWin::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);
   self->StopMove();
   Pelmor::PelmorExtensions::SetTrigger(self->anis, "Spin");

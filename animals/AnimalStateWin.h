@@ -4,5 +4,5 @@
 /// End of play, celebrating: the animal stops and spins. The agent stays on.
 class AnimalStateWin : public AnimalState {
  public:
-  void StateEnter(engine::Component& state) override;
+  void StateEnter(Pelmor::SingletonStateBase& state) override;
 };

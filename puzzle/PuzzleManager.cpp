@@ -10,6 +10,7 @@
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "engine/graph/GraphHost.h"
+#include "engine/graph/Operations.h"
 #include "puzzle/LevelControllerPuzzle.h"
 #include "toolkit/DictPool.h"
 #include "toolkit/EventManager.h"
@@ -21,6 +22,8 @@ using Pelmor::PelmorExtensions;
 using Pelmor::PelmorStringExtensions;
 
 HERD_REGISTER_COMPONENT(engine::Module::Game, PuzzleManager);
+HERD_REGISTER_OPERATION(PuzzleManager, GameNext, {"win"});
+HERD_REGISTER_OPERATION(PuzzleManager, GameStart);
 
 void PuzzleManager::Describe(engine::FieldList<PuzzleManager>& f) {
   f.Field("animals", &PuzzleManager::animals)
@@ -134,8 +137,7 @@ void PuzzleManager::GameEnd(bool win) {
   result_ = win;
   if (win) LevelUp();
   engine::Application::Current().ActiveScene().Variables().Set("GameType", false);
-  if (UiMap)
-    if (auto* host = UiMap->GetComponent<engine::GraphHost>()) host->TriggerCustomEvent("GameEnd", {engine::Value(win)});
+  if (UiMap) engine::GraphHost::RaiseCustomEvent(*UiMap, "GameEnd", {engine::Value(win)});
   const glm::vec4 colour = win ? glm::vec4{0, 1, 0, 1} : glm::vec4{1, 0, 0, 1};
   engine::Log::Info("Game End : " + PelmorStringExtensions::AddColor(win ? "True" : "False", colour) +
                     " , total: " + std::to_string(_list.size()));
@@ -152,14 +154,19 @@ void PuzzleManager::LevelUp() { LevelControllerPuzzle::instance->LevelUp(); }
 void PuzzleManager::GameNext(bool) {
   if (!reloadScene) {
     // Pending delayed calls (a prey's death) must not reach a copy after it went back to the pool.
-    engine::Tween::KillAll();
+    engine::Tweens::KillAll();
     ReturnHerd();
     LevelControllerPuzzle::instance->BuildLevel();
     return;
   }
-  engine::Tween::KillAll();
+  engine::Tweens::KillAll();
   engine::Application& app = engine::Application::Current();
-  app.LoadScene(app.ActiveScene().BuildIndex());
+  const int index = app.ActiveScene().BuildIndex();
+  if (index < 0) {
+    engine::Log::Error("PuzzleManager: the scene '" + app.ActiveScene().Name() + "' has no build index to load again");
+    return;
+  }
+  app.LoadScene(index);
 }
 
 void PuzzleManager::ReturnHerd() {

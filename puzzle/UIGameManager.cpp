@@ -55,7 +55,7 @@ engine::Ref<engine::Transform> UIGameManager::MakeIcon(engine::Transform& row, c
 
 void UIGameManager::ChangeUIItems(const engine::Ref<engine::Transform>&) {
   engine::Ref<UIGameManager> self(this);
-  Pelmor::CommonPelmor::Invoke(0.1f, [self] {
+  CommonPelmor::Invoke(0.1f, [self] {
     if (self) self->UpdateUI();
   });
 }
