@@ -18,7 +18,7 @@ set(HERD_TOOLKIT_ELSEWHERE
 # The game module's helper class `Common` belongs to the foundation subsystem, so it lives in
 # toolkit/ while building into the game module.
 set(HERD_GAME_IN_TOOLKIT
-  toolkit/Common*.cpp)
+  toolkit/Common.cpp)
 
 file(GLOB_RECURSE HERD_TOOLKIT_SOURCES CONFIGURE_DEPENDS ${root}/toolkit/*.cpp)
 set(HERD_GAME_FROM_TOOLKIT "")

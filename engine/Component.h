@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/Routine.h"
 
 namespace engine {
 
@@ -44,6 +45,20 @@ class Component : public Object {
 
   template <class T>
   T* GetComponent() const;
+
+  /// Starts a timed routine hosted by this component (see Routine): it runs at once up to its
+  /// first yield. It ends with the host's destruction or its object's deactivation, not when only
+  /// the component is disabled. On an object that is not active in the hierarchy nothing runs, a
+  /// warning is logged and the handle is empty.
+  RoutineHandle StartRoutine(Routine routine);
+  /// The same, under a name that StopRoutine(name) takes; names need not be unique.
+  RoutineHandle StartRoutine(std::string name, Routine routine);
+  /// Stops a routine this component started; a running body goes on to its next yield and is
+  /// never resumed. Handles of other hosts' routines are ignored.
+  void StopRoutine(const RoutineHandle& handle);
+  /// Stops every routine this component started under `name`.
+  void StopRoutine(std::string_view name);
+  void StopAllRoutines();
 
  protected:
   Component() = default;

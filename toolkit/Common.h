@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+#include "engine/Tween.h"
 #include "toolkit/PelmorExtensions.h"
 
 namespace Helper {
@@ -19,6 +22,13 @@ class Common {
   /// The span is taken in single precision, scaled in double and narrowed back before `min` is
   /// added, as the authored content expects.
   static float RandomSeed(float min, float max, int seed = -1);
+
+  /// Calls `callback` once, `duration` seconds later, exactly as CommonPelmor::Invoke (a timer
+  /// tween of a private float cell); killing the returned tween cancels it.
+  static engine::Tween Invoke(float duration, std::function<void()> callback);
+  /// The same delayed call; `update` also runs on every step of the timer, before `callback` on
+  /// the last one.
+  static void Invoke(float duration, std::function<void()> update, std::function<void()> callback);
 };
 
 }  // namespace Helper

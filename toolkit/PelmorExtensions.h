@@ -5,10 +5,21 @@
 #include <utility>
 #include <vector>
 
+#include <concepts>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <string_view>
+#include <type_traits>
 
+#include "engine/Errors.h"
+#include "engine/Layers.h"
 #include "engine/Random.h"
 #include "toolkit/SeededRandom.h"
+
+namespace engine {
+class Component;
+class Transform;
+}  // namespace engine
 
 namespace Pelmor {
 
@@ -73,7 +84,56 @@ class PelmorExtensions {
   /// A uniform float in [vec.x, vec.y], both bounds included, from engine::Random.
   static float RandomBetween(glm::vec2 vec);
 
+  // --- Timing and scene utilities -------------------------------------------------------------
+
+  /// Fires the trigger `name` (or the trigger whose parameter id is `id`) on every animator of
+  /// `anis`, in order. An empty entry throws engine::NullReferenceError: the animators before it
+  /// have their trigger, those after it do not. Entries are pointers or Refs.
+  template <typename Animators>
+  static void SetTrigger(const Animators& anis, std::string_view name) {
+    for (const auto& ani : anis) Deref(ani).SetTrigger(name);
+  }
+  template <typename Animators>
+  static void SetTrigger(const Animators& anis, int id) {
+    for (const auto& ani : anis) Deref(ani).SetTrigger(id);
+  }
+
+  /// Whether `layermask` holds bit (`layer` mod 32); 40 tests the same bit as 8.
+  static bool CompareLayer(engine::LayerMask layermask, int layer);
+  /// The same test on the layer of a collider's (or any component's) scene object.
+  static bool CompareLayer(engine::LayerMask layermask, const engine::Component& collider);
+  /// Throws engine::NullReferenceError when `collider` is missing.
+  static bool CompareLayer(engine::LayerMask layermask, const engine::Component* collider);
+  /// The same test on the layer of the scene object a contact record refers to (its
+  /// `gameObject` reference); an empty reference throws engine::NullReferenceError.
+  template <typename Contact>
+    requires requires(const Contact& c) {
+      { c.gameObject->Layer() } -> std::convertible_to<int>;
+    }
+  static bool CompareLayer(engine::LayerMask layermask, const Contact& collision) {
+    return CompareLayer(layermask, collision.gameObject->Layer());
+  }
+
+  /// Destroys the scene object of every direct child of `objs` at the end of the frame (so each
+  /// child is seen exactly once) and returns `objs`.
+  static engine::Transform& Clear(engine::Transform& objs);
+
+  /// The point at fraction `percent` of the way from `start` to `end`; `percent` is not limited
+  /// to [0, 1]. `start` when the two are 0.00001 apart or closer.
+  static glm::vec3 GetBetweenPoint(const glm::vec3& start, const glm::vec3& end, float percent = 0.5f);
+
  private:
+  /// The animator an entry names: a pointer, or a Ref (which throws once its object is gone).
+  template <typename Entry>
+  static decltype(auto) Deref(const Entry& entry) {
+    if constexpr (std::is_pointer_v<Entry>) {
+      if (!entry) throw engine::NullReferenceError("SetTrigger reached a missing animator");
+      return *entry;
+    } else {
+      return *entry.operator->();
+    }
+  }
+
   template <typename List>
   static decltype(auto) At(List& list, int index) {
     if (index < 0 || index >= static_cast<int>(std::size(list)))

@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+
+#include "engine/Routine.h"
+#include "engine/Tween.h"
+
+namespace engine {
+class Camera;
+}
+
+/// The toolkit's general static class. Main thread only: its caches are unsynchronised.
+class CommonPelmor {
+ public:
+  // --- Timing and camera ----------------------------------------------------------------------
+
+  /// The main camera (the camera tagged "MainCamera"), cached; looked up again when the cached
+  /// one is missing or destroyed. nullptr when the loaded scenes have none.
+  static engine::Camera* Camera();
+
+  /// The shared wait of `time` seconds: one object per distinct float value, created on first
+  /// request and kept for the whole program (a routine that waits random durations adds one
+  /// entry per value it draws). Keys compare as floats: 0.5 twice gives the identical object.
+  static const engine::WaitForSeconds& GetWait(float time);
+
+  /// Calls `callback` once, `duration` seconds later on the tween clock: a float tween of a
+  /// private cell from 0 to 1 with `callback` as its completion. Killing the returned tween, or
+  /// anything that kills all tweens, cancels the call. The timer is tied to no object: a caller
+  /// whose callback uses a scene object ties it with `Target(object)`, so that it stops silently
+  /// once the object is gone (a scene load that does not kill all tweens, say).
+  static engine::Tween Invoke(float duration, std::function<void()> callback);
+};

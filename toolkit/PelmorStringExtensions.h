@@ -1,0 +1,17 @@
+#pragma once
+#include <glm/vec4.hpp>
+#include <string>
+#include <string_view>
+
+namespace Pelmor {
+
+/// Text helpers of the toolkit. Main thread or any thread: no state.
+class PelmorStringExtensions {
+ public:
+  /// `text` inside a rich-text colour tag: "<color=#RRGGBB>" + text + "</color>". Each channel
+  /// (r, g, b of `color`) is channel × 255 rounded to the nearest integer, ties to even, limited
+  /// to 0..255 (NaN gives 0), written as two upper-case hexadecimal digits; alpha is ignored.
+  static std::string AddColor(std::string_view text, const glm::vec4& color);
+};
+
+}  // namespace Pelmor
