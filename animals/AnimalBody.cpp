@@ -1,5 +1,6 @@
 #include "animals/AnimalBody.h"
 
+#include "animals/EasyRagdoll.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/Random.h"

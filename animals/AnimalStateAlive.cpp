@@ -1,6 +1,7 @@
 #include "animals/AnimalStateAlive.h"
 
 #include "animals/AnimalBody.h"
+#include "toolkit/StateClasses.h"
 #include "engine/nav/NavAgent.h"
 
 HERD_REGISTER_STATE(engine::Module::Game, AnimalStateAlive);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "animals/AnimalBody.h"
+#include "engine/Animator.h"
+#include "toolkit/StateClasses.h"
 #include "engine/Random.h"
 #include "toolkit/CommonPelmor.h"
 #include "toolkit/PelmorExtensions.h"

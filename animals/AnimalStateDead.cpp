@@ -1,6 +1,8 @@
 #include "animals/AnimalStateDead.h"
 
 #include "animals/AnimalBody.h"
+#include "engine/Transform.h"
+#include "toolkit/StateClasses.h"
 #include "engine/Tween.h"
 #include "engine/nav/NavAgent.h"
 #include "toolkit/EventManager.h"

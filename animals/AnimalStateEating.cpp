@@ -1,6 +1,8 @@
 #include "animals/AnimalStateEating.h"
 
 #include "animals/AnimalBody.h"
+#include "engine/Animator.h"
+#include "toolkit/StateClasses.h"
 #include "engine/Random.h"
 #include "toolkit/CommonPelmor.h"
 #include "toolkit/PelmorExtensions.h"

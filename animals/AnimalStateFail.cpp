@@ -1,6 +1,8 @@
 #include "animals/AnimalStateFail.h"
 
 #include "animals/AnimalBody.h"
+#include "engine/Animator.h"
+#include "toolkit/StateClasses.h"
 #include "toolkit/PelmorExtensions.h"
 
 HERD_REGISTER_STATE(engine::Module::Game, AnimalStateFail);

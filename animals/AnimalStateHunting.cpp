@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "animals/AnimalBody.h"
+#include "engine/Transform.h"
+#include "engine/Animator.h"
+#include "toolkit/StateClasses.h"
 #include "engine/Log.h"
 #include "engine/nav/NavAgent.h"
 #include "puzzle/PuzzleManager.h"

@@ -3,6 +3,9 @@
 #include <glm/geometric.hpp>
 
 #include "animals/AnimalBody.h"
+#include "engine/Transform.h"
+#include "engine/Animator.h"
+#include "toolkit/StateClasses.h"
 #include "engine/nav/NavAgent.h"
 #include "toolkit/CommonPelmor.h"
 #include "toolkit/PelmorExtensions.h"

@@ -1,6 +1,8 @@
 #include "animals/AnimalStateWin.h"
 
 #include "animals/AnimalBody.h"
+#include "engine/Animator.h"
+#include "toolkit/StateClasses.h"
 #include "toolkit/PelmorExtensions.h"
 
 HERD_REGISTER_STATE(engine::Module::Game, AnimalStateWin);

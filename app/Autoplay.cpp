@@ -67,7 +67,7 @@ struct Autoplay::Impl {
     if (!button || !button->ActiveInHierarchy()) return false;
     auto* rect = button->GetComponent<engine::UiRect>();
     if (!rect) return false;
-    engine::Input::QueueTap(rect->ScreenCenter());
+    engine::Input::QueueTap(rect->ScreenRect().Center());
     app.Step(kDt);
     app.Step(kDt);
     return true;
