@@ -12,6 +12,7 @@ set(HERD_TOOLKIT_ELSEWHERE
   ambient/FloatingStuff*.cpp
   ambient/RotateSelf*.cpp
   ambient/UiLookAtCamera*.cpp
+  ambient/UIEffectController*.cpp
   graphnodes/EventHub*.cpp
   graphnodes/Flow*.cpp)
 

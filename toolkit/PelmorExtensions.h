@@ -15,6 +15,7 @@
 #include "engine/Layers.h"
 #include "engine/Random.h"
 #include "toolkit/SeededRandom.h"
+#include "toolkit/StateClasses.h"
 
 namespace engine {
 class Component;
@@ -121,6 +122,53 @@ class PelmorExtensions {
   /// The point at fraction `percent` of the way from `start` to `end`; `percent` is not limited
   /// to [0, 1]. `start` when the two are 0.00001 apart or closer.
   static glm::vec3 GetBetweenPoint(const glm::vec3& start, const glm::vec3& end, float percent = 0.5f);
+
+  // --- State class tables (the enum-keyed machine, SingletonState) ------------------------------
+
+  /// Every enumerator name of T (as engine::EnumNames<T> spells it), in the order of their
+  /// values, each with no value; `soure` only selects the type.
+  template <class T>
+    requires engine::NamedEnum<T>
+  static StateClasses::NameTable ToDictionary(T soure) {
+    (void)soure;
+    auto named = engine::EnumNames<T>::Names();
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    StateClasses::NameTable table;
+    for (const auto& [name, value] : named) table.emplace_back(std::string(name), nullptr);
+    return table;
+  }
+
+  /// One new object per key of `dict` (in key order) whose state class `prefixName` + key exists:
+  /// first looked up among the toolkit's classes (then the engine's), then in the module that
+  /// StateClasses::LoadCheck gives, whose class replaces the first pass's object. Keys without a
+  /// class get no entry. Throws engine::InvalidCastError, and returns nothing, when a class found
+  /// is not a TM.
+  template <class TM, class Table>
+  static std::map<std::string, std::unique_ptr<TM>> ToClass(const Table& dict, std::string_view prefixName) {
+    std::map<std::string, std::unique_ptr<TM>> result;
+    auto make = [&](const StateClasses::Factory& factory, const std::string& className) {
+      std::unique_ptr<StateBase> made = factory();
+      TM* typed = dynamic_cast<TM*>(made.get());
+      if (!typed)
+        throw engine::InvalidCastError("state class '" + className + "' is not a " +
+                                       engine::detail::ShortTypeName(typeid(TM).name()));
+      made.release();
+      return std::unique_ptr<TM>(typed);
+    };
+    for (const auto& entry : dict) {
+      const std::string className = std::string(prefixName) + entry.first;
+      const StateClasses::Factory* factory = StateClasses::Find(engine::Module::Toolkit, className);
+      if (!factory) factory = StateClasses::Find(engine::Module::Engine, className);
+      if (factory) result[entry.first] = make(*factory, className);
+    }
+    const engine::Module module = StateClasses::LoadCheck();
+    for (const auto& entry : dict) {
+      const std::string className = std::string(prefixName) + entry.first;
+      if (const StateClasses::Factory* factory = StateClasses::Find(module, className))
+        result[entry.first] = make(*factory, className);
+    }
+    return result;
+  }
 
  private:
   /// The animator an entry names: a pointer, or a Ref (which throws once its object is gone).

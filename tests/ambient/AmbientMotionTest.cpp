@@ -106,3 +106,54 @@ TEST_F(AmbientMotionTest, UiLookAtCameraHoldsATiltWhateverTheParentDoes) {
 }
 
 }  // namespace
+
+#include "ambient/CloudMove.h"
+
+namespace {
+
+TEST_F(AmbientMotionTest, CloudMoveGlidesLinearlyBetweenStartAndDistance) {
+  GameObject& cloud = GameObject::Create("cloud");
+  cloud.transform().LocalPosition({0, 2, 0});
+  auto& move = cloud.AddComponent<CloudMove>();
+  move.distance = 5;
+  move.upTime = 1;
+  move.downTime = 3;
+  auto y = [&] { return cloud.transform().LocalPosition().y; };
+  Step(1);  // first frame: the outward leg starts
+  RunFor(0.5f);
+  EXPECT_NEAR(y(), 3.5f, 0.06f);  // halfway up, linear
+  RunFor(0.5f);
+  EXPECT_NEAR(y(), 5.0f, 0.06f);
+  RunFor(1.5f);
+  EXPECT_NEAR(y(), 3.5f, 0.06f);  // halfway down over 3 s
+  RunFor(1.5f);
+  EXPECT_NEAR(y(), 2.0f, 0.06f);
+  RunFor(1.0f);
+  EXPECT_NEAR(y(), 5.0f, 0.06f);  // and again
+  engine::DestroyNow(cloud);
+  Step(2);  // the running leg dies with its object
+}
+
+}  // namespace
+
+#include "ambient/BuildManager.h"
+#include "engine/Input.h"
+
+namespace {
+
+TEST_F(AmbientMotionTest, F1ReloadsTheFirstSceneOfTheBuild) {
+  app.reset();
+  content.Write("build.json", R"({"scenes": ["a.json", "b.json"]})");
+  content.Write("a.json", R"({"name": "First", "objects": [{"name": "marker"}]})");
+  content.Write("b.json", R"({"name": "Second", "objects": [{"name": "keys", "components": [{"type": "BuildManager"}]}]})");
+  StartApp();
+  app->LoadSceneNow(1);
+  Step(2);
+  EXPECT_EQ(app->ActiveScene().Name(), "Second");
+  engine::Input::QueueKey(engine::Key::F1, true);
+  Step(1);
+  EXPECT_EQ(app->ActiveScene().Name(), "First");
+  EXPECT_NE(engine::GameObject::Find("marker"), nullptr);
+}
+
+}  // namespace

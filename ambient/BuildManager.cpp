@@ -1,0 +1,14 @@
+#include "ambient/BuildManager.h"
+
+#include "engine/Application.h"
+#include "engine/Input.h"
+#include "engine/Registry.h"
+
+HERD_REGISTER_COMPONENT(engine::Module::Game, BuildManager, [](auto& f) {
+  f.Field("WebGLCanvas", &BuildManager::WebGLCanvas);
+  f.Field("WarningPanel", &BuildManager::WarningPanel);
+});
+
+void BuildManager::OnFrame() {
+  if (engine::Input::KeyPressed(engine::Key::F1)) engine::Application::Current().LoadScene(0);
+}

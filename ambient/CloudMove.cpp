@@ -1,0 +1,25 @@
+#include "ambient/CloudMove.h"
+
+#include "engine/Registry.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+
+HERD_REGISTER_COMPONENT(engine::Module::Game, CloudMove, [](auto& f) {
+  f.Field("updown", &CloudMove::updown);
+  f.Field("distance", &CloudMove::distance);
+  f.Field("upTime", &CloudMove::upTime);
+  f.Field("downTime", &CloudMove::downTime);
+});
+
+void CloudMove::OnFirstFrame() {
+  const glm::vec3 p = transform().LocalPosition();
+  Leg(updown ? p.y : p.x, distance, true);
+}
+
+void CloudMove::Leg(float from, float to, bool outward) {
+  engine::Transform& t = transform();
+  engine::Tween tween = updown ? engine::Tweens::LocalMoveY(t, to, outward ? upTime : downTime)
+                               : engine::Tweens::LocalMoveX(t, to, outward ? upTime : downTime);
+  // The tween dies with the object, so the next leg never starts on a destroyed cloud.
+  tween.Ease(engine::Ease::Linear).Target(t).OnComplete([this, from, to, outward] { Leg(to, from, !outward); });
+}

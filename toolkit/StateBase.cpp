@@ -1,0 +1,7 @@
+#include "toolkit/StateBase.h"
+
+namespace Pelmor {
+
+engine::Routine StateBase::Coroutine() { co_return; }
+
+}  // namespace Pelmor
