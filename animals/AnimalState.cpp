@@ -4,8 +4,6 @@
 
 void AnimalState::StateEnter(Pelmor::SingletonStateBase& state) { self = dynamic_cast<AnimalBody*>(&state); }
 
-engine::Routine AnimalState::Coroutine() { co_return; }
-
 bool AnimalState::Still(AnimalType type) const { return self && self->CurrentState() == type; }
 
 void AnimalState::StartOwnRoutine() { routine_ = self->StartRoutine(Coroutine()); }

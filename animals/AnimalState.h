@@ -14,8 +14,6 @@ class AnimalBody;
 class AnimalState : public Pelmor::StateBase {
  public:
   void StateEnter(Pelmor::SingletonStateBase& state) override;
-  /// The state's timed routine; the default one ends at once.
-  virtual engine::Routine Coroutine();
 
  protected:
   /// True while the animal exists and is in `type`.
