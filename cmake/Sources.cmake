@@ -49,6 +49,14 @@ file(GLOB_RECURSE HERD_APP_SOURCES CONFIGURE_DEPENDS ${root}/app/*.cpp)
 file(GLOB_RECURSE HERD_TEST_SOURCES CONFIGURE_DEPENDS ${root}/tests/*.cpp)
 file(GLOB_RECURSE HERD_BENCH_SOURCES CONFIGURE_DEPENDS ${root}/bench/*.cpp)
 
+# Without HERD_WINDOW there is no SDL, GL or Dear ImGui to build the window and renderer on.
+if(NOT HERD_WINDOW)
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" rootPattern "${root}")
+  list(FILTER HERD_ENGINE_SOURCES EXCLUDE REGEX "^${rootPattern}/engine/(render|window)/")
+  list(FILTER HERD_TEST_SOURCES EXCLUDE REGEX "^${rootPattern}/tests/(render|window)/")
+  list(FILTER HERD_BENCH_SOURCES EXCLUDE REGEX "^${rootPattern}/bench/Render[^/]*\\.cpp$")
+endif()
+
 # A static library needs at least one source.
 foreach(v HERD_ENGINE_SOURCES HERD_TOOLKIT_SOURCES HERD_GAME_SOURCES)
   if(NOT ${v})

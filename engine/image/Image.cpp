@@ -1,0 +1,52 @@
+#include "engine/image/Image.h"
+
+// The implementations of stb_image and stb_image_write come compiled in Debian's libstb, which
+// herd_deps links; defining STB_*_IMPLEMENTATION here would put a second copy in the program.
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace engine {
+
+std::uint8_t Image::Channel(int x, int y, int channel) const {
+  if (x < 0 || y < 0 || x >= Width || y >= Height || channel < 0 || channel > 3) return 0;
+  return Rgba[(static_cast<std::size_t>(y) * Width + x) * 4 + channel];
+}
+
+std::uint32_t Image::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= Width || y >= Height) return 0;
+  const std::uint8_t* p = &Rgba[(static_cast<std::size_t>(y) * Width + x) * 4];
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+std::optional<Image> Image::Load(const std::string& path, std::string* error) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!data) {
+    if (error) *error = "cannot read image '" + path + "': " + stbi_failure_reason();
+    return std::nullopt;
+  }
+  Image image;
+  image.Width = w;
+  image.Height = h;
+  image.Rgba.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+  stbi_image_free(data);
+  return image;
+}
+
+bool Image::SavePng(const Image& image, const std::string& path, std::string* error) {
+  if (image.Empty() || image.Rgba.size() != static_cast<std::size_t>(image.Width) * image.Height * 4) {
+    if (error) *error = "cannot write image '" + path + "': the picture is empty or malformed";
+    return false;
+  }
+  if (!stbi_write_png(path.c_str(), image.Width, image.Height, 4, image.Rgba.data(), image.Width * 4)) {
+    if (error) *error = "cannot write image '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

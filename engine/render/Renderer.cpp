@@ -1,0 +1,484 @@
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
+
+#include "engine/mesh/PrimitiveMesh.h"
+#include "engine/render/ShaderProgram.h"
+
+namespace engine {
+
+namespace {
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iWorld;
+layout(location = 6) in vec3 iNormal0;
+layout(location = 7) in vec3 iNormal1;
+layout(location = 8) in vec3 iNormal2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iParams;
+uniform mat4 uViewProjection;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+flat out vec4 vColor;
+flat out float vUnlit;
+void main() {
+  vec4 world = iWorld * vec4(aPosition, 1.0);
+  vWorldPosition = world.xyz;
+  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+  vColor = iColor;
+  vUnlit = iParams.x;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+// Lighting is done in linear light and written back as sRGB by hand, so the picture does not
+// depend on the framebuffer having an sRGB format.
+const char* kLitFragment = R"(#version 330 core
+in vec3 vWorldPosition;
+in vec3 vNormal;
+flat in vec4 vColor;
+flat in float vUnlit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPosition;
+out vec4 fragColor;
+void main() {
+  if (vUnlit > 0.5) { fragColor = vColor; return; }
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 base = pow(vColor.rgb, vec3(2.2));
+  float facing = dot(n, uToLight);
+  // Wrapped a little so the terminator is soft, as toy-like shapes want.
+  float diffuse = clamp((facing + 0.25) / 1.25, 0.0, 1.0);
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 toEye = normalize(uCameraPosition - vWorldPosition);
+  vec3 halfway = normalize(uToLight + toEye);
+  float spec = facing > 0.0 ? pow(max(dot(n, halfway), 0.0), 40.0) * 0.12 : 0.0;
+  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.15;
+  vec3 linear = base * (ambient + uLightColor * diffuse) + uLightColor * spec + uAmbientSky * rim;
+  fragColor = vec4(pow(clamp(linear, 0.0, 1.0), vec3(1.0 / 2.2)), vColor.a);
+}
+)";
+
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in mat4 iWorld;
+uniform mat4 uViewProjection;
+uniform vec3 uLightTravel;
+uniform float uPlaneY;
+void main() {
+  vec4 world = iWorld * vec4(aPosition, 1.0);
+  vec3 p = world.xyz / world.w;
+  // Parts below the plane would be thrown towards the light: keep them where they are.
+  p.y = max(p.y, uPlaneY);
+  p += uLightTravel * ((p.y - uPlaneY) / -uLightTravel.y);
+  p.y = uPlaneY;
+  gl_Position = uViewProjection * vec4(p, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(#version 330 core
+uniform vec4 uShadowColor;
+out vec4 fragColor;
+void main() { fragColor = uShadowColor; }
+)";
+
+/// Per-item data the vertex shader reads with a divisor of one.
+struct Instance {
+  float world[16];
+  float normal[9];
+  float color[4];
+  float params[4];
+};
+static_assert(sizeof(Instance) == 33 * sizeof(float));
+
+constexpr GLuint kWorldAttribute = 2;
+constexpr GLuint kNormalAttribute = 6;
+constexpr GLuint kColorAttribute = 9;
+constexpr GLuint kParamsAttribute = 10;
+
+struct ShapeMesh {
+  GLuint vao = 0;
+  GLuint vertices = 0;
+  GLuint indices = 0;
+  GLsizei indexCount = 0;
+};
+
+/// Divisions around round shapes by level of detail: the vertex work of software GL grows with
+/// them, and a shape a few dozen pixels across looks as round with fewer.
+constexpr int kLodSegments[] = {24, 16, 10};
+constexpr int kLodCount = 3;
+/// [Units: pixels] Projected radius above which an item gets level 0, then level 1.
+constexpr float kLodRadius[] = {48, 16};
+
+/// The radius of a ball holding the unit primitive.
+float BoundingRadius(MeshShape shape) {
+  switch (shape) {
+    case MeshShape::Box: return 0.87f;
+    case MeshShape::Sphere: return 0.5f;
+    case MeshShape::Capsule: return 1.0f;
+    case MeshShape::Cylinder: return 1.12f;
+    case MeshShape::Cone: return 0.71f;
+    case MeshShape::Plane:
+    case MeshShape::Quad: return 0.71f;
+  }
+  return 1.0f;
+}
+
+/// A run of consecutive instances drawn in one call.
+struct Batch {
+  MeshShape shape;
+  int lod;
+  bool mirrored;
+  bool receives;
+  std::size_t first;
+  std::size_t count;
+};
+
+Instance MakeInstance(const DrawItem& item) {
+  Instance instance{};
+  const float* m = glm::value_ptr(item.World);
+  std::copy(m, m + 16, instance.world);
+  // The inverse transpose keeps normals perpendicular under uneven scale; a singular matrix
+  // (an item scaled to nothing) keeps its plain rotation part, which is as good as any.
+  const glm::mat3 linear(item.World);
+  const float det = glm::determinant(linear);
+  const glm::mat3 normal = std::abs(det) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
+  const float* n = glm::value_ptr(normal);
+  std::copy(n, n + 9, instance.normal);
+  for (int i = 0; i < 4; ++i) instance.color[i] = item.Color[i];
+  instance.params[0] = item.Unlit ? 1.0f : 0.0f;
+  return instance;
+}
+
+}  // namespace
+
+struct Renderer::Gpu {
+  std::array<std::array<ShapeMesh, kLodCount>, kMeshShapeCount> meshes{};
+  GLuint instanceBuffer = 0;
+  std::size_t instanceCapacity = 0;
+  ShaderProgram lit;
+  ShaderProgram shadow;
+  struct {
+    GLint viewProjection, toLight, lightColor, ambientSky, ambientGround, cameraPosition;
+  } litUniforms{};
+  struct {
+    GLint viewProjection, lightTravel, planeY, color;
+  } shadowUniforms{};
+
+  // Scratch space kept between frames so a steady scene allocates nothing.
+  std::vector<Instance> instances;
+  std::vector<Batch> batches;
+  /// What the batching needs to know of an item, worked out once per frame.
+  struct Sorted {
+    std::size_t item;
+    int lod;
+    bool mirrored;
+    float depth;  ///< clip-space z of its centre: larger is farther, whatever the handedness
+    int key;
+  };
+  std::vector<Sorted> sorted;
+
+  /// Points the instance attributes of the bound vertex array at instance `first` onwards.
+  void PointInstances(std::size_t first) const {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const std::size_t base = first * sizeof(Instance);
+    auto at = [base](std::size_t offset) {
+      return reinterpret_cast<const void*>(base + offset);
+    };
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(kWorldAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(Instance, world) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+      glVertexAttribPointer(kNormalAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    glVertexAttribPointer(kParamsAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
+  }
+
+  void Draw(const Batch& batch, RenderStats& stats) const {
+    const ShapeMesh& mesh = meshes[static_cast<std::size_t>(batch.shape)][static_cast<std::size_t>(batch.lod)];
+    glBindVertexArray(mesh.vao);
+    PointInstances(batch.first);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(batch.count));
+    ++stats.DrawCalls;
+  }
+
+  void Upload() {
+    const std::size_t bytes = instances.size() * sizeof(Instance);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    if (instances.size() > instanceCapacity)
+      instanceCapacity = std::max<std::size_t>(instances.size(), instanceCapacity * 2);
+    // Orphaning last frame's storage spares the driver waiting for draws still reading it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)),
+                 nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+  }
+};
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() { Shutdown(); }
+
+bool Renderer::Ready() const { return gpu_ != nullptr; }
+
+bool Renderer::Init(std::string* error) {
+  Shutdown();
+  while (glGetError() != GL_NO_ERROR) {
+  }  // someone else's: not ours to report below
+  auto gpu = std::make_unique<Gpu>();
+  if (!gpu->lit.Build("lit", kLitVertex, kLitFragment, error) ||
+      !gpu->shadow.Build("shadow", kShadowVertex, kShadowFragment, error))
+    return false;
+  const ShaderProgram& lit = gpu->lit;
+  gpu->litUniforms = {lit.Uniform("uViewProjection"), lit.Uniform("uToLight"),
+                      lit.Uniform("uLightColor"),    lit.Uniform("uAmbientSky"),
+                      lit.Uniform("uAmbientGround"),  lit.Uniform("uCameraPosition")};
+  const ShaderProgram& shadow = gpu->shadow;
+  gpu->shadowUniforms = {shadow.Uniform("uViewProjection"), shadow.Uniform("uLightTravel"),
+                         shadow.Uniform("uPlaneY"), shadow.Uniform("uShadowColor")};
+
+  glGenBuffers(1, &gpu->instanceBuffer);
+  for (int s = 0; s < kMeshShapeCount; ++s) {
+    for (int lod = 0; lod < kLodCount; ++lod) {
+      const MeshData data = BuildPrimitiveMesh(static_cast<MeshShape>(s), kLodSegments[lod]);
+      ShapeMesh& mesh = gpu->meshes[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)];
+      glGenVertexArrays(1, &mesh.vao);
+      glGenBuffers(1, &mesh.vertices);
+      glGenBuffers(1, &mesh.indices);
+      glBindVertexArray(mesh.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Vertices.size() * sizeof(MeshVertex)),
+                   data.Vertices.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            reinterpret_cast<const void*>(offsetof(MeshVertex, Position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            reinterpret_cast<const void*>(offsetof(MeshVertex, Normal)));
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(data.Indices.size() * sizeof(std::uint32_t)),
+                   data.Indices.data(), GL_STATIC_DRAW);
+      mesh.indexCount = static_cast<GLsizei>(data.Indices.size());
+      for (GLuint a = kWorldAttribute; a <= kParamsAttribute; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+      }
+      gpu->PointInstances(0);
+    }
+  }
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  if (GLenum code = glGetError(); code != GL_NO_ERROR) {
+    if (error) *error = "renderer set-up failed with GL error " + std::to_string(code);
+    gpu_ = std::move(gpu);
+    Shutdown();
+    return false;
+  }
+  gpu_ = std::move(gpu);
+  return true;
+}
+
+void Renderer::Shutdown() {
+  if (!gpu_) return;
+  for (auto& levels : gpu_->meshes) {
+    for (ShapeMesh& mesh : levels) {
+      if (mesh.vao) glDeleteVertexArrays(1, &mesh.vao);
+      if (mesh.vertices) glDeleteBuffers(1, &mesh.vertices);
+      if (mesh.indices) glDeleteBuffers(1, &mesh.indices);
+    }
+  }
+  if (gpu_->instanceBuffer) glDeleteBuffers(1, &gpu_->instanceBuffer);
+  gpu_.reset();
+}
+
+void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, int viewportWidth,
+                      int viewportHeight) {
+  stats_ = {};
+  if (!gpu_ || viewportWidth <= 0 || viewportHeight <= 0) return;
+  Gpu& g = *gpu_;
+  stats_.Items = static_cast<int>(items.size());
+
+  const glm::mat4 viewProjection = view.Projection * view.View;
+  // Pixels per metre at one metre's distance (perspective), or anywhere (orthographic, whose
+  // clip w is 1).
+  const float pixelsPerMetre = std::abs(view.Projection[1][1]) * 0.5f * static_cast<float>(viewportHeight);
+  // A left-handed camera (looking along +Z, as the engine's) shows the world mirrored compared
+  // with a right-handed one, which turns every triangle's winding on screen.
+  const bool viewMirrors = glm::determinant(glm::mat3(view.View)) * view.Projection[0][0] *
+                               view.Projection[1][1] * view.Projection[2][2] > 0;
+
+  g.sorted.clear();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& item = items[i];
+    if (static_cast<unsigned>(item.Shape) >= static_cast<unsigned>(kMeshShapeCount)) continue;
+    const glm::mat3 linear(item.World);
+    const float scale = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+    const glm::vec4 clip = viewProjection * item.World[3];
+    const float depth = clip.z;
+    const float distance = clip.w;
+    int lod = 0;
+    if (distance > 1e-3f) {
+      const float radius = BoundingRadius(item.Shape) * scale * pixelsPerMetre / distance;
+      lod = radius > kLodRadius[0] ? 0 : radius > kLodRadius[1] ? 1 : 2;
+    }
+    const bool mirrored = (glm::determinant(linear) < 0) != viewMirrors;
+    const int key = ((static_cast<int>(item.Shape) * kLodCount + lod) * 2 + (mirrored ? 1 : 0)) * 2 +
+                    (item.ReceivesShadow ? 1 : 0);
+    g.sorted.push_back({i, lod, mirrored, depth, key});
+  }
+
+  // Opaque items grouped by kind, detail, winding and receiving; then the shadow casters by
+  // kind at one level coarser (a shadow's outline forgives it); then the blended items far to
+  // near, in runs of the same mesh.
+  g.instances.clear();
+  g.batches.clear();
+  auto append = [&](const Gpu::Sorted& s, int lod, bool mirrored, bool receives, std::size_t firstOfPass,
+                    bool sameRun) {
+    if (g.batches.size() == firstOfPass || !sameRun)
+      g.batches.push_back({items[s.item].Shape, lod, mirrored, receives, g.instances.size(), 0});
+    g.instances.push_back(MakeInstance(items[s.item]));
+    ++g.batches.back().count;
+  };
+  auto opaqueOrder = [](const Gpu::Sorted& a, const Gpu::Sorted& b) { return a.key < b.key; };
+  std::stable_sort(g.sorted.begin(), g.sorted.end(), opaqueOrder);
+  for (const Gpu::Sorted& s : g.sorted) {
+    const DrawItem& item = items[s.item];
+    if (item.Color.a < 1.0f) continue;
+    const bool same = !g.batches.empty() && g.batches.back().shape == item.Shape &&
+                      g.batches.back().lod == s.lod && g.batches.back().mirrored == s.mirrored &&
+                      g.batches.back().receives == item.ReceivesShadow;
+    append(s, s.lod, s.mirrored, item.ReceivesShadow, 0, same);
+  }
+  const std::size_t opaqueBatches = g.batches.size();
+
+  if (light_.ShadowColor.a > 0.0f) {
+    for (const Gpu::Sorted& s : g.sorted) {  // still in kind order
+      const DrawItem& item = items[s.item];
+      if (!item.CastsShadow) continue;
+      const int lod = std::min(s.lod + 1, kLodCount - 1);
+      const bool same = g.batches.size() > opaqueBatches && g.batches.back().shape == item.Shape &&
+                        g.batches.back().lod == lod;
+      append(s, lod, false, false, opaqueBatches, same);
+      ++stats_.ShadowCasters;
+    }
+  }
+  const std::size_t shadowBatches = g.batches.size();
+
+  std::stable_sort(g.sorted.begin(), g.sorted.end(),
+                   [](const Gpu::Sorted& a, const Gpu::Sorted& b) { return a.depth > b.depth; });
+  for (const Gpu::Sorted& s : g.sorted) {
+    const DrawItem& item = items[s.item];
+    if (item.Color.a >= 1.0f) continue;
+    const bool same = g.batches.size() > shadowBatches && g.batches.back().shape == item.Shape &&
+                      g.batches.back().lod == s.lod && g.batches.back().mirrored == s.mirrored;
+    append(s, s.lod, s.mirrored, false, shadowBatches, same);
+  }
+  g.Upload();
+
+  glViewport(0, 0, viewportWidth, viewportHeight);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilMask(0xFF);
+  if (view.Clear) {
+    glClearColor(view.ClearColor.r, view.ClearColor.g, view.ClearColor.b, view.ClearColor.a);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  } else {
+    glClear(GL_STENCIL_BUFFER_BIT);
+  }
+
+  const glm::vec3 cameraPosition = glm::inverse(view.View)[3];
+  glm::vec3 travel = glm::length(light_.Direction) > 0 ? glm::normalize(light_.Direction)
+                                                       : glm::vec3(0, -1, 0);
+  // A light skimming the horizon would throw endless shadows.
+  if (travel.y > -0.2f) travel = glm::normalize(glm::vec3(travel.x, -0.2f, travel.z));
+
+  g.lit.Use();
+  glUniformMatrix4fv(g.litUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(g.litUniforms.toLight, 1, glm::value_ptr(-travel));
+  glUniform3fv(g.litUniforms.lightColor, 1, glm::value_ptr(light_.Color));
+  glUniform3fv(g.litUniforms.ambientSky, 1, glm::value_ptr(light_.AmbientSky));
+  glUniform3fv(g.litUniforms.ambientGround, 1, glm::value_ptr(light_.AmbientGround));
+  glUniform3fv(g.litUniforms.cameraPosition, 1, glm::value_ptr(cameraPosition));
+
+  // Opaque: receivers mark the stencil with 1 where they end up visible.
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnable(GL_STENCIL_TEST);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  for (std::size_t b = 0; b < opaqueBatches; ++b) {
+    const Batch& batch = g.batches[b];
+    glFrontFace(batch.mirrored ? GL_CW : GL_CCW);
+    glStencilFunc(GL_ALWAYS, batch.receives ? 1 : 0, 0xFF);
+    g.Draw(batch, stats_);
+  }
+
+  if (shadowBatches > opaqueBatches) {
+    g.shadow.Use();
+    glUniformMatrix4fv(g.shadowUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(g.shadowUniforms.lightTravel, 1, glm::value_ptr(travel));
+    glUniform1f(g.shadowUniforms.planeY, light_.ShadowPlaneY);
+    glUniform4fv(g.shadowUniforms.color, 1, glm::value_ptr(light_.ShadowColor));
+    // Flattened shapes have both windings; each pixel darkens once (stencil 1 becomes 2).
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    for (std::size_t b = opaqueBatches; b < shadowBatches; ++b) g.Draw(g.batches[b], stats_);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthFunc(GL_LESS);
+  }
+  glDisable(GL_STENCIL_TEST);
+
+  if (g.batches.size() > shadowBatches) {
+    g.lit.Use();
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (std::size_t b = shadowBatches; b < g.batches.size(); ++b) {
+      glFrontFace(g.batches[b].mirrored ? GL_CW : GL_CCW);
+      g.Draw(g.batches[b], stats_);
+    }
+  }
+
+  // Leave the state the UI pass and other GL users expect.
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glUseProgram(0);
+}
+
+}  // namespace engine

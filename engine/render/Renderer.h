@@ -1,0 +1,57 @@
+#pragma once
+#include <memory>
+#include <span>
+#include <string>
+
+#include "engine/render/DrawItem.h"
+
+namespace engine {
+
+/// What the last Render call did; for diagnostics and benchmarks.
+struct RenderStats {
+  int Items = 0;
+  int ShadowCasters = 0;
+  int DrawCalls = 0;
+};
+
+/// Draws primitives with one directional light and planar shadows onto the floor plane, into
+/// whatever framebuffer is bound. Each primitive kind is one vertex array; the items of a kind
+/// go out in one instanced draw per pass, so the cost grows with the number of kinds rather
+/// than of items.
+///
+/// Shadows are the casters flattened onto Lighting::ShadowPlaneY along the light, blended once
+/// per pixel (the stencil keeps overlapping shadows from darkening twice) and only over
+/// receivers. They need no shadow map, so no resolution or bias to tune, and they cost one more
+/// cheap pass, which suits software GL.
+///
+/// Every call needs the GL context that was current at Init.
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Builds meshes and shaders. False, with one line in `error`, when the GL driver refuses.
+  bool Init(std::string* error = nullptr);
+  /// Frees the GL objects; the destructor calls it too (with the context still current).
+  void Shutdown();
+  bool Ready() const;
+
+  /// Clears (when the view asks) and draws the items over a viewport of that many pixels.
+  /// Items with a degenerate (zero-volume) matrix are still drawn: they just cover nothing.
+  void Render(const RenderView& view, std::span<const DrawItem> items, int viewportWidth,
+              int viewportHeight);
+
+  const Lighting& Light() const { return light_; }
+  void Light(const Lighting& light) { light_ = light; }
+  const RenderStats& LastStats() const { return stats_; }
+
+ private:
+  struct Gpu;
+  std::unique_ptr<Gpu> gpu_;
+  Lighting light_;
+  RenderStats stats_;
+};
+
+}  // namespace engine

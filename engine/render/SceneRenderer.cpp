@@ -1,0 +1,112 @@
+#include "engine/render/SceneRenderer.h"
+
+#include <exception>
+
+#include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/mesh/MeshRenderer.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/window/Window.h"
+
+namespace engine {
+
+SceneRenderer::SceneRenderer() = default;
+SceneRenderer::~SceneRenderer() { Detach(); }
+
+bool SceneRenderer::Attach(Window& window, const SceneRendererOptions& options, std::string* error) {
+  Detach();
+  if (!meshes_.Init(error)) return false;
+  if (!ui_.Init(window, options.Ui, error)) {
+    meshes_.Shutdown();
+    return false;
+  }
+  window_ = &window;
+  app_ = &Application::Current();
+  options_ = options;
+  renderHook_ = app_->AddStageHook(FrameStage::Render, [this] { DrawFrame(); });
+  closingListener_ = window.Closing.AddListener([this] { Detach(); });
+  app_->ScreenSize({window.DrawableWidth(), window.DrawableHeight()});
+  return true;
+}
+
+void SceneRenderer::Detach() {
+  if (!window_) return;
+  if (Application::Exists() && &Application::Current() == app_) app_->RemoveStageHook(renderHook_);
+  window_->Closing.RemoveListener(closingListener_);
+  ui_.Shutdown();
+  meshes_.Shutdown();
+  target_.reset();
+  items_.clear();
+  window_ = nullptr;
+  app_ = nullptr;
+}
+
+void SceneRenderer::CollectDrawItems(const Application& app, std::vector<DrawItem>& out) {
+  out.clear();
+  app.ForEachComponent([&](Component& component) {
+    auto* mesh = dynamic_cast<MeshRenderer*>(&component);
+    if (!mesh || !mesh->ActiveAndEnabled()) return;
+    DrawItem item;
+    item.Shape = mesh->shape;
+    item.World = mesh->MeshToWorld();
+    item.Color = mesh->color;
+    item.CastsShadow = mesh->castsShadow;
+    item.ReceivesShadow = mesh->receivesShadow;
+    item.Unlit = mesh->unlit;
+    out.push_back(item);
+  });
+}
+
+RenderView SceneRenderer::ViewOf(const Camera& camera) {
+  RenderView view;
+  view.View = camera.ViewMatrix();
+  view.Projection = camera.ProjectionMatrix();
+  view.ClearColor = camera.clearColor;
+  return view;
+}
+
+void SceneRenderer::DrawFrame() {
+  if (!window_) return;
+  const int width = window_->DrawableWidth();
+  const int height = window_->DrawableHeight();
+  if (width <= 0 || height <= 0) return;  // minimised
+  app_->ScreenSize({width, height});
+
+  if (options_.Offscreen) {
+    if (!target_ || target_->Width() != width || target_->Height() != height) {
+      std::string error;
+      target_ = RenderTarget::Create(width, height, options_.OffscreenSamples, &error);
+      if (!target_) {
+        Log::Error("render: " + error);
+        return;
+      }
+    }
+    target_->Bind();
+  } else {
+    RenderTarget::BindWindow();
+  }
+
+  const Camera* camera = Camera::Main();
+  CollectDrawItems(*app_, items_);
+  if (!camera) items_.clear();  // nothing to see them from
+  meshes_.Render(camera ? ViewOf(*camera) : RenderView{}, items_, width, height);
+
+  ui_.BeginFrame();
+  try {
+    PaintUi.Raise(ui_);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("render: exception while painting the UI: ") + e.what());
+  } catch (...) {
+    Log::Error("render: unknown exception while painting the UI");
+  }
+  ui_.EndFrame();
+
+  if (!options_.Offscreen) window_->SwapBuffers();
+}
+
+Image SceneRenderer::LastFrame() const {
+  if (!target_) return {};
+  return target_->ReadPixels();
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#include "engine/render/Texture.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+/// Fully transparent pixels take the color of their visible neighbours. Filtering mixes their
+/// color in at the edges of a sprite; left black (as most painting programs save them) they
+/// would draw a dark fringe around every icon.
+Image BleedEdges(const Image& source) {
+  Image image = source;
+  const int w = image.Width, h = image.Height;
+  auto index = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
+  std::vector<bool> colored(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < colored.size(); ++i) colored[i] = image.Rgba[i * 4 + 3] != 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<bool> next = colored;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (colored[index(x, y)]) continue;
+        int sum[3] = {0, 0, 0}, count = 0;
+        for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny)
+          for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
+            if (!colored[index(nx, ny)]) continue;
+            for (int c = 0; c < 3; ++c) sum[c] += image.Rgba[index(nx, ny) * 4 + c];
+            ++count;
+          }
+        if (!count) continue;
+        for (int c = 0; c < 3; ++c)
+          image.Rgba[index(x, y) * 4 + c] = static_cast<std::uint8_t>(sum[c] / count);
+        next[index(x, y)] = true;
+      }
+    colored = std::move(next);
+  }
+  return image;
+}
+
+}  // namespace
+
+std::unique_ptr<Texture> Texture::FromImage(const Image& source) {
+  if (source.Empty()) return nullptr;
+  const Image image = BleedEdges(source);
+  std::unique_ptr<Texture> self(new Texture());
+  self->width_ = image.Width;
+  self->height_ = image.Height;
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  glGenTextures(1, &self->id_);
+  glBindTexture(GL_TEXTURE_2D, self->id_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width, image.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.Rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  return self;
+}
+
+std::unique_ptr<Texture> Texture::Load(const std::string& path, std::string* error) {
+  std::optional<Image> image = Image::Load(path, error);
+  if (!image) return nullptr;
+  return FromImage(*image);
+}
+
+Texture::~Texture() {
+  if (id_) glDeleteTextures(1, &id_);
+}
+
+}  // namespace engine

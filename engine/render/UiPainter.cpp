@@ -1,0 +1,139 @@
+#include "engine/render/UiPainter.h"
+
+#include <imgui.h>
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "engine/render/Texture.h"
+#include "engine/render/UiFontSet.h"
+
+namespace engine {
+
+namespace {
+
+ImVec2 Im(glm::vec2 v) { return {v.x, v.y}; }
+ImU32 Color(glm::vec4 c) { return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a}); }
+
+struct Line {
+  const char* begin;
+  const char* end;
+  float width;
+};
+
+/// Breaks the text at "\n" and, with a wrap width, at word boundaries.
+std::vector<Line> LayOut(ImFont* font, float size, std::string_view text, float wrapWidth) {
+  std::vector<Line> lines;
+  const char* p = text.data();
+  const char* end = text.data() + text.size();
+  const float scale = size / font->FontSize;
+  while (true) {
+    const char* lineEnd = p;
+    while (lineEnd < end && *lineEnd != '\n') ++lineEnd;
+    const char* start = p;
+    do {
+      const char* cut = lineEnd;
+      if (wrapWidth > 0) {
+        cut = font->CalcWordWrapPositionA(scale, start, lineEnd, wrapWidth);
+        if (cut == start && start < lineEnd) ++cut;  // a word longer than the line: keep going
+      }
+      const float width = font->CalcTextSizeA(size, FLT_MAX, 0, start, cut).x;
+      lines.push_back({start, cut, width});
+      start = cut;
+      while (start < lineEnd && *start == ' ') ++start;
+    } while (start < lineEnd);
+    if (lineEnd >= end) break;
+    p = lineEnd + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+void UiPainter::Rect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float rounding) const {
+  if (list_) list_->AddRectFilled(Im(min), Im(max), Color(color), rounding);
+}
+
+void UiPainter::RectOutline(glm::vec2 min, glm::vec2 max, glm::vec4 color, float thickness,
+                            float rounding) const {
+  if (list_) list_->AddRect(Im(min), Im(max), Color(color), rounding, 0, thickness);
+}
+
+void UiPainter::Circle(glm::vec2 centre, float radius, glm::vec4 color) const {
+  if (list_) list_->AddCircleFilled(Im(centre), radius, Color(color));
+}
+
+void UiPainter::CircleOutline(glm::vec2 centre, float radius, glm::vec4 color, float thickness) const {
+  if (list_) list_->AddCircle(Im(centre), radius, Color(color), 0, thickness);
+}
+
+void UiPainter::Image(const Texture& texture, glm::vec2 min, glm::vec2 max, glm::vec4 tint,
+                      float rotation, glm::vec2 uvMin, glm::vec2 uvMax) const {
+  if (!list_) return;
+  const auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture.Id()));
+  if (rotation == 0) {
+    list_->AddImage(id, Im(min), Im(max), Im(uvMin), Im(uvMax), Color(tint));
+    return;
+  }
+  const glm::vec2 centre = (min + max) * 0.5f;
+  const float c = std::cos(rotation), s = std::sin(rotation);
+  auto turn = [&](glm::vec2 p) {
+    const glm::vec2 d = p - centre;
+    return ImVec2(centre.x + d.x * c - d.y * s, centre.y + d.x * s + d.y * c);
+  };
+  list_->AddImageQuad(id, turn(min), turn({max.x, min.y}), turn(max), turn({min.x, max.y}),
+                      Im(uvMin), {uvMax.x, uvMin.y}, Im(uvMax), {uvMin.x, uvMax.y}, Color(tint));
+}
+
+glm::vec2 UiPainter::MeasureText(std::string_view text, const TextStyle& style) const {
+  ImFont* font = fonts_ ? fonts_->Pick(style.Size, style.Bold) : nullptr;
+  if (!font || style.Size <= 0 || text.empty()) return {0, 0};
+  const std::vector<Line> lines = LayOut(font, style.Size, text, style.WrapWidth);
+  float width = 0;
+  for (const Line& line : lines) width = std::max(width, line.width);
+  return {width, style.Size * static_cast<float>(lines.size())};
+}
+
+void UiPainter::TextAt(glm::vec2 position, std::string_view text, const TextStyle& style) const {
+  Text(position, position, text, style);
+}
+
+void UiPainter::Text(glm::vec2 min, glm::vec2 max, std::string_view text, const TextStyle& style) const {
+  ImFont* font = fonts_ ? fonts_->Pick(style.Size, style.Bold) : nullptr;
+  if (!list_ || !font || style.Size <= 0 || text.empty()) return;
+  const std::vector<Line> lines = LayOut(font, style.Size, text, style.WrapWidth);
+  const float height = style.Size * static_cast<float>(lines.size());
+  float y = min.y;
+  if (style.VerticalAlign == TextVerticalAlign::Middle) y = (min.y + max.y - height) * 0.5f;
+  if (style.VerticalAlign == TextVerticalAlign::Bottom) y = max.y - height;
+  const ImU32 color = Color(style.Color);
+  const ImU32 outline = Color(style.OutlineColor);
+  for (const Line& line : lines) {
+    float x = min.x;
+    if (style.Align == TextAlign::Centre) x = (min.x + max.x - line.width) * 0.5f;
+    if (style.Align == TextAlign::Right) x = max.x - line.width;
+    // Pixel-aligned, or glyphs baked at whole pixels blur.
+    const ImVec2 at(std::round(x), std::round(y));
+    if (style.OutlineWidth > 0) {
+      const float o = style.OutlineWidth;
+      const ImVec2 offsets[] = {{-o, 0}, {o, 0}, {0, -o}, {0, o},
+                                {-o * 0.7f, -o * 0.7f}, {o * 0.7f, -o * 0.7f},
+                                {-o * 0.7f, o * 0.7f}, {o * 0.7f, o * 0.7f}};
+      for (const ImVec2& d : offsets)
+        list_->AddText(font, style.Size, {at.x + d.x, at.y + d.y}, outline, line.begin, line.end);
+    }
+    list_->AddText(font, style.Size, at, color, line.begin, line.end);
+    y += style.Size;
+  }
+}
+
+void UiPainter::PushClip(glm::vec2 min, glm::vec2 max) const {
+  if (list_) list_->PushClipRect(Im(min), Im(max), true);
+}
+
+void UiPainter::PopClip() const {
+  if (list_) list_->PopClipRect();
+}
+
+}  // namespace engine
