@@ -53,7 +53,9 @@ class EventHubNodesTest : public GraphTest {
  protected:
   /// Runs a graph that, on the host's first frame, enters `node` and then sets "Reached".
   void RunNode(const std::string& nodeJson, const std::string& extraNodes = "", const std::string& values = "") {
-    WriteGraph("g.json", R"({"nodes": [{"id": "start", "type": "StartEvent"}, )" + nodeJson +
+    // Each run writes a graph file of its own: loaded graphs are cached by path.
+    const std::string name = "g" + std::to_string(++runs_) + ".json";
+    WriteGraph(name, R"({"nodes": [{"id": "start", "type": "StartEvent"}, )" + nodeJson +
                              R"(, {"id": "reached", "type": "SetSceneVariable", "settings": {"name": "Reached"},
                                 "defaults": {"value": true}})" +
                              extraNodes + R"(],
@@ -61,9 +63,10 @@ class EventHubNodesTest : public GraphTest {
                     {"from": ["hub", "outputTrigger"], "to": ["reached", "enter"]}],
         "values": [)" + values + "]}");
     LoadScene(R"({"variables": {"Reached": false}, "objects": [
-        {"name": "Screens", "components": [{"type": "GraphHost", "fields": {"graph": "graphs/g.json"}}]}]})");
+        {"name": "Screens", "components": [{"type": "GraphHost", "fields": {"graph": "graphs/)" + name + R"("}}]}]})");
     Step();
   }
+  int runs_ = 0;
 };
 
 TEST_F(EventHubNodesTest, ABoolNodeAtItsDefaultsRaisesGameTypeWithTrue) {

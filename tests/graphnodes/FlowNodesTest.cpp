@@ -72,11 +72,14 @@ class FlowNodesTest : public GraphTest {
  protected:
   /// Loads a scene whose host runs `graph`, with the scene variables "Done" (false) and
   /// "Picked" (a string).
+  /// Each run writes a graph file of its own: loaded graphs are cached by path.
   void Run(const std::string& graph) {
-    WriteGraph("g.json", graph);
+    const std::string name = "g" + std::to_string(++runs_) + ".json";
+    WriteGraph(name, graph);
     LoadScene(R"({"variables": {"Done": false, "Picked": ""}, "objects": [
-        {"name": "Screens", "components": [{"type": "GraphHost", "fields": {"graph": "graphs/g.json"}}]}]})");
+        {"name": "Screens", "components": [{"type": "GraphHost", "fields": {"graph": "graphs/)" + name + R"("}}]}]})");
   }
+  int runs_ = 0;
   /// A graph: on start, the yield node "y" (`yieldNode`, plus `extra` nodes and `values`), then
   /// "Done" becomes true.
   std::string YieldGraph(const std::string& yieldNode, const std::string& extra = "", const std::string& values = "") {
@@ -209,9 +212,9 @@ TEST_F(FlowNodesTest, AYieldNodeHasOnlyThePortOfItsType) {
   }
   // A connection to a port the type does not create is refused at load.
   const std::string error = [&] {
-    WriteGraph("g.json", YieldGraph(R"({"id": "y", "type": "YieldNode"})", R"(, {"id": "steps", "type": "TestWaitSteps"})",
-                                    R"({"from": ["steps", "value"], "to": ["y", "enumerator"]})"));
-    return LoadError(R"({"objects": [{"name": "S", "components": [{"type": "GraphHost", "fields": {"graph": "graphs/g.json"}}]}]})");
+    WriteGraph("bad.json", YieldGraph(R"({"id": "y", "type": "YieldNode"})", R"(, {"id": "steps", "type": "TestWaitSteps"})",
+                                      R"({"from": ["steps", "value"], "to": ["y", "enumerator"]})"));
+    return LoadError(R"({"objects": [{"name": "S", "components": [{"type": "GraphHost", "fields": {"graph": "graphs/bad.json"}}]}]})");
   }();
   EXPECT_NE(error.find("no value input 'enumerator'"), std::string::npos) << error;
 }
