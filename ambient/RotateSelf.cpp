@@ -3,6 +3,7 @@
 #include "engine/Registry.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/graph/Operations.h"
 
 namespace Pelmor {
 
@@ -19,6 +20,7 @@ struct RotateSelfFields {
 };
 
 HERD_REGISTER_COMPONENT(engine::Module::Toolkit, RotateSelf, [](auto& f) { RotateSelfFields::Describe(f); });
+HERD_REGISTER_OPERATION(RotateSelf, TimeUpdate, {"time"});
 
 void RotateSelf::TimeUpdate(int time) {
   running = slowTime < time;

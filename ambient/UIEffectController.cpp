@@ -5,12 +5,15 @@
 #include "engine/Registry.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "engine/graph/Operations.h"
 #include "toolkit/DictPool.h"
 
 namespace Pelmor {
 
 HERD_REGISTER_COMPONENT(engine::Module::Toolkit, UIEffectController,
                         [](auto& f) { f.Field("effect", &UIEffectController::effect); });
+HERD_REGISTER_OPERATION(UIEffectController, Create, {"index"});
+HERD_REGISTER_OPERATION(UIEffectController, EffectToFlowingToSky, {"effectInstance", "position", "duration"});
 
 engine::GameObject& UIEffectController::Create(int index) {
   if (index < 0 || index >= static_cast<int>(effect.size()))

@@ -9,6 +9,7 @@ set(HERD_TOOLKIT_ELSEWHERE
   puzzle/LevelControllerPuzzle*.cpp
   puzzle/CameraFollowerCenter*.cpp
   animals/EasyRagdoll*.cpp
+  animals/RogdollToggle*.cpp
   ambient/FloatingStuff*.cpp
   ambient/RotateSelf*.cpp
   ambient/UiLookAtCamera*.cpp

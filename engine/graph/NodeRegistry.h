@@ -1,0 +1,57 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <deque>
+#include <vector>
+
+#include "engine/Registry.h"
+#include "engine/graph/GraphNode.h"
+
+namespace engine {
+
+struct NodeType {
+  std::string name;
+  NodeLabels labels;
+  std::function<std::unique_ptr<GraphNode>()> create;
+  /// Applies the header settings saved with a node (a JSON object); unknown keys are errors.
+  std::function<void(GraphNode&, const Json&, LoadContext&)> readSettings;
+};
+
+/// Graph node types by exact class name, one registry per module; lookups by name try Game,
+/// then Toolkit, then Engine, as components do.
+class NodeRegistry {
+ public:
+  static NodeRegistry& Of(Module module);
+  static const NodeType* Lookup(std::string_view name);
+
+  void Add(NodeType type);
+  const NodeType* Find(std::string_view name) const;
+  const std::deque<NodeType>& Types() const { return types_; }
+
+ private:
+  std::deque<NodeType> types_;  // stable addresses: loaded graphs keep pointers
+};
+
+template <class T>
+bool RegisterNode(Module module, std::string_view qualifiedName, NodeLabels labels = {}) {
+  static_assert(std::is_base_of_v<GraphNode, T>, "graph node types derive from engine::GraphNode");
+  auto fields = std::make_shared<FieldList<T>>();
+  if constexpr (Describable<T>) T::Describe(*fields);
+  std::string name = detail::ShortTypeName(qualifiedName);
+  if (labels.title.empty()) labels.title = name;
+  NodeRegistry::Of(module).Add(NodeType{name, std::move(labels), [] { return std::unique_ptr<GraphNode>(new T()); },
+                                        [fields, name](GraphNode& node, const Json& j, LoadContext& ctx) {
+                                          fields->Read(static_cast<T&>(node), j, ctx, name);
+                                        }});
+  return true;
+}
+
+/// HERD_REGISTER_NODE(Module::Game, DoMoveAfterUnit[, engine::NodeLabels{"Pelmor", "Do move after", "..."}]);
+/// Registers under the unqualified class name, which saved graphs use as the node's "type".
+#define HERD_REGISTER_NODE(module, Type, ...)                                \
+  [[maybe_unused]] static const bool HERD_CONCAT(herdNodeRegistered_, __LINE__) = \
+      ::engine::RegisterNode<Type>(module, #Type __VA_OPT__(, ) __VA_ARGS__)
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "engine/physics/BoxCollider.h"
+
+#include "engine/Transform.h"
+
+namespace engine {
+
+HERD_REGISTER_COMPONENT(Module::Engine, BoxCollider);
+
+void BoxCollider::Describe(FieldList<BoxCollider>& f) {
+  f.Field("isTrigger", &BoxCollider::isTrigger_);
+  f.Field("center", &BoxCollider::center_);
+  f.Field("size", &BoxCollider::size_);
+}
+
+void BoxCollider::Size(const glm::vec3& size) {
+  size_ = size;
+  ShapeChanged();
+}
+
+ColliderGeometry BoxCollider::Geometry() const {
+  const glm::vec3 scale = transform().LossyScale();
+  ColliderGeometry g;
+  g.kind = ColliderGeometry::Kind::Box;
+  g.center = center_ * scale;
+  g.halfExtents = glm::abs(size_ * scale) * 0.5f;
+  return g;
+}
+
+}  // namespace engine

@@ -1,0 +1,901 @@
+#include "engine/physics/Physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+#include <unordered_map>
+
+#include "engine/Assert.h"
+#include "engine/Input.h"
+#include "engine/Lifecycle.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/ShapeQueries.h"
+
+namespace engine {
+namespace detail {
+
+// What a Bullet collision object stands for (its user index).
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+struct BodyProxy;
+
+/// A collider in the world: either a child shape of its body's compound (solid collider with a
+/// body) or a collision object of its own (triggers, and colliders without a body).
+struct ColliderProxy {
+  Collider* collider = nullptr;
+  uint32_t serial = 0;  // new on every entry into the world, so a re-enabled collider is a new party
+  size_t slot = 0;
+  BodyProxy* body = nullptr;
+  bool placed = false;
+  bool inCompound = false;
+  bool trigger = false;
+  int layer = 0;
+  ColliderGeometry geometry{};
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;
+  btTransform pose = btTransform::getIdentity();  // world pose, or pose in the body's frame
+  PlacedShape worldShape;                         // of a standalone collider
+};
+
+struct BodyProxy {
+  PhysicsBody* body = nullptr;
+  size_t slot = 0;
+  btCompoundShape compound{false, 0};
+  std::unique_ptr<btRigidBody> rigid;
+  std::vector<ColliderProxy*> solids;    // in compound child order
+  std::vector<ColliderProxy*> attached;  // solids and triggers
+  bool inWorld = false;
+  bool dynamic = false;
+  int layer = 0;
+  bool written = false;
+  glm::vec3 writtenPosition{0};
+  glm::quat writtenRotation{1, 0, 0, 0};
+  // Continuous collision: the swept sphere sits at sweepCenter (body frame).
+  float sweepThreshold = 0;
+  btVector3 sweepCenter{0, 0, 0};
+  btTransform sweepStart = btTransform::getIdentity();
+};
+
+}  // namespace detail
+
+using detail::BodyProxy;
+using detail::ColliderProxy;
+
+namespace {
+
+btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+btTransform Pose(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+constexpr float kMinDimension = 1e-4f;
+// Contacts closer than this count as touching for Contacts().
+constexpr float kTouchSlop = 0.01f;
+// A trigger overlap lasts while the shapes stay within this of each other, so shapes resting
+// against each other do not report again and again.
+constexpr float kTriggerSlop = 0.01f;
+
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& g) {
+  switch (g.kind) {
+    case ColliderGeometry::Kind::Box: {
+      const glm::vec3 h = glm::max(g.halfExtents, glm::vec3(kMinDimension));
+      auto box = std::make_unique<btBoxShape>(ToBt(h));
+      // The margin lies inside the box; keep it small against thin boxes.
+      box->setMargin(std::min(0.04f, 0.25f * std::min({h.x, h.y, h.z})));
+      return box;
+    }
+    case ColliderGeometry::Kind::Sphere:
+      return std::make_unique<btSphereShape>(std::max(g.radius, kMinDimension));
+    case ColliderGeometry::Kind::Capsule: {
+      const float r = std::max(g.radius, kMinDimension);
+      const float segment = std::max(g.height - 2.0f * r, 0.0f);
+      if (g.axis == 0) return std::make_unique<btCapsuleShapeX>(r, segment);
+      if (g.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, segment);
+      return std::make_unique<btCapsuleShape>(r, segment);
+    }
+  }
+  return std::make_unique<btSphereShape>(kMinDimension);
+}
+
+bool IsTriggerObject(const btCollisionObject* o) {
+  return o->getUserIndex() == detail::kColliderObject && static_cast<const ColliderProxy*>(o->getUserPointer())->trigger;
+}
+
+btTransform WorldPose(const Collider& c, const ColliderGeometry& g) {
+  const Transform& t = c.transform();
+  const glm::quat r = t.Rotation();
+  return Pose(t.Position() + r * g.center, r);
+}
+
+ColliderProxy* ColliderOf(const btCollisionObject* o, int childIndex) {
+  if (o->getUserIndex() == detail::kColliderObject) return static_cast<ColliderProxy*>(o->getUserPointer());
+  if (o->getUserIndex() == detail::kBodyObject) {
+    auto* body = static_cast<BodyProxy*>(o->getUserPointer());
+    if (childIndex >= 0 && childIndex < body->compound.getNumChildShapes())
+      return static_cast<ColliderProxy*>(body->compound.getChildShape(childIndex)->getUserPointer());
+  }
+  return nullptr;
+}
+
+uint64_t PairKey(const ColliderProxy& a, const ColliderProxy& b) {
+  const uint32_t lo = std::min(a.serial, b.serial), hi = std::max(a.serial, b.serial);
+  return (uint64_t(lo) << 32) | hi;
+}
+
+// Which pairs of world objects the broadphase keeps: the layer matrix (through group and mask),
+// then only pairs that can matter: a trigger or a dynamic body on one side, never two parts of
+// one body or two body-less colliders of one object, never a body without solid shapes.
+struct PairFilter final : btOverlapFilterCallback {
+  struct Side {
+    const ColliderProxy* collider = nullptr;
+    const BodyProxy* body = nullptr;
+    bool trigger = false;
+    bool dynamic = false;
+    bool empty = false;
+  };
+  static Side Decode(const btBroadphaseProxy* proxy) {
+    Side s;
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == detail::kColliderObject) {
+      s.collider = static_cast<const ColliderProxy*>(o->getUserPointer());
+      s.body = s.collider->body;
+      s.trigger = s.collider->trigger;
+    } else if (o->getUserIndex() == detail::kBodyObject) {
+      s.body = static_cast<const BodyProxy*>(o->getUserPointer());
+      s.dynamic = s.body->dynamic;
+      s.empty = s.body->solids.empty();
+    }
+    return s;
+  }
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    const Side a = Decode(p0), b = Decode(p1);
+    if (a.empty || b.empty) return false;
+    if (a.body && a.body == b.body) return false;
+    if (a.collider && b.collider && !a.body && !b.body &&
+        &a.collider->collider->gameObject() == &b.collider->collider->gameObject())
+      return false;
+    return a.trigger || b.trigger || a.dynamic || b.dynamic;
+  }
+};
+
+// The first solid surface a fast body's swept sphere meets, ignoring itself, triggers and
+// surfaces it moves away from.
+struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
+  SweepCallback(const btCollisionObject* self, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), self(self) {}
+  const btCollisionObject* self;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == self || !o->hasContactResponse()) return false;
+    if (o->getUserIndex() == detail::kBodyObject && static_cast<const BodyProxy*>(o->getUserPointer())->solids.empty())
+      return false;
+    return ClosestConvexResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (normal.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct Physics::Impl {
+  // Pairs with a trigger skip Bullet's narrowphase: they need a yes or no, not contact points,
+  // and the exact tests of ShapeQueries are several times cheaper than GJK.
+  struct Dispatcher final : btCollisionDispatcher {
+    explicit Dispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
+    Impl* impl = nullptr;
+  };
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!IsTriggerObject(o0) && !IsTriggerObject(o1)) {
+      btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+      return;
+    }
+    static_cast<Dispatcher&>(dispatcher).impl->TestTriggerPair(o0, o1);
+  }
+
+  struct Part {
+    ColliderProxy* collider;
+    PlacedShape shape;
+  };
+  // The collider shapes of one world object: itself, or every child of a body.
+  void PartsOf(const btCollisionObject* o, std::vector<Part>& out) const {
+    out.clear();
+    if (o->getUserIndex() == detail::kColliderObject) {
+      auto* p = static_cast<ColliderProxy*>(o->getUserPointer());
+      out.push_back({p, p->worldShape});
+      return;
+    }
+    if (o->getUserIndex() != detail::kBodyObject) return;
+    const auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
+    const btTransform& bodyPose = o->getWorldTransform();
+    for (int i = 0; i < b->compound.getNumChildShapes(); ++i) {
+      auto* p = static_cast<ColliderProxy*>(b->compound.getChildShape(i)->getUserPointer());
+      const btTransform pose = bodyPose * b->compound.getChildTransform(i);
+      out.push_back({p, {p->geometry, ToGlm(pose.getOrigin()), ToGlm(pose.getRotation())}});
+    }
+  }
+
+  void TestTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
+    PartsOf(o0, parts0);
+    PartsOf(o1, parts1);
+    for (const Part& x : parts0)
+      for (const Part& y : parts1) {
+        if (!x.collider->trigger && !y.collider->trigger) continue;
+        const uint64_t key = PairKey(*x.collider, *y.collider);
+        const bool was = std::binary_search(overlaps.begin(), overlaps.end(), key);
+        if (ShapesOverlap(x.shape, y.shape, was ? kTriggerSlop : 0.0f)) touching.push_back({key, x.collider, y.collider});
+      }
+  }
+
+  explicit Impl(const std::array<uint32_t, 32>& layerMatrix) : matrix(layerMatrix) {
+    dispatcher.impl = this;
+    dispatcher.setNearCallback(&NearCallback);
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Objects that never move are kept out of the per-step bounding box update.
+    world.setForceUpdateAllAabbs(false);
+  }
+  ~Impl() {
+    for (auto& b : bodies)
+      if (b->inWorld) world.removeRigidBody(b->rigid.get());
+    for (auto& c : colliders)
+      if (c->object) world.removeCollisionObject(c->object.get());
+  }
+
+  int Group(int layer) const { return int(1u << unsigned(layer & 31)); }
+  int Mask(int layer) const { return int(matrix[unsigned(layer & 31)]); }
+
+  BodyProxy* FindBody(const GameObject& go) const {
+    if (bodyByObject.empty()) return nullptr;
+    for (const Transform* t = &go.transform(); t; t = t->Parent()) {
+      auto it = bodyByObject.find(&t->gameObject());
+      if (it != bodyByObject.end()) return it->second;
+    }
+    return nullptr;
+  }
+
+  btTransform LocalPose(const ColliderProxy& p, const BodyProxy& b) const {
+    const GameObject& bodyObject = b.body->gameObject();
+    if (&p.collider->gameObject() == &bodyObject) return Pose(p.geometry.center, glm::quat(1, 0, 0, 0));
+    const Transform& bt = bodyObject.transform();
+    return Pose(bt.Position(), bt.Rotation()).inverse() * WorldPose(*p.collider, p.geometry);
+  }
+
+  void AddStandalone(ColliderProxy& p) {
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionShape(p.shape.get());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    object->setCollisionFlags(flags);
+    // Triggers stay awake so trigger-trigger pairs are tested; solids wake nothing by themselves.
+    object->setActivationState(p.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    object->setUserIndex(detail::kColliderObject);
+    object->setUserPointer(&p);
+    object->setWorldTransform(p.pose);
+    p.worldShape = {p.geometry, ToGlm(p.pose.getOrigin()), ToGlm(p.pose.getRotation())};
+    world.addCollisionObject(object.get(), Group(p.layer), Mask(p.layer));
+    p.object = std::move(object);
+  }
+
+  void ApplyBodySettings(BodyProxy& b) {
+    const PhysicsBody& pb = *b.body;
+    btRigidBody& r = *b.rigid;
+    if (b.inWorld) {
+      world.removeRigidBody(&r);
+      b.inWorld = false;
+    }
+    b.dynamic = !pb.IsKinematic();
+    if (b.dynamic) {
+      const float mass = std::max(pb.Mass(), 1e-6f);
+      btVector3 inertia(0, 0, 0);
+      if (b.compound.getNumChildShapes() > 0) b.compound.calculateLocalInertia(mass, inertia);
+      else inertia = btVector3(1, 1, 1) * (0.1f * mass);
+      r.setMassProps(mass, inertia);
+      r.setCollisionFlags(r.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+      // Swept once a substep moves the body by more than its smallest half size (see
+      // SweepFastBodies), so fast bodies cannot jump through thin walls.
+      b.sweepThreshold = 0;
+      if (b.compound.getNumChildShapes() > 0) {
+        btVector3 lo, hi;
+        b.compound.getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 size = hi - lo;
+        b.sweepThreshold = 0.5f * std::min({size.x(), size.y(), size.z()});
+        b.sweepCenter = (lo + hi) * 0.5f;
+      }
+    } else {
+      r.setMassProps(0, btVector3(0, 0, 0));
+      r.setCollisionFlags((r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                          ~btCollisionObject::CF_STATIC_OBJECT);
+    }
+    r.updateInertiaTensor();
+    // Drag d makes velocity decay as e^(-d t); Bullet's damping c as (1 - c)^t.
+    r.setDamping(1.0f - std::exp(-pb.Drag()), 1.0f - std::exp(-pb.AngularDrag()));
+    const BodyConstraints c = pb.Constraints();
+    r.setLinearFactor(btVector3(HasAll(c, BodyConstraints::FreezePositionX) ? 0 : 1,
+                                HasAll(c, BodyConstraints::FreezePositionY) ? 0 : 1,
+                                HasAll(c, BodyConstraints::FreezePositionZ) ? 0 : 1));
+    r.setAngularFactor(btVector3(HasAll(c, BodyConstraints::FreezeRotationX) ? 0 : 1,
+                                 HasAll(c, BodyConstraints::FreezeRotationY) ? 0 : 1,
+                                 HasAll(c, BodyConstraints::FreezeRotationZ) ? 0 : 1));
+    if (pb.UseGravity()) r.setFlags(r.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    else r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    r.setActivationState(DISABLE_DEACTIVATION);
+
+    // A kinematic body without solid shapes has nothing to do in the world.
+    if (b.dynamic || !b.solids.empty()) {
+      const Transform& t = pb.transform();
+      const btTransform pose = Pose(t.Position(), t.Rotation());
+      r.setWorldTransform(pose);
+      r.setInterpolationWorldTransform(pose);
+      world.addRigidBody(&r, Group(b.layer), Mask(b.layer));
+      b.inWorld = true;
+      b.written = false;
+    }
+    r.setGravity(pb.UseGravity() && b.dynamic ? ToBt(gravity) : btVector3(0, 0, 0));
+  }
+
+  void RebuildCompound(BodyProxy& b) {
+    while (b.compound.getNumChildShapes() > 0) b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
+    for (ColliderProxy* s : b.solids) b.compound.addChildShape(s->pose, s->shape.get());
+    b.compound.recalculateLocalAabb();
+    ApplyBodySettings(b);
+  }
+
+  void Detach(ColliderProxy& p) {
+    if (p.inCompound && p.body) {
+      std::erase(p.body->solids, &p);
+      p.inCompound = false;
+      RebuildCompound(*p.body);
+    } else if (p.object) {
+      world.removeCollisionObject(p.object.get());
+      p.object.reset();
+    }
+    if (p.body) std::erase(p.body->attached, &p);
+    p.body = nullptr;
+    p.placed = false;
+  }
+
+  /// Brings one collider's world state in line with its component and transform.
+  void Sync(ColliderProxy& p, bool inStep) {
+    Collider& c = *p.collider;
+    const GameObject& go = c.gameObject();
+    const int layer = go.Layer();
+    BodyProxy* body = FindBody(go);
+    const bool trigger = c.IsTrigger();
+    const bool inCompound = body && !trigger;
+    const ColliderGeometry g = c.Geometry();
+    const bool newShape = !p.shape || !(g == p.geometry);
+
+    if (!p.placed || newShape || body != p.body || inCompound != p.inCompound || trigger != p.trigger ||
+        layer != p.layer) {
+      Detach(p);
+      if (newShape) {
+        p.shape = MakeShape(g);
+        p.shape->setUserPointer(&p);
+        p.geometry = g;
+      }
+      p.trigger = trigger;
+      p.layer = layer;
+      p.body = body;
+      p.inCompound = inCompound;
+      p.placed = true;
+      if (body) body->attached.push_back(&p);
+      if (inCompound) {
+        p.pose = LocalPose(p, *body);
+        body->solids.push_back(&p);
+        RebuildCompound(*body);
+      } else {
+        p.pose = WorldPose(c, g);
+        AddStandalone(p);
+      }
+      return;
+    }
+
+    if (p.inCompound) {
+      const btTransform local = LocalPose(p, *p.body);
+      if (!(local == p.pose)) {
+        p.pose = local;
+        auto& solids = p.body->solids;
+        const int index = int(std::find(solids.begin(), solids.end(), &p) - solids.begin());
+        p.body->compound.updateChildTransform(index, local, true);
+        if (!inStep && p.body->inWorld) world.updateSingleAabb(p.body->rigid.get());
+      }
+      return;
+    }
+    const btTransform pose = WorldPose(c, g);
+    if (!(pose == p.pose)) {
+      p.pose = pose;
+      p.object->setWorldTransform(pose);
+      p.worldShape.position = ToGlm(pose.getOrigin());
+      p.worldShape.rotation = ToGlm(pose.getRotation());
+      // Awake objects get their boxes updated by the step itself.
+      if (!inStep || !p.object->isActive()) world.updateSingleAabb(p.object.get());
+    }
+  }
+
+  void ReAdd(BodyProxy& b) {
+    if (!b.inWorld) return;
+    world.removeRigidBody(b.rigid.get());
+    world.addRigidBody(b.rigid.get(), Group(b.layer), Mask(b.layer));
+  }
+
+  void SyncBodies() {
+    for (auto& owned : bodies) {
+      BodyProxy& b = *owned;
+      const Transform& t = b.body->transform();
+      const int layer = b.body->gameObject().Layer();
+      if (layer != b.layer) {
+        b.layer = layer;
+        ReAdd(b);
+      }
+      if (!b.inWorld) continue;
+      btRigidBody& r = *b.rigid;
+      const glm::vec3 position = t.Position();
+      const glm::quat rotation = t.Rotation();
+      if (!b.dynamic) {
+        const btTransform pose = Pose(position, rotation);
+        if (!(pose == r.getWorldTransform())) r.setWorldTransform(pose);
+        continue;
+      }
+      // A dynamic body whose transform was moved by code since the last write-back goes there.
+      const bool moved = !b.written || glm::distance(position, b.writtenPosition) > 1e-4f ||
+                         std::abs(glm::dot(rotation, b.writtenRotation)) < 1.0f - 1e-6f;
+      if (moved) {
+        const btTransform pose = Pose(position, rotation);
+        r.setWorldTransform(pose);
+        r.setInterpolationWorldTransform(pose);
+        world.updateSingleAabb(&r);
+      }
+    }
+  }
+
+  void RecordSweepStarts() {
+    for (auto& b : bodies)
+      if (b->inWorld && b->dynamic && b->sweepThreshold > 0) b->sweepStart = b->rigid->getWorldTransform();
+  }
+
+  // Bullet sweeps only convex bodies, and ours are compounds; so after each substep a body that
+  // moved further than its smallest half size is swept as a sphere of 0.8 times that size along
+  // its path and put back where the sphere first met a solid, from where contacts stop it.
+  void SweepFastBodies() {
+    for (auto& owned : bodies) {
+      BodyProxy& b = *owned;
+      if (!b.inWorld || !b.dynamic || b.sweepThreshold <= 0) continue;
+      btRigidBody& r = *b.rigid;
+      const btTransform end = r.getWorldTransform();
+      const btVector3 from = b.sweepStart * b.sweepCenter, to = end * b.sweepCenter;
+      if ((to - from).length2() <= b.sweepThreshold * b.sweepThreshold) continue;
+      SweepCallback hit(&r, from, to);
+      hit.m_collisionFilterGroup = r.getBroadphaseProxy()->m_collisionFilterGroup;
+      hit.m_collisionFilterMask = r.getBroadphaseProxy()->m_collisionFilterMask;
+      btSphereShape sphere(0.8f * b.sweepThreshold);
+      world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                            btTransform(btQuaternion::getIdentity(), to), hit);
+      if (!hit.hasHit() || hit.m_closestHitFraction >= 1) continue;
+      btTransform placed = end;
+      placed.setOrigin(b.sweepStart.getOrigin().lerp(end.getOrigin(), hit.m_closestHitFraction));
+      r.setWorldTransform(placed);
+      r.setInterpolationWorldTransform(placed);
+      world.updateSingleAabb(&r);
+    }
+  }
+
+  void WriteBack() {
+    std::vector<std::pair<int, BodyProxy*>> moving;
+    for (auto& owned : bodies)
+      if (owned->inWorld && owned->dynamic) {
+        int depth = 0;
+        for (const Transform* t = owned->body->transform().Parent(); t; t = t->Parent()) ++depth;
+        moving.emplace_back(depth, owned.get());
+      }
+    // Parents first: moving a parent carries its children along.
+    std::stable_sort(moving.begin(), moving.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [depth, b] : moving) {
+      Transform& t = b->body->transform();
+      const btTransform& pose = b->rigid->getWorldTransform();
+      t.Position(ToGlm(pose.getOrigin()));
+      t.Rotation(ToGlm(pose.getRotation()));
+      b->writtenPosition = t.Position();
+      b->writtenRotation = t.Rotation();
+      b->written = true;
+    }
+  }
+
+  btDefaultCollisionConfiguration configuration;
+  Dispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  PairFilter filter;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+  const std::array<uint32_t, 32>& matrix;
+  glm::vec3 gravity{0, -9.81f, 0};
+  std::vector<std::unique_ptr<ColliderProxy>> colliders;
+  std::vector<std::unique_ptr<BodyProxy>> bodies;
+  std::unordered_map<const GameObject*, BodyProxy*> bodyByObject;
+  std::vector<uint64_t> overlaps;  // sorted pair keys of trigger pairs overlapping after the last step
+  struct Touch {
+    uint64_t key;
+    ColliderProxy* a;
+    ColliderProxy* b;
+  };
+  std::vector<Touch> touching;  // trigger pairs found overlapping during this step's substeps
+  std::vector<Part> parts0, parts1;
+  uint32_t nextSerial = 1;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+Physics::Physics() {
+  layerMatrix_.fill(0xFFFFFFFFu);
+  impl_ = std::make_unique<Impl>(layerMatrix_);
+  impl_->world.setGravity(ToBt(gravity_));
+  Application& app = Application::Current();
+  physicsHook_ = app.AddStageHook(FrameStage::Physics, [this] { Step(Time::DeltaTime()); });
+  tapHook_ = app.AddStageHook(FrameStage::Taps, [this] { DispatchTap(); });
+}
+
+Physics::~Physics() {
+  if (Application::Exists()) {
+    Application::Current().RemoveStageHook(physicsHook_);
+    Application::Current().RemoveStageHook(tapHook_);
+  }
+  for (auto& c : impl_->colliders) c->collider->proxy_ = nullptr;
+  for (auto& b : impl_->bodies) b->body->proxy_ = nullptr;
+}
+
+void Physics::Gravity(const glm::vec3& gravity) {
+  gravity_ = gravity;
+  impl_->gravity = gravity;
+  impl_->world.setGravity(ToBt(gravity));
+  for (auto& b : impl_->bodies)
+    b->rigid->setGravity(b->body->UseGravity() && b->dynamic ? ToBt(gravity) : btVector3(0, 0, 0));
+}
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+  HERD_ASSERT(a >= 0 && a < 32 && b >= 0 && b < 32);
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+  const uint32_t before = layerMatrix_[a];
+  if (ignore) {
+    layerMatrix_[a] &= ~(1u << b);
+    layerMatrix_[b] &= ~(1u << a);
+  } else {
+    layerMatrix_[a] |= 1u << b;
+    layerMatrix_[b] |= 1u << a;
+  }
+  if (layerMatrix_[a] == before) return;
+  // New masks take effect through fresh broadphase entries.
+  for (auto& body : impl_->bodies) impl_->ReAdd(*body);
+  for (auto& c : impl_->colliders)
+    if (c->object) {
+      impl_->world.removeCollisionObject(c->object.get());
+      impl_->world.addCollisionObject(c->object.get(), impl_->Group(c->layer), impl_->Mask(c->layer));
+    }
+}
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return false;
+  return !(layerMatrix_[a] & (1u << b));
+}
+
+size_t Physics::ColliderCount() const { return impl_->colliders.size(); }
+size_t Physics::BodyCount() const { return impl_->bodies.size(); }
+
+// --- membership ------------------------------------------------------------------------------
+
+void Physics::Add(Collider& collider) {
+  if (collider.proxy_) return;
+  auto proxy = std::make_unique<ColliderProxy>();
+  proxy->collider = &collider;
+  proxy->serial = impl_->nextSerial++;
+  proxy->slot = impl_->colliders.size();
+  collider.proxy_ = proxy.get();
+  impl_->colliders.push_back(std::move(proxy));
+  impl_->Sync(*collider.proxy_, false);
+}
+
+void Physics::Remove(Collider& collider) {
+  ColliderProxy* p = collider.proxy_;
+  if (!p) return;
+  impl_->Detach(*p);
+  collider.proxy_ = nullptr;
+  auto& list = impl_->colliders;
+  const size_t slot = p->slot;
+  if (slot != list.size() - 1) {
+    std::swap(list[slot], list.back());
+    list[slot]->slot = slot;
+  }
+  list.pop_back();
+}
+
+void Physics::Refresh(Collider& collider) {
+  if (collider.proxy_) impl_->Sync(*collider.proxy_, false);
+}
+
+void Physics::Add(PhysicsBody& body) {
+  if (body.proxy_) return;
+  auto proxy = std::make_unique<BodyProxy>();
+  BodyProxy& b = *proxy;
+  b.body = &body;
+  b.slot = impl_->bodies.size();
+  b.layer = body.gameObject().Layer();
+  btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &b.compound);
+  b.rigid = std::make_unique<btRigidBody>(info);
+  b.rigid->setUserIndex(detail::kBodyObject);
+  b.rigid->setUserPointer(&b);
+  b.rigid->setLinearVelocity(ToBt(body.velocity_));
+  b.rigid->setAngularVelocity(ToBt(body.angularVelocity_));
+  body.proxy_ = &b;
+  impl_->bodyByObject.emplace(&body.gameObject(), &b);
+  impl_->bodies.push_back(std::move(proxy));
+  impl_->ApplyBodySettings(b);
+  // Colliders below the body join it now rather than at the next step.
+  body.gameObject().Walk(false, [&](const GameObject& go) {
+    for (Collider* c : go.GetComponents<Collider>())
+      if (c->proxy_) impl_->Sync(*c->proxy_, false);
+    return true;
+  });
+}
+
+void Physics::Remove(PhysicsBody& body) {
+  BodyProxy* b = body.proxy_;
+  if (!b) return;
+  body.velocity_ = ToGlm(b->rigid->getLinearVelocity());
+  body.angularVelocity_ = ToGlm(b->rigid->getAngularVelocity());
+  if (b->inWorld) impl_->world.removeRigidBody(b->rigid.get());
+  b->inWorld = false;
+  auto it = impl_->bodyByObject.find(&body.gameObject());
+  if (it != impl_->bodyByObject.end() && it->second == b) impl_->bodyByObject.erase(it);
+  body.proxy_ = nullptr;
+
+  // Its colliders fall back to the next body up, or stand alone.
+  std::vector<ColliderProxy*> attached = std::move(b->attached);
+  b->attached.clear();
+  b->solids.clear();
+  while (b->compound.getNumChildShapes() > 0) b->compound.removeChildShapeByIndex(b->compound.getNumChildShapes() - 1);
+  for (ColliderProxy* p : attached) {
+    p->body = nullptr;
+    if (p->inCompound) {
+      p->inCompound = false;
+      p->placed = false;
+    }
+  }
+  for (ColliderProxy* p : attached) impl_->Sync(*p, false);
+
+  auto& list = impl_->bodies;
+  const size_t slot = b->slot;
+  if (slot != list.size() - 1) {
+    std::swap(list[slot], list.back());
+    list[slot]->slot = slot;
+  }
+  list.pop_back();
+}
+
+void Physics::Refresh(PhysicsBody& body) {
+  if (body.proxy_) impl_->ApplyBodySettings(*body.proxy_);
+}
+
+glm::vec3 Physics::BodyVelocity(const PhysicsBody& body) {
+  return body.proxy_ ? ToGlm(body.proxy_->rigid->getLinearVelocity()) : body.velocity_;
+}
+void Physics::BodyVelocity(const PhysicsBody& body, const glm::vec3& velocity) {
+  if (body.proxy_) body.proxy_->rigid->setLinearVelocity(ToBt(velocity));
+}
+glm::vec3 Physics::BodyAngularVelocity(const PhysicsBody& body) {
+  return body.proxy_ ? ToGlm(body.proxy_->rigid->getAngularVelocity()) : body.angularVelocity_;
+}
+void Physics::BodyAngularVelocity(const PhysicsBody& body, const glm::vec3& velocity) {
+  if (body.proxy_) body.proxy_->rigid->setAngularVelocity(ToBt(velocity));
+}
+
+// --- the step --------------------------------------------------------------------------------
+
+void Physics::Step(float dt) {
+  Impl& m = *impl_;
+  m.touching.clear();
+  m.SyncBodies();
+  for (size_t i = 0; i < m.colliders.size(); ++i) m.Sync(*m.colliders[i], true);
+
+  if (dt > 0) {
+    const float simulated = std::min(dt, MaxSubsteps * SubstepSeconds);
+    const int steps = std::max(1, int(std::ceil(simulated / SubstepSeconds - 1e-3f)));
+    const float h = simulated / float(steps);
+    for (int i = 0; i < steps; ++i) {
+      m.RecordSweepStarts();
+      m.world.stepSimulation(h, 0, h);
+      m.SweepFastBodies();
+    }
+    m.WriteBack();
+  } else {
+    m.world.performDiscreteCollisionDetection();
+  }
+
+  // Trigger pairs overlapping now (in any substep), sorted; the new ones go out oldest first.
+  auto& touching = m.touching;
+  std::sort(touching.begin(), touching.end(), [](const Impl::Touch& x, const Impl::Touch& y) { return x.key < y.key; });
+  touching.erase(std::unique(touching.begin(), touching.end(),
+                             [](const Impl::Touch& x, const Impl::Touch& y) { return x.key == y.key; }),
+                 touching.end());
+  std::vector<Impl::Touch> fresh;
+  std::vector<uint64_t> now;
+  now.reserve(touching.size());
+  for (const Impl::Touch& t : touching) {
+    now.push_back(t.key);
+    if (!std::binary_search(m.overlaps.begin(), m.overlaps.end(), t.key)) {
+      fresh.push_back(t);
+      if (fresh.back().a->serial > fresh.back().b->serial) std::swap(fresh.back().a, fresh.back().b);
+    }
+  }
+  touching.clear();
+  m.overlaps = std::move(now);
+  if (fresh.empty()) return;
+
+  // Callbacks may disable, deactivate or destroy anything; hold references and serials.
+  struct Party {
+    Ref<Collider> collider;
+    uint32_t serial;
+  };
+  std::vector<std::pair<Party, Party>> pairs;
+  pairs.reserve(fresh.size());
+  for (const Impl::Touch& f : fresh)
+    pairs.push_back({{Ref<Collider>(f.a->collider), f.a->serial}, {Ref<Collider>(f.b->collider), f.b->serial}});
+  auto present = [](const Party& p) {
+    Collider* c = p.collider.Get();
+    return c && c->proxy_ && c->proxy_->serial == p.serial && c->gameObject().ActiveInHierarchy();
+  };
+  for (auto& [a, b] : pairs) {
+    if (!present(a) || !present(b)) continue;
+    Lifecycle::SendTrigger(a.collider->gameObject(), *b.collider);
+    if (!present(a) || !present(b)) continue;
+    Lifecycle::SendTrigger(b.collider->gameObject(), *a.collider);
+  }
+}
+
+// --- queries ---------------------------------------------------------------------------------
+
+namespace {
+
+// The broadphase walks the boxes along the ray; each collider met is tested exactly.
+struct RayQuery final : btBroadphaseRayCallback {
+  struct Hit {
+    ColliderProxy* collider;
+    float distance;
+    glm::vec3 normal;
+  };
+  RayQuery(const Physics::Impl& impl, const glm::vec3& origin, const glm::vec3& direction, float length, LayerMask mask,
+           bool triggers)
+      : impl(impl), origin(origin), direction(direction), length(length), mask(mask), triggers(triggers) {
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = length;
+  }
+  bool process(const btBroadphaseProxy* proxy) override;
+
+  const Physics::Impl& impl;
+  glm::vec3 origin, direction;
+  float length;
+  LayerMask mask;
+  bool triggers;
+  std::vector<Hit> hits;
+};
+
+}  // namespace
+
+bool RayQuery::process(const btBroadphaseProxy* proxy) {
+  const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  std::vector<Physics::Impl::Part> parts;
+  impl.PartsOf(o, parts);
+  for (const auto& part : parts) {
+    const ColliderProxy& p = *part.collider;
+    if (!mask.Contains(p.collider->gameObject().Layer()) || (p.trigger && !triggers)) continue;
+    float distance = 0;
+    glm::vec3 normal{0};
+    if (RaycastShape(part.shape, origin, direction, length, distance, normal)) hits.push_back({part.collider, distance, normal});
+  }
+  return true;
+}
+
+std::vector<RaycastHit> Physics::CastRay(const Ray& ray, float maxDistance, LayerMask mask, bool includeTriggers,
+                                         bool all) {
+  std::vector<RaycastHit> out;
+  const float length = std::min(maxDistance, MaxRayDistance);
+  const float dirLength = glm::length(ray.direction);
+  if (!(length > 0) || !(dirLength > 0) || !std::isfinite(dirLength)) return out;
+  const glm::vec3 dir = ray.direction / dirLength;
+  RayQuery query(*impl_, ray.origin, dir, length, mask, includeTriggers);
+  impl_->broadphase.rayTest(ToBt(ray.origin), ToBt(ray.origin + dir * length), query);
+  auto& hits = query.hits;
+  // Nearest first; equal distances in the order colliders entered the world.
+  auto nearer = [](const RayQuery::Hit& a, const RayQuery::Hit& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.collider->serial < b.collider->serial;
+  };
+  if (all) std::sort(hits.begin(), hits.end(), nearer);
+  else if (!hits.empty()) std::iter_swap(hits.begin(), std::min_element(hits.begin(), hits.end(), nearer));
+  const size_t count = all ? hits.size() : std::min<size_t>(hits.size(), 1);
+  for (size_t i = 0; i < count; ++i) {
+    const RayQuery::Hit& h = hits[i];
+    RaycastHit hit;
+    hit.collider = Ref<Collider>(h.collider->collider);
+    hit.distance = h.distance;
+    hit.point = ray.origin + dir * h.distance;
+    hit.normal = h.normal;
+    out.push_back(hit);
+  }
+  return out;
+}
+
+std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance, LayerMask mask, bool includeTriggers) {
+  auto hits = CastRay(ray, maxDistance, mask, includeTriggers, false);
+  if (hits.empty()) return std::nullopt;
+  return hits.front();
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, bool includeTriggers) {
+  return CastRay(ray, maxDistance, mask, includeTriggers, true);
+}
+
+std::vector<Collision> Physics::Contacts(const Collider& collider) {
+  std::vector<Collision> out;
+  const ColliderProxy* self = collider.proxy_;
+  if (!self) return out;
+  Impl& m = *impl_;
+  const int manifolds = m.dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* manifold = m.dispatcher.getManifoldByIndexInternal(i);
+    for (int k = 0; k < manifold->getNumContacts(); ++k) {
+      const btManifoldPoint& point = manifold->getContactPoint(k);
+      if (point.getDistance() > kTouchSlop) continue;
+      ColliderProxy* a = ColliderOf(manifold->getBody0(), point.m_index0);
+      ColliderProxy* b = ColliderOf(manifold->getBody1(), point.m_index1);
+      if (!a || !b || a == b || (a != self && b != self)) continue;
+      const bool selfIsA = a == self;
+      ColliderProxy* other = selfIsA ? b : a;
+      // Bullet's normal points from the second object towards the first.
+      const glm::vec3 normal = ToGlm(point.m_normalWorldOnB) * (selfIsA ? 1.0f : -1.0f);
+      const glm::vec3 where = ToGlm(selfIsA ? point.getPositionWorldOnB() : point.getPositionWorldOnA());
+      const float depth = -point.getDistance();
+      auto it = std::find_if(out.begin(), out.end(), [&](const Collision& c) { return c.collider == other->collider; });
+      if (it == out.end()) {
+        out.push_back({Ref<Collider>(other->collider), Ref<GameObject>(other->collider->gameObject()), where, normal, depth});
+      } else if (depth > it->depth) {
+        it->point = where;
+        it->normal = normal;
+        it->depth = depth;
+      }
+    }
+  }
+  return out;
+}
+
+// --- taps ------------------------------------------------------------------------------------
+
+void Physics::DispatchTap() {
+  if (!Input::PointerPressed() || Input::PointerOverUi()) return;
+  Camera* camera = Camera::Main();
+  if (!camera) return;
+  const Ray ray = camera->ScreenPointToRay(Input::PointerPosition());
+  auto hit = Raycast(ray, camera->farClip, LayerMask::All(), true);
+  if (!hit) return;
+  Collider* collider = hit->collider.Get();
+  if (!collider || !collider->gameObject().ActiveInHierarchy()) return;
+  Lifecycle::SendTap(collider->gameObject());
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#include "engine/physics/SphereCollider.h"
+
+#include <algorithm>
+
+#include "engine/Transform.h"
+
+namespace engine {
+
+HERD_REGISTER_COMPONENT(Module::Engine, SphereCollider);
+
+void SphereCollider::Describe(FieldList<SphereCollider>& f) {
+  f.Field("isTrigger", &SphereCollider::isTrigger_);
+  f.Field("center", &SphereCollider::center_);
+  f.Field("radius", &SphereCollider::radius_);
+}
+
+void SphereCollider::Radius(float radius) {
+  radius_ = radius;
+  ShapeChanged();
+}
+
+ColliderGeometry SphereCollider::Geometry() const {
+  const glm::vec3 scale = transform().LossyScale();
+  const glm::vec3 a = glm::abs(scale);
+  ColliderGeometry g;
+  g.kind = ColliderGeometry::Kind::Sphere;
+  g.center = center_ * scale;
+  g.radius = std::abs(radius_) * std::max({a.x, a.y, a.z});
+  return g;
+}
+
+}  // namespace engine

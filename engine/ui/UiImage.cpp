@@ -1,0 +1,13 @@
+#include "engine/ui/UiImage.h"
+
+namespace engine {
+
+HERD_REGISTER_COMPONENT(Module::Engine, UiImage);
+
+void UiImage::Describe(FieldList<UiImage>& f) {
+  f.Field("sprite", &UiImage::sprite);
+  f.Field("color", &UiImage::color);
+  f.Field("catchesPointer", &UiImage::catchesPointer);
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#include "engine/ui/UiRect.h"
+
+#include "engine/Application.h"
+#include "engine/Transform.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+HERD_REGISTER_COMPONENT(Module::Engine, UiRect);
+
+void UiRect::Describe(FieldList<UiRect>& f) {
+  f.Field("anchorMin", &UiRect::anchorMin);
+  f.Field("anchorMax", &UiRect::anchorMax);
+  f.Field("pivot", &UiRect::pivot);
+  f.Field("size", &UiRect::size);
+  f.Field("anchoredPosition", &UiRect::anchoredPosition);
+}
+
+void UiRect::OnCreate() { Application::Current().GetService<UiSystem>(); }
+
+UiCanvas* UiRect::Canvas() const {
+  for (Transform* t = &transform(); t; t = t->Parent())
+    if (UiCanvas* canvas = t->gameObject().GetComponent<UiCanvas>()) return canvas;
+  return nullptr;
+}
+
+Rect UiRect::ParentRect() const {
+  for (Transform* t = transform().Parent(); t; t = t->Parent()) {
+    GameObject& go = t->gameObject();
+    if (UiCanvas* canvas = go.GetComponent<UiCanvas>()) return {{0, 0}, canvas->Size()};
+    if (UiRect* rect = go.GetComponent<UiRect>()) return rect->CanvasRect();
+  }
+  return {{0, 0}, glm::vec2(Application::Current().ScreenSize())};
+}
+
+Rect UiRect::CanvasRect() const {
+  // A canvas object's rect is the whole canvas, whatever its own fields say.
+  if (UiCanvas* canvas = gameObject().GetComponent<UiCanvas>()) return {{0, 0}, canvas->Size()};
+  const Rect parent = ParentRect();
+  const glm::vec2 anchorLow = parent.min + anchorMin * parent.Size();
+  const glm::vec2 anchorHigh = parent.min + anchorMax * parent.Size();
+  const glm::vec2 extent = (anchorHigh - anchorLow) + size;
+  const glm::vec2 pivotPoint = anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition;
+  const glm::vec2 low = pivotPoint - extent * pivot;
+  return {low, low + extent};
+}
+
+Rect UiRect::ScreenRect() const {
+  const Rect local = CanvasRect();
+  const UiCanvas* canvas = Canvas();
+  const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+  return {local.min * scale, local.max * scale};
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#include "engine/ui/UiRow.h"
+
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Transform.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+const std::vector<std::pair<std::string_view, UiRowAlign>>& EnumNames<UiRowAlign>::Names() {
+  static const std::vector<std::pair<std::string_view, UiRowAlign>> names = {
+      {"Left", UiRowAlign::Left}, {"Center", UiRowAlign::Center}, {"Right", UiRowAlign::Right}};
+  return names;
+}
+
+HERD_REGISTER_COMPONENT(Module::Engine, UiRow);
+
+void UiRow::Describe(FieldList<UiRow>& f) {
+  f.Field("spacing", &UiRow::spacing);
+  f.Field("childSize", &UiRow::childSize);
+  f.Field("padding", &UiRow::padding);
+  f.Field("alignment", &UiRow::alignment);
+}
+
+void UiRow::OnCreate() { Application::Current().GetService<UiSystem>(); }
+
+void UiRow::Layout() {
+  const UiRect* own = GetComponent<UiRect>();
+  const float width = own ? own->CanvasRect().Size().x : 0.0f;
+  std::vector<UiRect*> items;
+  for (const auto& child : gameObject().Children())
+    if (child->Alive() && child->ActiveSelf())
+      if (UiRect* rect = child->GetComponent<UiRect>()) items.push_back(rect);
+  if (items.empty()) return;
+  const float count = static_cast<float>(items.size());
+  const float line = count * childSize.x + (count - 1) * spacing;
+  float start = padding;
+  if (alignment == UiRowAlign::Center) start = (width - line) * 0.5f;
+  else if (alignment == UiRowAlign::Right) start = width - padding - line;
+  for (size_t i = 0; i < items.size(); ++i) {
+    UiRect& r = *items[i];
+    r.anchorMin = r.anchorMax = {0.0f, 0.5f};
+    r.pivot = {0.5f, 0.5f};
+    r.size = childSize;
+    r.anchoredPosition = {start + static_cast<float>(i) * (childSize.x + spacing) + childSize.x * 0.5f, 0.0f};
+  }
+}
+
+}  // namespace engine

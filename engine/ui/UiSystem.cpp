@@ -1,0 +1,101 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Transform.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiRow.h"
+#include "engine/ui/UiToggle.h"
+
+namespace engine {
+namespace {
+
+bool Usable(const Component* c) { return c && c->Enabled(); }
+
+bool CatchesPointer(const GameObject& go) {
+  if (Usable(go.GetComponent<UiButton>()) || Usable(go.GetComponent<UiToggle>())) return true;
+  const UiImage* image = go.GetComponent<UiImage>();
+  return Usable(image) && image->catchesPointer;
+}
+
+void Visit(const GameObject& go, const std::function<void(UiRect&)>& visit) {
+  go.Walk(false, [&](const GameObject& node) {
+    if (UiRect* rect = node.GetComponent<UiRect>()) visit(*rect);
+    return true;
+  });
+}
+
+}  // namespace
+
+UiSystem::UiSystem() {
+  Application& app = Application::Current();
+  inputHook_ = app.AddStageHook(FrameStage::Input, [this] {
+    LayoutRows();
+    TakePointer();
+  });
+  layoutHook_ = app.AddStageHook(FrameStage::CameraPlacement, [this] { LayoutRows(); });
+  Input::SetUiHitTest([this](glm::vec2 p) { return HitTest(p) != nullptr; });
+}
+
+UiSystem::~UiSystem() {
+  Input::SetUiHitTest(nullptr);
+  if (Application::Exists()) {
+    Application::Current().RemoveStageHook(inputHook_);
+    Application::Current().RemoveStageHook(layoutHook_);
+  }
+}
+
+void UiSystem::ForEachInDrawOrder(const std::function<void(UiRect&)>& visit) const {
+  std::vector<UiCanvas*> canvases;
+  for (UiCanvas* canvas : Application::Current().FindAll<UiCanvas>()) {
+    // A canvas inside another is drawn as part of the outer one.
+    bool nested = false;
+    for (Transform* t = canvas->transform().Parent(); t && !nested; t = t->Parent())
+      nested = t->gameObject().GetComponent<UiCanvas>() != nullptr;
+    if (!nested) canvases.push_back(canvas);
+  }
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder < b->sortOrder; });
+  for (UiCanvas* canvas : canvases) Visit(canvas->gameObject(), visit);
+}
+
+UiRect* UiSystem::HitTest(glm::vec2 screenPoint) const {
+  UiRect* top = nullptr;
+  ForEachInDrawOrder([&](UiRect& rect) {
+    if (CatchesPointer(rect.gameObject()) && rect.ScreenRect().Contains(screenPoint)) top = &rect;
+  });
+  return top;
+}
+
+Component* UiSystem::PressTargetAt(glm::vec2 screenPoint) const {
+  UiRect* hit = HitTest(screenPoint);
+  for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->Parent()) {
+    GameObject& go = t->gameObject();
+    if (UiButton* button = go.GetComponent<UiButton>(); Usable(button)) return button;
+    if (UiToggle* toggle = go.GetComponent<UiToggle>(); Usable(toggle)) return toggle;
+    if (go.GetComponent<UiCanvas>()) break;
+  }
+  return nullptr;
+}
+
+void UiSystem::LayoutRows() {
+  for (UiRow* row : Application::Current().FindAll<UiRow>()) row->Layout();
+}
+
+void UiSystem::TakePointer() {
+  const glm::vec2 at = Input::PointerPosition();
+  if (Input::PointerPressed()) pressed_ = PressTargetAt(at);
+  if (!Input::PointerReleased()) return;
+  Component* target = pressed_.Get();
+  pressed_ = nullptr;
+  if (!target || PressTargetAt(at) != target) return;
+  if (auto* button = dynamic_cast<UiButton*>(target)) button->Click();
+  else if (auto* toggle = dynamic_cast<UiToggle*>(target)) toggle->Click();
+}
+
+}  // namespace engine

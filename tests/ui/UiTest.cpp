@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include "engine/Input.h"
+#include "engine/Transform.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiRow.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiToggle.h"
+#include "support/AppFixture.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Input;
+using engine::Rect;
+using engine::UiButton;
+using engine::UiCanvas;
+using engine::UiImage;
+using engine::UiRect;
+using engine::UiToggle;
+
+class UiTest : public herd::test::AppTest {
+ public:
+  void SetUp() override {
+    AppTest::SetUp();
+    StartApp();
+  }
+  UiCanvas& MakeCanvas(glm::ivec2 screen, float match = 0.5f) {
+    app->ScreenSize(screen);
+    GameObject& go = GameObject::Create("Canvas");
+    auto& canvas = go.AddComponent<UiCanvas>();
+    canvas.matchWidthOrHeight = match;
+    return canvas;
+  }
+  UiRect& MakeRect(const std::string& name, engine::Transform& parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                   glm::vec2 pivot, glm::vec2 size, glm::vec2 position) {
+    GameObject& go = GameObject::Create(name, &parent);
+    auto& r = go.AddComponent<UiRect>();
+    r.anchorMin = anchorMin;
+    r.anchorMax = anchorMax;
+    r.pivot = pivot;
+    r.size = size;
+    r.anchoredPosition = position;
+    return r;
+  }
+  UiRect& MakeCentered(const std::string& name, engine::Transform& parent, glm::vec2 size, glm::vec2 position = {0, 0}) {
+    return MakeRect(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size, position);
+  }
+};
+
+void ExpectRect(const Rect& actual, glm::vec2 min, glm::vec2 max) {
+  EXPECT_NEAR(actual.min.x, min.x, 1e-3f);
+  EXPECT_NEAR(actual.min.y, min.y, 1e-3f);
+  EXPECT_NEAR(actual.max.x, max.x, 1e-3f);
+  EXPECT_NEAR(actual.max.y, max.y, 1e-3f);
+}
+
+TEST_F(UiTest, CanvasScaleFollowsWidthHeightOrTheirBlend) {
+  // Reference 1080x1920 on a 1080x1080 screen: width ratio 1, height ratio 0.5625.
+  struct Case {
+    float match, scale;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 0.5625f}, Case{0.5f, 0.75f}}) {
+    SCOPED_TRACE(c.match);
+    UiCanvas& canvas = MakeCanvas({1080, 1080}, c.match);
+    EXPECT_NEAR(canvas.ScaleFactor(), c.scale, 1e-5f);
+    EXPECT_NEAR(canvas.Size().x, 1080 / c.scale, 1e-2f);
+  }
+}
+
+TEST_F(UiTest, ScreenRectsGoThroughAnchorsParentsAndTheCanvasScale) {
+  // A 540x960 screen shows the 1080x1920 canvas at half size, whatever the match.
+  UiCanvas& canvas = MakeCanvas({540, 960});
+  engine::Transform& root = canvas.transform();
+  struct Case {
+    const char* what;
+    glm::vec2 anchorMin, anchorMax, pivot, size, position;
+    glm::vec2 screenMin, screenMax;
+  };
+  const Case cases[] = {
+      {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0}, {245, 455}, {295, 505}},
+      {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {200, 100}, {10, 20}, {5, 10}, {105, 60}},
+      {"stretched with a margin", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -40}, {0, 0}, {10, 10}, {530, 950}},
+      {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {100, 50}, {-10, -10}, {485, 930}, {535, 955}},
+      {"top band", {0, 0.75f}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0}, {0, 720}, {540, 960}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiRect& r = MakeRect(c.what, root, c.anchorMin, c.anchorMax, c.pivot, c.size, c.position);
+    ExpectRect(r.ScreenRect(), c.screenMin, c.screenMax);
+  }
+  // Through a parent: the top half, then a 100x100 square at its centre, 40 up.
+  UiRect& half = MakeRect("half", root, {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  UiRect& square = MakeCentered("square", half.transform(), {100, 100}, {0, 40});
+  ExpectRect(square.CanvasRect(), {490, 1430}, {590, 1530});
+  ExpectRect(square.ScreenRect(), {245, 715}, {295, 765});
+  // The screen changes: the canvas scale follows at once.
+  app->ScreenSize({1080, 1920});
+  ExpectRect(square.ScreenRect(), {490, 1430}, {590, 1530});
+}
+
+class UiPointerTest : public UiTest {
+ public:
+  void SetUp() override {
+    UiTest::SetUp();
+    UiCanvas& canvas = MakeCanvas({1080, 1920});
+    UiRect& r = MakeCentered("Play", canvas.transform(), {200, 100});  // (440,910)-(640,1010)
+    button = &r.gameObject().AddComponent<UiButton>();
+    button->OnClick.AddListener([this] { ++clicks; });
+    canvasObject = &canvas.gameObject();
+  }
+  void Tap(glm::vec2 at) {
+    Input::QueueTap(at);
+    Step(2);
+  }
+  UiButton* button = nullptr;
+  GameObject* canvasObject = nullptr;
+  int clicks = 0;
+};
+
+TEST_F(UiPointerTest, TapOnAButtonClicksItAndIsKeptFromTheScene) {
+  Input::QueuePointerDown({540, 960});
+  Step();
+  EXPECT_TRUE(Input::PointerPressed());
+  EXPECT_TRUE(Input::PointerOverUi());
+  EXPECT_EQ(clicks, 0);  // a click waits for the release
+  Input::QueuePointerUp({540, 960});
+  Step();
+  EXPECT_EQ(clicks, 1);
+
+  Tap({100, 100});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(Input::PointerOverUi());
+}
+
+TEST_F(UiPointerTest, PressAndReleaseMustBothLandOnTheButton) {
+  struct Case {
+    const char* what;
+    glm::vec2 down, up;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"both on it", {450, 920}, {630, 1000}, 1},
+      {"edges count", {440, 910}, {640, 1010}, 1},
+      {"released outside", {540, 960}, {700, 960}, 0},
+      {"pressed outside", {700, 960}, {540, 960}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clicks = 0;
+    Input::QueuePointerDown(c.down);
+    Input::QueueFrameBreak();
+    Input::QueuePointerUp(c.up);
+    Step(2);
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
+TEST_F(UiPointerTest, WhatCoversOrDisablesTheButtonDecidesTheClick) {
+  struct Case {
+    const char* what;
+    std::function<void(UiPointerTest&)> arrange;
+    int clicks;
+    bool overUi;
+  };
+  const Case cases[] = {
+      {"not interactable: keeps the tap, no click", [](UiPointerTest& t) { t.button->interactable = false; }, 0, true},
+      {"disabled button: nothing there", [](UiPointerTest& t) { t.button->Enabled(false); }, 0, false},
+      {"hidden button", [](UiPointerTest& t) { t.button->gameObject().SetActive(false); }, 0, false},
+      {"a catching image drawn above",
+       [](UiPointerTest& t) {
+         UiRect& cover = t.MakeCentered("Cover", t.canvasObject->transform(), {1080, 1920});
+         cover.gameObject().AddComponent<UiImage>().catchesPointer = true;
+       },
+       0, true},
+      {"an image above that lets the pointer through",
+       [](UiPointerTest& t) { t.MakeCentered("Glass", t.canvasObject->transform(), {1080, 1920}).gameObject().AddComponent<UiImage>(); },
+       1, true},
+      {"the button's own label image: the click goes to the button",
+       [](UiPointerTest& t) {
+         UiRect& label = t.MakeCentered("Label", t.button->transform(), {50, 50});
+         label.gameObject().AddComponent<UiImage>().catchesPointer = true;
+       },
+       1, true},
+      {"a canvas of lower order drawn below", [](UiPointerTest& t) {
+         t.canvasObject->GetComponent<UiCanvas>()->sortOrder = 5;
+         GameObject& low = GameObject::Create("Low");
+         low.AddComponent<UiCanvas>().sortOrder = 1;
+         t.MakeCentered("Under", low.transform(), {1080, 1920}).gameObject().AddComponent<UiImage>().catchesPointer = true;
+       },
+       1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.reset();
+    clicks = 0;
+    SetUp();
+    c.arrange(*this);
+    Input::QueuePointerDown({540, 960});
+    Step();
+    EXPECT_EQ(Input::PointerOverUi(), c.overUi);
+    Input::QueuePointerUp({540, 960});
+    Step();
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
+TEST_F(UiPointerTest, ScriptedTapFlipsAToggle) {
+  UiToggle& toggle = MakeCentered("Sound", canvasObject->transform(), {100, 100}, {0, 500}).gameObject().AddComponent<UiToggle>();
+  std::vector<bool> seen;
+  toggle.OnValueChanged.AddListener([&](bool on) { seen.push_back(on); });
+  Tap({540, 1460});
+  Tap({540, 1460});
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UiTest, ToggleNotifiesChangesOnlyAndNotWhenToldNotTo) {
+  UiCanvas& canvas = MakeCanvas({1080, 1920});
+  GameObject& go = GameObject::Create("Toggle", &canvas.transform());
+  GameObject& mark = GameObject::Create("Mark", &go.transform());
+  UiImage& checkmark = mark.AddComponent<UiImage>();
+  auto& toggle = go.AddComponent<UiToggle>();
+  toggle.checkmark = &checkmark;
+  std::vector<bool> seen;
+  toggle.OnValueChanged.AddListener([&](bool on) {
+    seen.push_back(on);
+    toggle.IsOn(on);  // a listener that writes the state back does not raise again
+  });
+
+  toggle.SetIsOnWithoutNotify(true);
+  EXPECT_TRUE(toggle.IsOn());
+  EXPECT_TRUE(checkmark.Enabled());
+  EXPECT_TRUE(seen.empty());
+  toggle.IsOn(true);  // no change
+  EXPECT_TRUE(seen.empty());
+  toggle.IsOn(false);
+  EXPECT_FALSE(checkmark.Enabled());
+  ASSERT_TRUE(toggle.Click());
+  toggle.interactable = false;
+  EXPECT_FALSE(toggle.Click());
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(toggle.IsOn());
+}
+
+TEST_F(UiTest, RowLaysItsActiveChildrenOutSideBySide) {
+  // A 500-wide row at the centre of a 1080x1920 canvas: its left edge at x 290, its middle at y 960.
+  // Three 64-wide icons 8 apart make a 208-wide line.
+  struct Case {
+    engine::UiRowAlign alignment;
+    float firstCentre;  // from the row's left edge
+  };
+  for (const Case c : {Case{engine::UiRowAlign::Left, 10 + 32}, Case{engine::UiRowAlign::Center, 146 + 32},
+                       Case{engine::UiRowAlign::Right, 500 - 10 - 208 + 32}}) {
+    SCOPED_TRACE(static_cast<int>(c.alignment));
+    app.reset();
+    StartApp();
+    UiCanvas& canvas = MakeCanvas({1080, 1920});
+    UiRect& rowRect = MakeCentered("Row", canvas.transform(), {500, 100});
+    auto& row = rowRect.gameObject().AddComponent<engine::UiRow>();
+    row.childSize = {64, 64};
+    row.spacing = 8;
+    row.padding = 10;
+    row.alignment = c.alignment;
+    std::vector<UiRect*> icons;
+    for (int i = 0; i < 4; ++i) icons.push_back(&MakeCentered("Icon" + std::to_string(i), rowRect.transform(), {10, 10}, {300, 300}));
+    icons[1]->gameObject().SetActive(false);  // takes no place
+    Step();
+    const UiRect* placed[] = {icons[0], icons[2], icons[3]};
+    for (int i = 0; i < 3; ++i) {
+      const float centre = 290 + c.firstCentre + i * 72.0f;
+      ExpectRect(placed[i]->CanvasRect(), {centre - 32, 928}, {centre + 32, 992});
+    }
+  }
+}
+
+TEST_F(UiTest, RowTakesNewChildrenInTheSameFrame) {
+  UiCanvas& canvas = MakeCanvas({1080, 1920});
+  UiRect& rowRect = MakeRect("Row", canvas.transform(), {0, 0}, {0, 0}, {0, 0}, {400, 50}, {0, 0});
+  auto& row = rowRect.gameObject().AddComponent<engine::UiRow>();
+  row.alignment = engine::UiRowAlign::Left;
+  row.childSize = {50, 50};
+  row.spacing = 0;
+  Step();
+  // Made during a frame's updates, laid out before that frame is drawn.
+  struct Maker : engine::Component {
+    engine::Transform* row = nullptr;
+    UiRect* made = nullptr;
+    void OnFrame() override {
+      if (!made) made = &GameObject::Create("Icon", row).AddComponent<UiRect>();
+    }
+  };
+  auto& maker = GameObject::Create("Maker").AddComponent<Maker>();
+  maker.row = &rowRect.transform();
+  int hook = app->AddStageHook(engine::FrameStage::Render, [&] {
+    if (maker.made) ExpectRect(maker.made->CanvasRect(), {0, 0}, {50, 50});
+  });
+  Step();
+  ASSERT_NE(maker.made, nullptr);
+  app->RemoveStageHook(hook);
+}
+
+}  // namespace
