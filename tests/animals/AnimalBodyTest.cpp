@@ -193,6 +193,7 @@ TEST_F(AnimalBodyTest, AHunterNeverChoosesAKillerAndNoMoreThanTwoHuntAtOnce) {
   LoadLevel(33, 77);
   LogCapture log;
   StartPlay();
+  int huntingFrames = 0;
   for (int frame = 0; frame < 60 * 25 && !Game().Result(); ++frame) {
     Step();
     int hunting = 0;
@@ -203,7 +204,11 @@ TEST_F(AnimalBodyTest, AHunterNeverChoosesAKillerAndNoMoreThanTwoHuntAtOnce) {
       ASSERT_FALSE(a->target->killer);
     }
     ASSERT_LE(hunting, 2);
+    if (hunting > 0) ++huntingFrames;
   }
+  EXPECT_GT(huntingFrames, 60);
+  // The hunts ended in meals: normal animals were eaten.
+  EXPECT_LT(Game().AnimalsCount()[0], 29);
   EXPECT_FALSE(log.Contains("<color=#FF0000>This is error killer target is killer</color>"));
 }
 
