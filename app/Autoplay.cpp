@@ -94,13 +94,17 @@ struct Autoplay::Impl {
 
   bool PlayLevel(LevelReport& report) {
     Frames(kLookBeforePlay);
+    if (!LevelControllerPuzzle::instance || !engine::Application::Current().FindFirst<PuzzleManager>()) {
+      engine::Log::Error("autoplay: the scene has no puzzle level controller and game manager to play");
+      return false;
+    }
     const int level = LevelControllerPuzzle::instance->levelIndex;
     if (!PressButton("Play Button")) {
       engine::Log::Error("autoplay: the start screen has no shown \"Play Button\"");
       return false;
     }
-    PuzzleManager& game = PuzzleManager::Instance();
-    const auto count = game.Count();
+    const engine::Ref<PuzzleManager> game(PuzzleManager::Instance());
+    const auto count = game->Count();
     report.level = level;
     report.herd = count[0];
     report.killers = count[1];
@@ -108,7 +112,7 @@ struct Autoplay::Impl {
     const double start = engine::Time::Now();
     float nextTap = static_cast<float>(kMinThink + (kMaxThink - kMinThink) * rand.NextDouble());
     float sinceTap = 0;
-    while (!game.Result()) {
+    while (!game->Result()) {
       if (engine::Time::Now() - start > kLevelTimeLimit) {
         engine::Log::Error("autoplay: level " + std::to_string(level) + " did not end within " +
                            std::to_string(static_cast<int>(kLevelTimeLimit)) + " s");
@@ -122,7 +126,7 @@ struct Autoplay::Impl {
       }
       app.Step(kDt);
     }
-    report.won = *game.Result();
+    report.won = *game->Result();
     report.seconds = engine::Time::Now() - start;
     Frames(kLookAtResult);
     if (!PressButton("Next Button")) {

@@ -8,6 +8,8 @@
 #include "engine/Prefs.h"
 #include "puzzle/LevelControllerPuzzle.h"
 #include "support/PuzzleScene.h"
+#include "engine/Tween.h"
+#include "toolkit/CommonPelmor.h"
 #include "toolkit/EventManager.h"
 
 namespace herd::test {
@@ -196,7 +198,10 @@ TEST_F(PuzzleManagerTest, NextWithReloadLoadsTheSceneAtTheStoredIndex) {
   StartPlayAndLand();
   Tap(*Killers().at(0));
   const PuzzleManager* before = &Game();
+  bool delayedCallRan = false;
+  CommonPelmor::Invoke(0.5f, [&delayedCallRan] { delayedCallRan = true; });
   Game().GameNext(true);
+  EXPECT_EQ(engine::Tweens::ActiveCount(), 0);
   Step();
   EXPECT_NE(&Game(), before);
   Step();
@@ -204,6 +209,8 @@ TEST_F(PuzzleManagerTest, NextWithReloadLoadsTheSceneAtTheStoredIndex) {
   EXPECT_EQ(Herd().size(), 5u);
   EXPECT_FALSE(Game().Result().has_value());
   EXPECT_FALSE(app->ActiveScene().Variables().IsTrue("GameType"));
+  RunFor(1.0f);
+  EXPECT_FALSE(delayedCallRan);
 }
 
 TEST_F(PuzzleManagerTest, NextInPlaceHandsTheHerdBackToThePoolBeforeTheRebuild) {
