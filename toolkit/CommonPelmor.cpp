@@ -4,7 +4,9 @@
 #include <unordered_map>
 
 #include "engine/Camera.h"
+#include "engine/Random.h"
 #include "engine/Ref.h"
+#include "engine/nav/NavSurface.h"
 
 namespace {
 
@@ -34,4 +36,18 @@ engine::Tween CommonPelmor::Invoke(float duration, std::function<void()> callbac
   auto cell = std::make_shared<float>(0.0f);
   return engine::Tweens::To([cell] { return *cell; }, [cell](float value) { *cell = value; }, 1.0f, duration)
       .OnComplete(std::move(callback));
+}
+
+// --- Navigation ---------------------------------------------------------------------------------
+
+glm::vec3 CommonPelmor::RandomNavMeshPosition() {
+  const engine::NavTriangulation& mesh = engine::NavSurface::Current().Triangulation();
+  const int count = static_cast<int>(mesh.indices.size());
+  // With no surface there is no range to draw from.
+  if (count < 3) return glm::vec3(0);
+  const int a = engine::Random::Range(0, count - 3);
+  const auto vertex = [&](int i) { return mesh.vertices[static_cast<size_t>(mesh.indices[static_cast<size_t>(i)])]; };
+  const float u = engine::Random::Value();
+  const float w = engine::Random::Value();
+  return glm::mix(glm::mix(vertex(a), vertex(a + 1), u), vertex(a + 2), w);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <glm/glm.hpp>
 
 #include "engine/Routine.h"
 #include "engine/Tween.h"
@@ -28,4 +29,12 @@ class CommonPelmor {
   /// whose callback uses a scene object ties it with `Target(object)`, so that it stops silently
   /// once the object is gone (a scene load that does not kill all tweens, say).
   static engine::Tween Invoke(float duration, std::function<void()> callback);
+
+  // --- Navigation -----------------------------------------------------------------------------
+
+  /// A random point built from the walkable surface's triangulation: three consecutive entries
+  /// of the index list from a random position (so they may span neighbouring triangles), then
+  /// lerp(lerp(first, second, u), third, w) with u, w random values in [0, 1] (engine::Random).
+  /// The zero vector when the surface has fewer than three indices.
+  static glm::vec3 RandomNavMeshPosition();
 };

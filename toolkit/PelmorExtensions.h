@@ -14,11 +14,13 @@
 #include "engine/Errors.h"
 #include "engine/Layers.h"
 #include "engine/Random.h"
+#include "engine/Ref.h"
 #include "toolkit/SeededRandom.h"
 #include "toolkit/StateClasses.h"
 
 namespace engine {
 class Component;
+class NavAgent;
 class Transform;
 }  // namespace engine
 
@@ -122,6 +124,16 @@ class PelmorExtensions {
   /// The point at fraction `percent` of the way from `start` to `end`; `percent` is not limited
   /// to [0, 1]. `start` when the two are 0.00001 apart or closer.
   static glm::vec3 GetBetweenPoint(const glm::vec3& start, const glm::vec3& end, float percent = 0.5f);
+
+  // --- Navigation -----------------------------------------------------------------------------
+
+  /// A random walkable point near `trans`: a uniform point of the ball of `radius` around its
+  /// position (engine::Random), moved to the nearest point of the first navigation area (mask 1)
+  /// within `radius`; the zero vector when there is none.
+  static glm::vec3 RandomNavmeshLocation(const engine::Transform& trans, float radius);
+  /// The same pick around the agent's transform, also set as the agent's destination (the zero
+  /// vector too). Never throws: any error, a missing agent included, gives the zero vector.
+  static glm::vec3 RandomNavmeshLocation(engine::Ref<engine::NavAgent> agent, float radius);
 
   // --- State class tables (the enum-keyed machine, SingletonState) ------------------------------
 
