@@ -1,5 +1,7 @@
 #include "engine/mesh/MeshRenderer.h"
 
+#include "engine/mesh/Material.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Transform.h"
@@ -38,6 +40,11 @@ const std::vector<std::pair<std::string_view, MeshShape>>& EnumNames<MeshShape>:
     return list;
   }();
   return names;
+}
+
+void MeshRenderer::Apply(const Material& material) {
+  color = material.color;
+  unlit = material.unlit;
 }
 
 }  // namespace engine

@@ -30,6 +30,8 @@ class MeshRenderer : public Component {
 
   /// The mesh's placement in the world: the object's, then offset, rotation and scale.
   glm::mat4 MeshToWorld() const;
+  /// Takes on a material's look.
+  void Apply(const struct Material& material);
 
   static void Describe(FieldList<MeshRenderer>& f);
 };

@@ -68,9 +68,9 @@ void main() {
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   vec3 toEye = normalize(uCameraPosition - vWorldPosition);
   vec3 halfway = normalize(uToLight + toEye);
-  float spec = facing > 0.0 ? pow(max(dot(n, halfway), 0.0), 40.0) * 0.12 : 0.0;
+  float highlight = facing > 0.0 ? pow(max(dot(n, halfway), 0.0), 40.0) * 0.12 : 0.0;
   float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.15;
-  vec3 linear = base * (ambient + uLightColor * diffuse) + uLightColor * spec + uAmbientSky * rim;
+  vec3 linear = base * (ambient + uLightColor * diffuse) + uLightColor * highlight + uAmbientSky * rim;
   fragColor = vec4(pow(clamp(linear, 0.0, 1.0), vec3(1.0 / 2.2)), vColor.a);
 }
 )";
