@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -110,6 +111,21 @@ TEST_F(PuzzleManagerTest, PlayDropsEveryAnimalInWithinThreeSeconds) {
     EXPECT_FALSE(a->flying);
     EXPECT_NE(a->CurrentState(), AnimalType::Alive);
     EXPECT_NEAR(a->transform().LocalScale().x, 1.0f, 1e-4f);
+  }
+}
+
+TEST_F(PuzzleManagerTest, TheHerdLandsAndWandersInsideTheArena) {
+  LoadLevel(33, 9);
+  StartPlayAndLand();
+  // The shipped floor is 8 m wide (x) and 11 m deep (z), centred on the origin.
+  for (int second = 0; second < 20 && !Game().Result(); ++second) {
+    RunFor(1.0f);
+    for (AnimalBody* a : Herd()) {
+      const glm::vec3 p = a->transform().Position();
+      EXPECT_LE(std::abs(p.x), 4.0f) << a->gameObject().Name();
+      EXPECT_LE(std::abs(p.z), 5.5f) << a->gameObject().Name();
+      EXPECT_NEAR(p.y, 0.0f, 0.1f) << a->gameObject().Name();  // the walkable surface is voxelised
+    }
   }
 }
 
