@@ -1,14 +1,17 @@
 #include <cstdio>
+#include <iostream>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/Options.h"
 #include "app/WindowRun.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Random.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -45,6 +48,25 @@ int main(int argc, char** argv) {
   engine::AppConfig config;
   if (!options->contentDir.empty()) config.contentDir = options->contentDir;
   engine::Application app(config);
+  // Seeded before the scene loads: the herd is drawn in the first frame.
+  if (options->seed) engine::Random::Seed(static_cast<uint32_t>(*options->seed));
+  // The report is the only thing autoplay writes to stdout; warnings and errors still reach
+  // stderr.
+  int autoplaySink = -1;
+  if (options->autoplay) {
+    engine::Log::ConsoleEnabled(false);
+    autoplaySink = engine::Log::AddSink([](const engine::LogLine& line) {
+      if (line.level == engine::LogLevel::Info) return;
+      std::fprintf(stderr, "%s: %s\n", line.level == engine::LogLevel::Error ? "error" : "warning",
+                   engine::Log::RenderRichText(line.text, false).c_str());
+    });
+  }
+  struct RemoveSink {
+    int id;
+    ~RemoveSink() {
+      if (id >= 0) engine::Log::RemoveSink(id);
+    }
+  } removeSink{autoplaySink};
   if (options->level) engine::Prefs::SetInt("levelIndex", *options->level);
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;
@@ -60,6 +82,12 @@ int main(int argc, char** argv) {
   } catch (const engine::ContentError& e) {
     engine::Log::Error(e.what());
     return 1;
+  }
+  if (options->autoplay) {
+    std::optional<uint32_t> seed;
+    if (options->seed) seed = static_cast<uint32_t>(*options->seed);
+    herd::Autoplay player(app, seed);
+    return player.Run(options->levels, std::cout) ? 0 : 1;
   }
   if (window) return window->Run();
   const float dt = 1.0f / 60.0f;

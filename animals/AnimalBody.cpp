@@ -1,0 +1,153 @@
+#include "animals/AnimalBody.h"
+
+#include "animals/EasyRagdoll.h"
+#include "engine/Animator.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/DetailLevels.h"
+#include "puzzle/PuzzleManager.h"
+#include "toolkit/CommonPelmor.h"
+#include "toolkit/EventManager.h"
+#include "toolkit/PelmorExtensions.h"
+#include "toolkit/PelmorStringExtensions.h"
+
+using Pelmor::EventManager;
+using Pelmor::PelmorExtensions;
+using Pelmor::PelmorStringExtensions;
+
+HERD_REGISTER_COMPONENT(engine::Module::Game, AnimalBody);
+
+void AnimalBody::Describe(engine::FieldList<AnimalBody>& f) {
+  Pelmor::SingletonState<AnimalType, AnimalState>::DescribeMachine(f);
+  f.Field("killer", &AnimalBody::killer)
+      .Field("layer", &AnimalBody::layer)
+      .Field("setting", &AnimalBody::setting)
+      .Field("ragdoll", &AnimalBody::ragdoll)
+      .Field("rig", &AnimalBody::rig)
+      .Field("collider", &AnimalBody::collider)
+      .Field("anis", &AnimalBody::anis)
+      .Field("agent", &AnimalBody::agent);
+}
+
+engine::Transform* AnimalBody::Model() const {
+  return transform().ChildCount() > 0 ? &transform().GetChild(0) : nullptr;
+}
+
+void AnimalBody::OnFirstFrame() { UpdateSetting(); }
+
+void AnimalBody::UpdateSetting() {
+  agent = GetComponent<engine::NavAgent>();
+  collider = GetComponent<engine::CapsuleCollider>();
+  rig = GetComponent<engine::PhysicsBody>();
+  layer = engine::Layers::MaskOf({"Animal"});
+  gameObject().Layer(6);
+
+  agent->Speed(setting->speed);
+  agent->AngularSpeed(setting->angularSpeed);
+  if (setting->IK) {
+    rig->IsKinematic(true);
+    rig->UseGravity(false);
+  }
+  agent->Radius(setting->radius);
+
+  collider->IsTrigger(true);
+  collider->Radius(setting->radius * 1.4f);
+  collider->Height(1.5f);
+  collider->Center({0.0f, 0.75f, 0.0f});
+
+  // The last level's threshold goes to 0 so a small animal on screen is never culled.
+  if (auto* lod = gameObject().FindInChildren<engine::DetailLevels>(true)) {
+    auto levels = lod->Levels();
+    if (!levels.empty()) {
+      levels.back().screenRelativeTransitionHeight = 0.0f;
+      lod->Levels(levels);
+    }
+  }
+}
+
+void AnimalBody::StopMove() {
+  if (!gameObject().ActiveInHierarchy()) return;
+  agent->IsStopped(true);
+  agent->Destination(transform().Position());
+}
+
+AnimalType AnimalBody::CheckHunting() {
+  int hunting = 0;
+  for (const auto& animal : PuzzleManager::Instance().ALiveAnimals())
+    if (animal && animal->killer && animal->CurrentState() == AnimalType::Hunting) ++hunting;
+  if (hunting < 2) return AnimalType::Hunting;
+  return engine::Random::Value() > 0.5f ? AnimalType::Walking : AnimalType::Daze;
+}
+
+void AnimalBody::FallIn() {
+  engine::Transform& root = transform();
+  engine::Ref<engine::GameObject> self(gameObject());
+  engine::Tweens::Scale(root, 0.0f, 0.1f).OnComplete([self] {
+    if (self) self->SetActive(true);
+  });
+  PelmorExtensions::SetTrigger(anis, "Fly");
+  flying = true;
+  const float drop = engine::Random::Range(0.0f, 0.5f);
+  const float wait = engine::Random::Range(0.1f, 3.0f - drop);
+  engine::Tweens::Scale(root, 1.0f, drop * 0.5f).Delay(wait);
+  engine::Ref<AnimalBody> body(this);
+  engine::Tweens::MoveY(root, 0.0f, drop).Delay(wait).OnComplete([body] {
+    if (!body) return;
+    body->flying = false;
+    // A level that ended (or a death) while the animal was still falling keeps its final state:
+    // Dead, Win and Fail are left only through the pool.
+    const AnimalType now = body->CurrentState();
+    if (now == AnimalType::Dead || now == AnimalType::Win || now == AnimalType::Fail) return;
+    body->CurrentState(AnimalType::Walking);
+  });
+}
+
+void AnimalBody::KillOne(std::function<void()> callback) {
+  CurrentState(AnimalType::Eating);
+  if (engine::Transform* model = Model()) {
+    engine::Tweens::Kill(*model);
+    engine::Tweens::Scale(*model, model->LocalScale().x + 0.1f, 0.3f);
+  }
+  agent->Radius(agent->Radius() + 0.1f);
+  collider->Radius(collider->Radius() + 0.1f);
+  CommonPelmor::Invoke(0.15f, std::move(callback));
+}
+
+void AnimalBody::OnTap() {
+  if (!PuzzleManager::Instance().GameType()) return;
+  static constexpr AnimalType kRefused[] = {AnimalType::Alive, AnimalType::Dead, AnimalType::Click, AnimalType::Fail,
+                                            AnimalType::Win};
+  for (AnimalType refused : kRefused)
+    if (CurrentState() == refused) return;
+  TriggerCheck();
+}
+
+void AnimalBody::TriggerCheck() {
+  CurrentState(killer ? AnimalType::Dead : AnimalType::Click);
+  engine::Log::Info("I'm " + PelmorStringExtensions::AddColor(killer ? "True" : "False", {1, 0, 1, 1}) + " killer");
+  EventManager::EnemyInfo.Raise(engine::Ref<engine::Transform>(transform()));
+}
+
+void AnimalBody::OnTrigger(engine::Collider& other) {
+  if (!PelmorExtensions::CompareLayer(layer, other)) return;
+  AnimalBody* hunter = other.gameObject().GetComponent<AnimalBody>();
+  if (!hunter) return;
+  if (hunter->CurrentState() == AnimalType::Hunting && hunter->target.Get() == this) {
+    engine::Ref<AnimalBody> victim(this);
+    hunter->KillOne([victim] {
+      if (victim) victim->CurrentState(AnimalType::Dead);
+    });
+  }
+}
+
+void AnimalBody::OnOjbectRecycle() {
+  CurrentState(AnimalType::Alive);
+  killer = false;
+  agent->IsStopped(true);
+  if (engine::Transform* model = Model()) model->LocalScale(glm::vec3(0.4f));
+}

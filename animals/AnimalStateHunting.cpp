@@ -1,0 +1,57 @@
+#include "animals/AnimalStateHunting.h"
+
+#include <vector>
+
+#include "animals/AnimalBody.h"
+#include "engine/Transform.h"
+#include "engine/Animator.h"
+#include "toolkit/StateClasses.h"
+#include "engine/Log.h"
+#include "engine/nav/NavAgent.h"
+#include "puzzle/PuzzleManager.h"
+#include "toolkit/CommonPelmor.h"
+#include "toolkit/PelmorExtensions.h"
+#include "toolkit/PelmorStringExtensions.h"
+
+using Pelmor::PelmorExtensions;
+
+HERD_REGISTER_STATE(engine::Module::Game, AnimalStateHunting);
+
+void AnimalStateHunting::StateEnter(Pelmor::SingletonStateBase& state) {
+  AnimalState::StateEnter(state);
+  PelmorExtensions::SetTrigger(self->anis, "Run");
+  if (self->gameObject().ActiveInHierarchy()) self->agent->IsStopped(false);
+  SelectTarget();
+  if (target && target->killer)
+    engine::Log::Info(Pelmor::PelmorStringExtensions::AddColor("This is error killer target is killer", {1, 0, 0, 1}));
+  StartOwnRoutine();
+}
+
+void AnimalStateHunting::SelectTarget() {
+  const std::vector<engine::Ref<AnimalBody>>& herd = PuzzleManager::Instance().ALiveAnimals();
+  // Killers in place, none in place of each normal animal: what is left out is the normal herd.
+  std::vector<engine::Ref<AnimalBody>> killers;
+  killers.reserve(herd.size());
+  for (const auto& animal : herd) killers.push_back(animal && animal->killer ? animal : engine::Ref<AnimalBody>());
+  auto normals = PelmorExtensions::RandWithOut(herd, killers);
+  target = PelmorExtensions::Rand(normals, 0);
+  self->target = target;
+}
+
+void AnimalStateHunting::StateExit(Pelmor::SingletonStateBase&) {
+  if (self->target) self->transform().LookAt(self->target->transform().Position(), engine::Transform::Up);
+  self->target = nullptr;
+  StopOwnRoutine();
+}
+
+engine::Routine AnimalStateHunting::Coroutine() {
+  while (true) {
+    if (!Still(AnimalType::Hunting)) co_return;
+    co_yield CommonPelmor::GetWait(followTime);
+    if (!Still(AnimalType::Hunting)) co_return;
+    if (!target || target->CurrentState() == AnimalType::Dead) SelectTarget();
+    const bool shown = self->gameObject().ActiveInHierarchy();
+    if (shown) self->agent->IsStopped(false);
+    if (shown) self->agent->Destination(target->transform().Position());
+  }
+}

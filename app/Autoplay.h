@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace engine {
+class Application;
+}
+
+namespace herd {
+
+/// One played level as the autoplay report prints it.
+struct LevelReport {
+  int level = 0;
+  int herd = 0;
+  int killers = 0;
+  int allowance = 0;
+  bool won = false;
+  /// [Units: s] Simulated time from the start of play to the end of the level.
+  double seconds = 0;
+};
+
+/// "level=<index> herd=<c> killers=<k> allowance=<a> result=<won|lost> seconds=<s.s>"
+std::string FormatReport(const LevelReport& report);
+
+/// A scripted player: it starts play from the start screen, taps animals through the same path
+/// as a person (a tap at the animal's screen point, picked by the physics ray from the main
+/// camera), and goes on to the next level from the end screen. Frames are stepped with a fixed
+/// 1/60 s, so a seeded run repeats itself exactly.
+class Autoplay {
+ public:
+  /// `seed` seeds the player's own choices; the platform random source is seeded by the caller.
+  Autoplay(engine::Application& app, std::optional<uint32_t> seed);
+
+  /// Plays `levels` levels from the loaded scene and writes one report line per level to `out`.
+  /// Returns false (with one error line) when a level does not end within the time limit or the
+  /// scene lacks what the player needs.
+  bool Run(int levels, std::ostream& out);
+
+  /// [Units: s] Simulated time after which a level that has not ended counts as stuck.
+  static constexpr float kLevelTimeLimit = 600.0f;
+
+ private:
+  struct Impl;
+  engine::Application& app_;
+  std::optional<uint32_t> seed_;
+};
+
+}  // namespace herd

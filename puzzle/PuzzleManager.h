@@ -1,0 +1,84 @@
+#pragma once
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "engine/Content.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+#include "engine/Registry.h"
+#include "engine/Transform.h"
+#include "toolkit/ILevelBuild.h"
+#include "toolkit/Singleton.h"
+
+class AnimalBody;
+
+/// Runs one puzzle level: derives the difficulty from the level index, spawns the herd from the
+/// pool with its secret killers, drops it in when play starts, counts the dead, decides win or
+/// loss, tells the screens' graphs ("GameEnd" on `UiMap`) and every animal, advances the level on
+/// a win and starts the next level when the graphs call `GameNext`.
+///
+/// Meets the screens through the bool scene variable "GameType" (true while animals accept
+/// taps), the hub event `GameType` (play starts), the custom event "GameEnd" and `GameNext`.
+///
+/// A level ends once: the first result stands, deaths arriving afterwards only update the counts,
+/// and the level advances at most once per level.
+///
+/// Main thread only.
+class PuzzleManager : public Singleton<PuzzleManager>, public Pelmor::ILevelBuild {
+ public:
+  /// The species; earlier entries appear from the first level, later ones as the herd grows.
+  std::vector<engine::TemplateRef> animals;
+
+  /// The animals of the level still alive, in spawn order (the live list, not a copy).
+  std::vector<engine::Ref<AnimalBody>>& ALiveAnimals() { return _list; }
+  /// totalCount, maxKiller, killerIndex, maxNormal, canDeadNormal.
+  std::array<int, 5> Count() const { return {totalCount, maxKiller, killerIndex, maxNormal, canDeadNormal}; }
+  /// [0] listed animals that are not killers, [1] listed killers.
+  std::array<int, 2> AnimalsCount() const;
+  /// The bool scene variable "GameType" of the active scene (false when undeclared).
+  bool GameType() const;
+
+  void BeforeBuild(const LevelItemPuzzle& level, bool editor) override;
+  /// Spawns the level's herd hidden and marks exactly `maxKiller` killers; nothing when `editor`.
+  void GameBuild(bool editor) override;
+  /// Drops every listed animal into the arena.
+  void GameStart();
+  /// Ends the level with the result `win`; a level that has ended already keeps its result.
+  void GameEnd(bool win);
+  /// Asks the level controller to advance and store the level index.
+  void LevelUp();
+  /// Starts the next level: reloads the scene, or with `reloadScene` false hands the herd back
+  /// to the pool and builds again in place. `win` is not used.
+  void GameNext(bool win);
+
+  /// The result of the current level once it has ended: true won, false lost.
+  std::optional<bool> Result() const { return result_; }
+
+  static void Describe(engine::FieldList<PuzzleManager>& f);
+
+ protected:
+  void OnFirstFrame() override;
+
+ private:
+  void GameTypeChange(bool ready);
+  void EnemyDeath(const engine::Ref<engine::Transform>& enemy);
+  void EnemyInfo(const engine::Ref<engine::Transform>& enemy);
+  /// Hands every copy spawned for the current level back to the pool.
+  void ReturnHerd();
+
+  bool reloadScene = true;
+  engine::Ref<engine::GameObject> player;
+  engine::Ref<engine::GameObject> UiMap;
+  std::vector<engine::Ref<AnimalBody>> _list;
+  int totalCount = 0;
+  int maxKiller = 0;
+  int killerIndex = 0;
+  int maxNormal = 0;
+  int canDeadNormal = 0;
+
+  /// Every copy spawned for the current level, dead ones included, for handing back.
+  std::vector<engine::Ref<engine::GameObject>> herd_;
+  /// Set by the first GameEnd of a level; cleared by the build.
+  std::optional<bool> result_;
+};

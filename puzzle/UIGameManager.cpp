@@ -1,0 +1,76 @@
+#include "puzzle/UIGameManager.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/ui/UiImage.h"
+#include "puzzle/PuzzleManager.h"
+#include "toolkit/CommonPelmor.h"
+#include "toolkit/EventManager.h"
+#include "toolkit/PelmorExtensions.h"
+
+using Pelmor::EventManager;
+
+HERD_REGISTER_COMPONENT(engine::Module::Game, UIGameManager);
+
+void UIGameManager::Describe(engine::FieldList<UIGameManager>& f) {
+  f.Field("k", &UIGameManager::k)
+      .Field("n", &UIGameManager::n)
+      .Field("killer", &UIGameManager::killer)
+      .Field("normal", &UIGameManager::normal)
+      .Field("item", &UIGameManager::item);
+}
+
+void UIGameManager::OnFirstFrame() {
+  HideAll(false);
+  EventManager::GameType.AddListener(*this, [this](bool ready) { GameTypeChange(ready); });
+  EventManager::EnemyDeath.AddListener(*this, [this](const engine::Ref<engine::Transform>& t) { ChangeUIItems(t); });
+}
+
+void UIGameManager::HideAll(bool show) {
+  killer->gameObject().SetActive(show);
+  normal->gameObject().SetActive(show);
+}
+
+void UIGameManager::GameTypeChange(bool ready) {
+  UpdateUI();
+  if (!ready) return;
+  Pelmor::PelmorExtensions::Clear(*killer);
+  Pelmor::PelmorExtensions::Clear(*normal);
+  HideAll(true);
+  const auto count = PuzzleManager::Instance().Count();
+  const int killerCount = count[1];
+  const int allowance = count[4];
+  killers.clear();
+  normals.clear();
+  for (int i = 0; i < allowance; ++i) normals.push_back(MakeIcon(*normal, n));
+  for (int i = 0; i < killerCount; ++i) killers.push_back(MakeIcon(*killer, k));
+}
+
+engine::Ref<engine::Transform> UIGameManager::MakeIcon(engine::Transform& row, const engine::SpriteRef& sprite) {
+  engine::GameObject& icon = item.Instantiate(&row);
+  if (auto* image = icon.GetComponent<engine::UiImage>()) image->sprite = sprite;
+  return engine::Ref<engine::Transform>(icon.transform());
+}
+
+void UIGameManager::ChangeUIItems(const engine::Ref<engine::Transform>&) {
+  engine::Ref<UIGameManager> self(this);
+  CommonPelmor::Invoke(0.1f, [self] {
+    if (self) self->UpdateUI();
+  });
+}
+
+void UIGameManager::UpdateUI() {
+  PuzzleManager& game = PuzzleManager::Instance();
+  const auto count = game.Count();
+  const auto alive = game.AnimalsCount();
+  auto mark = [](const std::vector<engine::Ref<engine::Transform>>& icons, int upTo) {
+    const int made = static_cast<int>(icons.size());
+    for (int i = 0; i < std::min(upTo, made); ++i) {
+      const auto& icon = icons[static_cast<size_t>(i)];
+      if (icon && icon->ChildCount() > 0) icon->GetChild(0).gameObject().SetActive(true);
+    }
+  };
+  mark(normals, count[3] - alive[0]);
+  mark(killers, count[1] - alive[1]);
+}
