@@ -5,10 +5,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "animals/AnimalBody.h"
 #include "engine/Application.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
 #include "engine/ui/UiRect.h"
+#include "puzzle/PuzzleManager.h"
 
 namespace herd {
 namespace {
@@ -36,6 +41,57 @@ std::optional<engine::Key> KeyNamed(const std::string& name) {
   for (const auto& [n, key] : keys)
     if (name == n) return key;
   return std::nullopt;
+}
+
+bool Tappable(const AnimalBody& animal) {
+  if (!animal.gameObject().ActiveInHierarchy()) return false;
+  switch (animal.CurrentState()) {
+    case AnimalType::Daze:
+    case AnimalType::Walking:
+    case AnimalType::Eating:
+    case AnimalType::Hunting: return true;
+    default: return false;
+  }
+}
+
+/// Taps the tappable animals in turn, round the herd list, until the level has a result.
+bool TapAnimals(engine::Application& app, float limit, std::string& why) {
+  PuzzleManager* game = app.FindFirst<PuzzleManager>();
+  if (!game) {
+    why = "no puzzle game in the scene";
+    return false;
+  }
+  const double start = engine::Time::Now();
+  size_t next = 0;
+  double lastTap = -kTapInterval;
+  while (!game->Result()) {
+    if (engine::Time::Now() - start > limit) {
+      why = "the level had no result after " + std::to_string(static_cast<int>(limit)) + " s of tapping";
+      return false;
+    }
+    const engine::Camera* camera = engine::Camera::Main();
+    auto& herd = game->ALiveAnimals();
+    if (camera && !herd.empty() && engine::Time::Now() - lastTap >= kTapInterval) {
+      for (size_t tried = 0; tried < herd.size(); ++tried) {
+        const engine::Ref<AnimalBody>& animal = herd[(next + tried) % herd.size()];
+        if (!animal || !Tappable(*animal)) continue;
+        // Aimed at the body, above the feet.
+        const glm::vec3 screen = camera->WorldToScreenPoint(animal->transform().Position() + glm::vec3(0, 0.5f, 0));
+        if (screen.z <= 0) continue;
+        engine::Input::QueueTap({screen.x, screen.y});
+        next = (next + tried + 1) % herd.size();
+        lastTap = engine::Time::Now();
+        break;
+      }
+    }
+    app.Step(kScriptFrame);
+    game = app.FindFirst<PuzzleManager>();
+    if (!game) {
+      why = "the puzzle game left the scene";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -140,7 +196,11 @@ bool RunScript(engine::Application& app, const std::vector<ScriptStep>& steps,
         app.RunFrames(2, kScriptFrame);
         break;
       }
-      case ScriptStep::Kind::TapAnimals: return fail("not available yet");
+      case ScriptStep::Kind::TapAnimals: {
+        std::string why;
+        if (!TapAnimals(app, step.amount, why)) return fail(why);
+        break;
+      }
     }
   }
   return true;
