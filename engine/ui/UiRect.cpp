@@ -41,7 +41,10 @@ Rect UiRect::CanvasRect() const {
   const glm::vec2 anchorLow = parent.min + anchorMin * parent.Size();
   const glm::vec2 anchorHigh = parent.min + anchorMax * parent.Size();
   const glm::vec2 extent = (anchorHigh - anchorLow) + size;
-  const glm::vec2 pivotPoint = anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition;
+  // The transform's local x and y move the element on top of its layout, so moving the
+  // transform (a panel sliding in) moves what is drawn and what takes the pointer.
+  const glm::vec2 moved = glm::vec2(transform().LocalPosition());
+  const glm::vec2 pivotPoint = anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition + moved;
   const glm::vec2 low = pivotPoint - extent * pivot;
   return {low, low + extent};
 }

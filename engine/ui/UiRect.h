@@ -25,7 +25,8 @@ struct Rect {
 /// The anchors are fractions of the parent's rect (0,0 its bottom-left corner, 1,1 its top-right);
 /// the rect spans the anchors plus `size`, and the point at `pivot` (a fraction of the rect
 /// itself) sits at the anchors' point of the same fraction plus `anchoredPosition`. With both
-/// anchors at one point, `size` is simply the rect's size.
+/// anchors at one point, `size` is simply the rect's size. The object's local position (x, y, in
+/// canvas px) is added on top, so tweens of the transform slide elements and their children.
 class UiRect : public Component {
  public:
   glm::vec2 anchorMin{0.5f, 0.5f};
