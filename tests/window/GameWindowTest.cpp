@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/Prefs.h"
+#include "engine/image/Image.h"
+#include "support/AppFixture.h"
+
+namespace {
+
+using engine::Image;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb At(const Image& image, int x, int y) {
+  return {image.Channel(x, y, 0), image.Channel(x, y, 1), image.Channel(x, y, 2)};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance = 12) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+/// Pixels of a region (picture coordinates, rows from the top) that pass `test`.
+template <class Test>
+int Count(const Image& image, int x0, int y0, int x1, int y1, Test test) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += test(At(image, x, y));
+  return n;
+}
+
+bool White(Rgb c) { return c.r > 225 && c.g > 225 && c.b > 225; }
+bool Grass(Rgb c) { return c.g > c.r + 25 && c.g > c.b + 25; }
+bool Wood(Rgb c) { return c.r > c.g + 20 && c.g > c.b + 15; }
+bool Red(Rgb c) { return c.r > 150 && c.g < 90 && c.b < 90; }
+
+/// The real `herd` in a window of a virtual X display, played by a script as a person plays:
+/// the start screen, the play button, a camera switch, taps on the herd until the level ends,
+/// the end screen. Screenshots are checked on regions the scene's layout fixes (the 1080x1920
+/// canvas shown at half size in the 540x960 phone window), not against a golden picture.
+class GameWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display (scripts/test.sh starts a virtual one)";
+  }
+
+  int RunHerd(const std::string& script, std::string& output) {
+    dir.Write("play.txt", script);
+    const std::string command = std::string(HERD_BINARY) + " --script " + Path("play.txt") + " --seed 11 --data-dir " +
+                                Path("data") + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::array<char, 512> buffer{};
+    while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+    const int status = pipe ? ::pclose(pipe) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Path(const std::string& name) const { return (dir.Path() / name).string(); }
+  Image Shot(const std::string& name) const {
+    std::string error;
+    auto image = Image::Load(Path(name), &error);
+    EXPECT_TRUE(image) << error;
+    return image ? *image : Image{};
+  }
+
+  herd::test::TempDir dir;
+};
+
+TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen) {
+  const std::string d = dir.Path().string() + "/";
+  std::string output;
+  const int code = RunHerd("wait 0.5\n"
+                           "shot " + d + "start.png\n"
+                           "press Play Button\n"
+                           "wait 3\n"
+                           "shot " + d + "play.png\n"
+                           "press Follow Farmer\n"
+                           "tap-animals 60\n"
+                           "wait 1.5\n"
+                           "shot " + d + "end.png\n",
+                           output);
+  ASSERT_EQ(code, 0) << output;
+
+  const Image start = Shot("start.png"), play = Shot("play.png"), end = Shot("end.png");
+  for (const Image* shot : {&start, &play, &end}) {
+    ASSERT_EQ(shot->Width, 540);
+    ASSERT_EQ(shot->Height, 960);
+  }
+
+  // Start screen: the green play button (520x160 canvas units, 100 below the centre), the white
+  // title above it, the scene dimmed under the overlay.
+  EXPECT_TRUE(Near(At(start, 160, 560), {64, 158, 77}));
+  EXPECT_GT(Count(start, 160, 230, 380, 310, White), 300) << "title";
+
+  // In play: the arena (grass inside a wooden fence) with the herd on it.
+  EXPECT_GT(Count(play, 120, 260, 420, 620, Grass), 40000) << "arena floor";
+  EXPECT_GT(Count(play, 0, 400, 60, 700, Wood), 1500) << "west fence";
+  EXPECT_GT(Count(play, 60, 230, 480, 640, [](Rgb c) { return !Grass(c) && !Wood(c); }), 2500) << "the herd";
+  // The counters at the top: one red killer icon, two pale icons for the allowance below it.
+  EXPECT_GT(Count(play, 230, 10, 310, 75, Red), 800) << "killer icon";
+  EXPECT_GT(Count(play, 200, 80, 340, 135, White), 1200) << "allowance icons";
+  // The camera switches at the bottom left: follow on, the farmer switch still off.
+  EXPECT_LT(Count(start, 0, 800, 360, 960, White), 100) << "switches wait off-screen until play";
+  EXPECT_GT(Count(play, 30, 820, 340, 940, White), 800) << "switch knobs and labels";
+
+  // End screen: the blue next button where the play button was, the result text above, and
+  // the counters still drawn with the killer marked.
+  EXPECT_TRUE(Near(At(end, 160, 560), {64, 115, 191}));
+  EXPECT_GT(Count(end, 110, 290, 430, 370, White), 600) << "result text";
+  auto dark = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
+  EXPECT_GT(Count(end, 230, 10, 310, 75, [](Rgb c) { return c.r > 90 && c.g < 60; }), 300) << "killer icon";
+  EXPECT_GT(Count(end, 230, 10, 310, 75, dark), Count(play, 230, 10, 310, 75, dark) + 100) << "the dead killer's mark";
+
+  // The farmer switch stored the player-only view.
+  engine::Prefs::Open(dir.Path() / "data");
+  EXPECT_EQ(engine::Prefs::GetInt("cameraOnlyPlayer"), 1);
+  engine::Prefs::Close();
+}
+
+TEST_F(GameWindowTest, AScriptThatCannotGoOnStopsWithItsLine) {
+  std::string output;
+  EXPECT_EQ(RunHerd("wait 0.1\npress No Such Button\n", output), 1);
+  EXPECT_NE(output.find("play.txt:2: no shown interface element 'No Such Button'"), std::string::npos) << output;
+}
+
+}  // namespace
