@@ -29,6 +29,8 @@ std::string UsageText() {
          "  --bench-frames N      time N frames (after the script) and report simulation,\n"
          "                        scene drawing and UI drawing per frame\n"
          "  --level N             start at level index N\n"
+         "  --samples N           multisampling of the picture, 0 for none (default 4; none\n"
+         "                        when playing on a software renderer)\n"
          "  --data-dir DIR        where preferences are stored (also HERD_DATA_DIR)\n"
          "  --content-dir DIR     where content files are read from\n"
          "  --help                show this text\n";
@@ -66,6 +68,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!intValue(i, a, o.levels, 1)) return std::nullopt;
     } else if (a == "--bench-frames") {
       if (!intValue(i, a, o.benchFrames, 1)) return std::nullopt;
+    } else if (a == "--samples") {
+      int samples = 0;
+      if (!intValue(i, a, samples, 0)) return std::nullopt;
+      o.samples = samples;
     } else if (a == "--level") {
       int level = 0;
       if (!intValue(i, a, level, 0)) return std::nullopt;

@@ -22,6 +22,9 @@ struct Options {
   std::string script;
   /// Frames to time after the script, reporting where the frame time goes.
   int benchFrames = 0;
+  /// Multisampling of the picture (0 or 1 turns it off); unset: 4, or none for play and
+  /// benchmarks on a software renderer.
+  std::optional<int> samples;
   /// Level index to start at (written to the preferences before the scene loads).
   std::optional<int> level;
   /// A designer tool subcommand and its arguments.

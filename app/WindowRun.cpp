@@ -46,6 +46,13 @@ std::optional<engine::Key> KeyOf(int keycode) {
   }
 }
 
+/// Mesa's rasterisers that run on the CPU.
+bool SoftwareRenderer(const std::string& glDescription) {
+  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+    if (glDescription.find(name) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 struct WindowRun::Impl {
@@ -55,6 +62,8 @@ struct WindowRun::Impl {
   std::unique_ptr<engine::Window> window;
   engine::SceneRenderer* renderer = nullptr;
   int pumpHook = 0;
+  /// Multisampling the picture is drawn with.
+  int samples = 0;
 
   Impl(engine::Application& a, const Options& o) : app(a), options(o) {}
 
@@ -65,7 +74,8 @@ struct WindowRun::Impl {
   }
 
   bool Scripted() const { return !options.script.empty() || !options.screenshot.empty() || options.benchFrames > 0; }
-  bool Hidden() const { return options.script.empty() && (!options.screenshot.empty() || options.benchFrames > 0); }
+  /// Screenshots and benchmarks are never shown (showing costs a copy to the window system).
+  bool Hidden() const { return options.benchFrames > 0 || (options.script.empty() && !options.screenshot.empty()); }
 
   void HookInput() {
     engine::WindowHooks& hooks = window->Hooks();
@@ -119,11 +129,13 @@ struct WindowRun::Impl {
     }
     const double ms = 1000.0 / frames;
     const double simulation = total - scene - ui - present;
-    std::printf("bench: %d frames at %dx%d, %.1f draw items per frame (%s)\n", frames, window->DrawableWidth(),
-                window->DrawableHeight(), static_cast<double>(items) / frames, window->GlDescription().c_str());
+    std::printf("bench: %d frames at %dx%d, %d samples, %.1f draw items per frame (%s)\n", frames,
+                window->DrawableWidth(), window->DrawableHeight(), samples, static_cast<double>(items) / frames,
+                window->GlDescription().c_str());
     std::printf("  simulation  %7.2f ms\n", simulation * ms);
     std::printf("  scene       %7.2f ms\n", scene * ms);
     std::printf("  ui          %7.2f ms\n", ui * ms);
+    if (present > 0) std::printf("  present     %7.2f ms\n", present * ms);
     std::printf("  frame       %7.2f ms  (%.1f frames/s)\n", total * ms, frames / std::max(total, 1e-9));
     std::fflush(stdout);
     return 0;
@@ -167,7 +179,7 @@ std::unique_ptr<WindowRun> WindowRun::Open(engine::Application& app, const Optio
   windowOptions.Hidden = impl->Hidden();
   // Scripted frames are drawn offscreen (multisampled there) and copied to the window.
   windowOptions.Vsync = !scripted;
-  windowOptions.Samples = scripted ? 0 : 4;
+  windowOptions.Samples = scripted ? 0 : options.samples.value_or(4);
   windowOptions.Resizable = !scripted;
   std::string why;
   impl->window = engine::Window::Open(windowOptions, &why);
@@ -175,9 +187,27 @@ std::unique_ptr<WindowRun> WindowRun::Open(engine::Application& app, const Optio
     error = "herd: " + why;
     return nullptr;
   }
+  // Multisampling multiplies a software rasteriser's pixel work; play (and its benchmark) does
+  // without it there unless asked. Screenshots keep it: they are not timed.
+  int samples = options.samples.value_or(4);
+  const bool timed = !scripted || options.benchFrames > 0;
+  if (!options.samples && timed && SoftwareRenderer(impl->window->GlDescription())) {
+    samples = 0;
+    if (!scripted) {
+      windowOptions.Samples = 0;
+      impl->window.reset();
+      impl->window = engine::Window::Open(windowOptions, &why);
+      if (!impl->window) {
+        error = "herd: " + why;
+        return nullptr;
+      }
+    }
+  }
   engine::SceneRendererOptions rendererOptions;
   rendererOptions.Offscreen = scripted;
   rendererOptions.ShowOffscreen = scripted && !windowOptions.Hidden;
+  rendererOptions.OffscreenSamples = samples;
+  impl->samples = scripted ? samples : impl->window->Samples();
   rendererOptions.MeasureTimes = options.benchFrames > 0;
   impl->renderer = &app.GetService<engine::SceneRenderer>();
   if (!impl->renderer->Attach(*impl->window, rendererOptions, &why)) {

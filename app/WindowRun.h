@@ -18,11 +18,13 @@ namespace herd {
 /// - play (default): real-time frames (the frame time clamped to 1/15 s) until the window
 ///   closes, or for `frames` frames;
 /// - `script`: the script's actions with fixed 1/60 s frames, the window showing them;
-/// - `screenshot`: after the script (if any), `frames` more fixed frames in a hidden window,
-///   then the last one as a PNG;
-/// - `benchFrames`: after the script, that many fixed frames in a hidden window, timed, then a
-///   report on stdout of where the frame time goes.
+/// - `screenshot`: after the script (if any), `frames` more fixed frames, then the last one as a
+///   PNG (in a hidden window without a script);
+/// - `benchFrames`: after the script, that many fixed frames, timed, then a report on stdout of
+///   where the frame time goes (always in a hidden window).
 /// In scripted modes the window's own input is ignored, so a run repeats itself exactly.
+/// Multisampling is 4 unless `samples` says otherwise, except that play and benchmarks on a
+/// software rasteriser go without it.
 class WindowRun {
  public:
   /// Opens the window and attaches the renderer; nothing (and one line in `error`) when no
