@@ -66,7 +66,11 @@ TEST(WindowOptions, DrawingFlagsWithoutAWindowAreRefused) {
   int code = 0;
   const std::string out = RunHerd("--script /nonexistent/play.txt --data-dir " + data.Path().string(), code);
   EXPECT_EQ(code, 1);
+#ifdef HERD_WINDOW
   EXPECT_NE(out.find("herd: cannot read the script '/nonexistent/play.txt'"), std::string::npos) << out;
+#else
+  EXPECT_EQ(out, "herd: this build has no window (HERD_WINDOW is off); use --headless\n");
+#endif
 }
 
 }  // namespace
