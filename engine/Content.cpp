@@ -220,17 +220,9 @@ GameObject& BuildTemplate(const ObjectDesc& desc, Transform* parent, Scene& scen
 }
 
 Value ReadVariable(const Json& j, LoadContext& ctx) {
-  if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer()) return j.get<int>();
-  if (j.is_number()) return j.get<float>();
-  if (j.is_string()) return j.get<std::string>();
-  if (j.is_array() && j.size() == 3) {
-    glm::vec3 v;
-    FieldCodec<glm::vec3>::Read(j, v, ctx);
-    return v;
-  }
-  detail::FailType(j, ctx, "a boolean, number, string or 3-vector");
-  return {};
+  Value v;
+  if (!ReadPlainValue(j, v, ctx)) detail::FailType(j, ctx, "a boolean, number, string or 3-vector");
+  return v;
 }
 
 }  // namespace
