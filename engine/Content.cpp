@@ -375,14 +375,12 @@ std::shared_ptr<const void> Content::CachedAsset(
   Json j = ReadJson(contentPath);
   LoadContext ctx(contentPath);
   RequireObject(j, ctx, "an asset object");
-  const Json* fields = &j;
-  if (j.contains("fields")) {
+  // Fields either wrapped as {"type": ..., "fields": {...}} or given bare.
+  auto made = [&] {
+    if (!j.contains("fields")) return make(j, ctx);
     auto guard = ctx.Key("fields");
-    auto made = make(j["fields"], ctx);
-    cache.assets[key] = made;
-    return made;
-  }
-  auto made = make(*fields, ctx);
+    return make(j["fields"], ctx);
+  }();
   cache.assets[key] = made;
   return made;
 }
