@@ -14,11 +14,20 @@ namespace {
 constexpr int kTweens = 1000;
 constexpr float kFrame = 1.0f / 60.0f;
 
-void Report(benchmark::State& state, int64_t frames, size_t allocationsBefore) {
+// Steps the application once a benchmark iteration, after one warm-up frame, and reports the
+// time per tween and the allocations per frame.
+void StepFrames(benchmark::State& state, engine::Application& app) {
+  app.Step(kFrame);
+  const size_t before = herd::bench::Allocations();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    app.Step(kFrame);
+    ++frames;
+  }
   state.counters["per_tween"] = benchmark::Counter(static_cast<double>(frames) * kTweens,
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs/frame"] =
-      static_cast<double>(herd::bench::Allocations() - allocationsBefore) / static_cast<double>(frames);
+      static_cast<double>(herd::bench::Allocations() - before) / static_cast<double>(frames);
 }
 
 // 1,000 running move tweens, each on its own transform, advanced once a frame.
@@ -28,14 +37,7 @@ void MoveTweensPerFrame(benchmark::State& state) {
     engine::Transform& t = engine::GameObject::Create("mover").transform();
     engine::Tweens::Move(t, {1, 2, 3}, 1e6f).Ease(engine::Ease::InOutSine);
   }
-  app.Step(kFrame);
-  const size_t before = herd::bench::Allocations();
-  int64_t frames = 0;
-  for (auto _ : state) {
-    app.Step(kFrame);
-    ++frames;
-  }
-  Report(state, frames, before);
+  StepFrames(state, app);
 }
 BENCHMARK(MoveTweensPerFrame);
 
@@ -46,14 +48,7 @@ void FloatTweensPerFrame(benchmark::State& state) {
   for (float& cell : cells) {
     engine::Tweens::To([&cell] { return cell; }, [&cell](float v) { cell = v; }, 1, 1e6f).OnUpdate([] {});
   }
-  app.Step(kFrame);
-  const size_t before = herd::bench::Allocations();
-  int64_t frames = 0;
-  for (auto _ : state) {
-    app.Step(kFrame);
-    ++frames;
-  }
-  Report(state, frames, before);
+  StepFrames(state, app);
 }
 BENCHMARK(FloatTweensPerFrame);
 

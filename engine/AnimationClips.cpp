@@ -12,6 +12,12 @@ constexpr float kPi = 3.1415927f;
 
 using P = ModelPart;
 
+// Wings move as mirror images: the right one turns the other way about Z.
+void Wings(Pose& pose, float w, float degrees) {
+  pose.Add(P::WingL, w, glm::vec3(0), glm::vec3(0, 0, degrees));
+  pose.Add(P::WingR, w, glm::vec3(0), glm::vec3(0, 0, -degrees));
+}
+
 // Looping clips return to their start pose at phase 1, so a loop has no jump.
 void Idle(float p, float w, Pose& pose) {
   const float s = std::sin(kTau * p);
@@ -49,8 +55,7 @@ void Walk(float p, float w, Pose& pose) {
   pose.Add(P::Body, w, glm::vec3(0, 0.03f * bob, 0));
   pose.Add(P::Head, w, glm::vec3(0), glm::vec3(4 * std::sin(2 * kTau * p), 0, 0));
   pose.Add(P::Tail, w, glm::vec3(0), glm::vec3(0, 10 * s, 0));
-  pose.Add(P::WingL, w, glm::vec3(0), glm::vec3(0, 0, 5 * bob));
-  pose.Add(P::WingR, w, glm::vec3(0), glm::vec3(0, 0, -5 * bob));
+  Wings(pose, w, 5 * bob);
 }
 
 void Run(float p, float w, Pose& pose) {
@@ -63,8 +68,7 @@ void Run(float p, float w, Pose& pose) {
   pose.Add(P::Body, w, glm::vec3(0, 0.08f * bob, 0), glm::vec3(6 * s, 0, 0));
   pose.Add(P::Head, w, glm::vec3(0), glm::vec3(-6 * s, 0, 0));
   pose.Add(P::Tail, w, glm::vec3(0), glm::vec3(-20 + 10 * s, 0, 0));
-  pose.Add(P::WingL, w, glm::vec3(0), glm::vec3(0, 0, 15 * bob));
-  pose.Add(P::WingR, w, glm::vec3(0), glm::vec3(0, 0, -15 * bob));
+  Wings(pose, w, 15 * bob);
 }
 
 void Peck(float p, float w, Pose& pose) {
@@ -76,8 +80,7 @@ void Peck(float p, float w, Pose& pose) {
 
 void Fly(float p, float w, Pose& pose) {
   const float flap = std::sin(2 * kTau * p);
-  pose.Add(P::WingL, w, glm::vec3(0), glm::vec3(0, 0, 55 * flap));
-  pose.Add(P::WingR, w, glm::vec3(0), glm::vec3(0, 0, -55 * flap));
+  Wings(pose, w, 55 * flap);
   pose.Add(P::Body, w, glm::vec3(0, 0.1f + 0.08f * std::sin(kTau * p), 0));
   for (P leg : {P::LegFL, P::LegFR, P::LegBL, P::LegBR})
     pose.Add(leg, w, glm::vec3(0), glm::vec3(30 + 10 * flap, 0, 0));
@@ -96,8 +99,7 @@ void Bounce(float p, float w, Pose& pose) {
 
 void Spin(float p, float w, Pose& pose) {
   pose.Add(P::Body, w, glm::vec3(0, 0.15f * std::sin(kPi * p), 0), glm::vec3(0, 360 * p, 0));
-  pose.Add(P::WingL, w, glm::vec3(0), glm::vec3(0, 0, 40 * std::sin(2 * kTau * p)));
-  pose.Add(P::WingR, w, glm::vec3(0), glm::vec3(0, 0, -40 * std::sin(2 * kTau * p)));
+  Wings(pose, w, 40 * std::sin(2 * kTau * p));
 }
 
 std::map<std::string, ClipFunction, std::less<>>& Clips() {

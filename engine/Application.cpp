@@ -144,9 +144,7 @@ void Application::RemoveStageHook(int id) {
 void Application::RunHooks(FrameStage stage) {
   auto& list = hooks_[static_cast<int>(stage)];
   for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].removed) continue;
-    auto call = list[i].call;
-    call();
+    if (!list[i].removed) list[i].call();
   }
   std::erase_if(list, [](const Hook& h) { return h.removed; });
 }
@@ -191,8 +189,16 @@ void Application::FlushDestroys() {
   }
 }
 
-void Application::KillObjectTree(GameObject& root, const std::vector<Component*>& components) {
+void Application::KillObjectTree(GameObject& root) {
+  // Every component of the tree, also those its destroy handlers added.
+  std::vector<Component*> components;
+  root.Walk(true, [&](const GameObject& go) {
+    for (const auto& c : go.Components())
+      if (c->Alive()) components.push_back(c.get());
+    return true;
+  });
   for (Component* c : components) {
+    if (!c->Alive()) continue;
     Unregister(*c);
     c->MarkDead();
     ComponentDestroyed.Raise(*c);

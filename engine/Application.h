@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <glm/glm.hpp>
@@ -125,7 +126,7 @@ class Application {
   void QueueDestroy(Object& object);
   // Engine-internal: bookkeeping of destruction, called by DestroyNow and activation.
   void ObjectDeactivated(Component& component) { ComponentDeactivated.Raise(component); }
-  void KillObjectTree(GameObject& root, const std::vector<Component*>& components);
+  void KillObjectTree(GameObject& root);
   void KillComponent(Component& component);
 
  private:
@@ -165,7 +166,8 @@ class Application {
     std::function<void()> call;
     bool removed = false;
   };
-  std::vector<Hook> hooks_[static_cast<int>(FrameStage::Count)];
+  // A deque: hooks added by a running hook leave the running one in place.
+  std::deque<Hook> hooks_[static_cast<int>(FrameStage::Count)];
   int nextHookId_ = 1;
 
   std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;

@@ -1,5 +1,6 @@
 #include "engine/Content.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -20,6 +21,27 @@ TemplateCache& Cache() {
   static TemplateCache cache;
   return cache;
 }
+
+// The templates whose copies one build is inside, outermost first: a template that contains
+// itself, directly or through others, would otherwise be built without end. Each build has its
+// own chain; a template named by a field is checked in a build of its own.
+using TemplateChain = std::vector<std::string>;
+
+class TemplateInBuild {
+ public:
+  TemplateInBuild(TemplateChain& chain, const std::string& path, LoadContext& ctx) : chain_(chain) {
+    std::string key = Content::Resolve(path).lexically_normal().string();
+    if (std::find(chain_.begin(), chain_.end(), key) != chain_.end())
+      ctx.Fail("template '" + path + "' contains itself");
+    chain_.push_back(std::move(key));
+  }
+  ~TemplateInBuild() { chain_.pop_back(); }
+  TemplateInBuild(const TemplateInBuild&) = delete;
+  TemplateInBuild& operator=(const TemplateInBuild&) = delete;
+
+ private:
+  TemplateChain& chain_;
+};
 
 void RequireObject(const Json& j, LoadContext& ctx, const char* what) {
   if (!j.is_object()) detail::FailType(j, ctx, what);
@@ -58,7 +80,7 @@ void ReadTransform(const Json& j, Transform& t, LoadContext& ctx) {
 
 class Builder {
  public:
-  Builder(LoadContext& ctx, Scene& scene) : ctx_(ctx), scene_(scene) {}
+  Builder(LoadContext& ctx, Scene& scene, TemplateChain& chain) : ctx_(ctx), scene_(scene), chain_(chain) {}
 
   /// Builds one object entry. The root of a build starts inactive so nothing wakes before the
   /// whole file exists; `authoredActive` receives the flag it should get.
@@ -75,8 +97,9 @@ class Builder {
       } catch (const ContentError& e) {
         ctx_.Fail(std::string("cannot use template '") + path + "': " + e.what());
       }
+      TemplateInBuild inBuild(chain_, desc->file, ctx_);
       LoadContext inner(desc->file);
-      Builder nested(inner, scene_);
+      Builder nested(inner, scene_, chain_);
       bool templateActive = true;
       go = &nested.Build(desc->json, parent, buildRoot, &templateActive);
       if (buildRoot) firstRoot_ = go;
@@ -196,13 +219,16 @@ class Builder {
 
   LoadContext& ctx_;
   Scene& scene_;
+  TemplateChain& chain_;
   GameObject* firstRoot_ = nullptr;
 };
 
 // Builds a template's copy without waking it.
 GameObject& BuildTemplate(const ObjectDesc& desc, Transform* parent, Scene& scene, bool& active) {
   LoadContext ctx(desc.file);
-  Builder builder(ctx, scene);
+  TemplateChain chain;
+  TemplateInBuild inBuild(chain, desc.file, ctx);
+  Builder builder(ctx, scene, chain);
   try {
     GameObject& root = builder.Build(desc.json, parent, true, &active);
     GameObject* r = &root;
@@ -220,17 +246,9 @@ GameObject& BuildTemplate(const ObjectDesc& desc, Transform* parent, Scene& scen
 }
 
 Value ReadVariable(const Json& j, LoadContext& ctx) {
-  if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer()) return j.get<int>();
-  if (j.is_number()) return j.get<float>();
-  if (j.is_string()) return j.get<std::string>();
-  if (j.is_array() && j.size() == 3) {
-    glm::vec3 v;
-    FieldCodec<glm::vec3>::Read(j, v, ctx);
-    return v;
-  }
-  detail::FailType(j, ctx, "a boolean, number, string or 3-vector");
-  return {};
+  Value v;
+  if (!ReadPlainValue(j, v, ctx)) detail::FailType(j, ctx, "a boolean, number, string or 3-vector");
+  return v;
 }
 
 }  // namespace
@@ -309,7 +327,8 @@ LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& co
       auto guard = ctx.Key("objects");
       const Json& objects = j["objects"];
       if (!objects.is_array()) detail::FailType(objects, ctx, "an array of objects");
-      Builder builder(ctx, *out.scene);
+      TemplateChain chain;
+      Builder builder(ctx, *out.scene, chain);
       for (size_t i = 0; i < objects.size(); ++i) {
         auto index = ctx.Index(i);
         bool active = true;
@@ -383,14 +402,12 @@ std::shared_ptr<const void> Content::CachedAsset(
   Json j = ReadJson(contentPath);
   LoadContext ctx(contentPath);
   RequireObject(j, ctx, "an asset object");
-  const Json* fields = &j;
-  if (j.contains("fields")) {
+  // Fields either wrapped as {"type": ..., "fields": {...}} or given bare.
+  auto made = [&] {
+    if (!j.contains("fields")) return make(j, ctx);
     auto guard = ctx.Key("fields");
-    auto made = make(j["fields"], ctx);
-    cache.assets[key] = made;
-    return made;
-  }
-  auto made = make(*fields, ctx);
+    return make(j["fields"], ctx);
+  }();
   cache.assets[key] = made;
   return made;
 }

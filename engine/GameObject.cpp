@@ -38,6 +38,10 @@ GameObject::GameObject(std::string name, Scene& scene) : name_(std::move(name)),
 GameObject::~GameObject() {
   // Children first, so their transforms never point at a freed parent.
   children_.clear();
+  // An object freed with its scene, never destroyed, must not stay in the frame's list.
+  if (Application::Exists())
+    for (auto& c : components_)
+      if (c->frameSlot_ != SIZE_MAX) Application::Current().Unregister(*c);
   components_.clear();
 }
 
@@ -157,28 +161,28 @@ void Destroy(Component& component) {
 
 namespace {
 
-void RunDestroyCallbacks(GameObject& object, std::vector<Component*>& toKill) {
-  for (auto& c : object.Components()) {
-    if (!c->Alive()) continue;
-    if (Lifecycle::EnabledNotified(*c)) Lifecycle::Disable(*c);
-  }
-  for (auto& c : object.Components()) {
-    if (!c->Alive()) continue;
-    if (Lifecycle::Created(*c)) Lifecycle::Destroyed(*c);
-    toKill.push_back(c.get());
-  }
-  for (size_t i = 0; i < object.Children().size(); ++i) RunDestroyCallbacks(*object.Children()[i], toKill);
+// Indexed loops: a handler may add components or children to the objects being destroyed.
+void RunDestroyCallbacks(GameObject& object) {
+  const auto& components = object.Components();
+  for (size_t i = 0; i < components.size(); ++i)
+    if (Component& c = *components[i]; c.Alive() && Lifecycle::EnabledNotified(c)) Lifecycle::Disable(c);
+  for (size_t i = 0; i < components.size(); ++i)
+    if (Component& c = *components[i]; c.Alive() && Lifecycle::Created(c)) Lifecycle::Destroyed(c);
+  for (size_t i = 0; i < object.Children().size(); ++i) RunDestroyCallbacks(*object.Children()[i]);
 }
 
 }  // namespace
 
 void DestroyNow(GameObject& object) {
   if (!object.Alive() || object.destroyPending_) return;
-  Application& app = Application::Current();
-  object.destroyPending_ = true;
-  std::vector<Component*> toKill;
-  RunDestroyCallbacks(object, toKill);
-  app.KillObjectTree(object, toKill);
+  // The whole tree is marked first, so a handler that destroys a part of it (a sibling, a
+  // child, a component) changes nothing: each part gets its callbacks once, in tree order.
+  object.Walk(true, [](const GameObject& go) {
+    const_cast<GameObject&>(go).destroyPending_ = true;
+    return true;
+  });
+  RunDestroyCallbacks(object);
+  Application::Current().KillObjectTree(object);
 }
 
 void DestroyNow(Component& component) {
@@ -186,6 +190,7 @@ void DestroyNow(Component& component) {
   GameObject& owner = component.gameObject();
   HERD_ASSERT(&component != &owner.transform());
   if (&component == &owner.transform()) return;
+  if (owner.destroyPending_) return;  // goes with its object, after its object's callbacks
   if (Lifecycle::EnabledNotified(component)) Lifecycle::Disable(component);
   if (Lifecycle::Created(component)) Lifecycle::Destroyed(component);
   Application::Current().KillComponent(component);

@@ -123,6 +123,7 @@ class GameObject final : public Object {
   friend class Lifecycle;
   friend class Application;
   friend void DestroyNow(GameObject& object);
+  friend void DestroyNow(Component& component);
 
   GameObject(std::string name, Scene& scene);
   Component& Attach(std::unique_ptr<Component> component);

@@ -2,6 +2,8 @@
 // Readers of field values from JSON; included by Registry.h.
 #include <nlohmann/json.hpp>
 
+#include "engine/Variables.h"
+
 namespace engine {
 
 template <class Owner>
@@ -76,6 +78,23 @@ template <>
 struct FieldCodec<glm::vec3> {
   static void Read(const Json& j, glm::vec3& v, LoadContext& ctx) { ReadVector<3>(j, v, ctx, 3, "an array of 3 numbers"); }
 };
+
+/// A plain value of a scene variable or a graph default: a boolean, an integer, a float, a string
+/// or a 3-vector. Returns false for anything else, so the caller names what it accepts.
+inline bool ReadPlainValue(const Json& j, Value& v, LoadContext& ctx) {
+  if (j.is_boolean()) v = j.get<bool>();
+  else if (j.is_number_integer()) v = j.get<int>();
+  else if (j.is_number()) v = j.get<float>();
+  else if (j.is_string()) v = j.get<std::string>();
+  else if (j.is_array() && j.size() == 3) {
+    glm::vec3 vec;
+    FieldCodec<glm::vec3>::Read(j, vec, ctx);
+    v = vec;
+  } else {
+    return false;
+  }
+  return true;
+}
 /// Colours and 4-vectors: [r, g, b] (alpha 1) or [r, g, b, a].
 template <>
 struct FieldCodec<glm::vec4> {

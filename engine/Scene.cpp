@@ -1,5 +1,6 @@
 #include "engine/Scene.h"
 
+#include "engine/Log.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -28,7 +29,16 @@ GameObject* Scene::Find(std::string_view path) const {
 }
 
 void Scene::DestroyAll() {
-  for (GameObject* root : Roots()) DestroyNow(*root);
+  // Destroy handlers may make objects in this scene (an effect left behind); they go too. The
+  // rounds are bounded so that a handler that always makes another cannot hang a scene switch.
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::vector<GameObject*> roots = Roots();
+    if (roots.empty()) return;
+    for (GameObject* root : roots) DestroyNow(*root);
+  }
+  if (!Roots().empty())
+    Log::Error("Scene '" + name_ + "': destroy handlers kept making objects; the rest go without callbacks");
 }
 
 const char* ValueTypeName(const Value& value) {

@@ -244,20 +244,15 @@ class TweenClock final : public Service {
       case Kind::Scale: t->LocalScale(v); break;
       case Kind::Position: t->Position(v); break;
       case Kind::LocalPosition: t->LocalPosition(v); break;
-      case Kind::PositionAxis: {
-        glm::vec3 p = t->Position();
-        p[r.axis] = x;
-        t->Position(p);
-        break;
-      }
-      case Kind::LocalPositionAxis: {
-        glm::vec3 p = t->LocalPosition();
-        p[r.axis] = x;
-        t->LocalPosition(p);
-        break;
-      }
+      case Kind::PositionAxis: t->Position(WithAxis(t->Position(), r.axis, x)); break;
+      case Kind::LocalPositionAxis: t->LocalPosition(WithAxis(t->LocalPosition(), r.axis, x)); break;
       case Kind::Shake: t->LocalPosition(r.from + ShakeOffset(r, e)); break;
     }
+  }
+
+  static glm::vec3 WithAxis(glm::vec3 v, int axis, float value) {
+    v[axis] = value;
+    return v;
   }
 
   static glm::vec3 ShakeOffset(const Record& r, float e) {

@@ -42,16 +42,9 @@ GameObject* OwnerObject(Object* object) {
 
 GraphValue ReadAnyDefault(const Json& j, LoadContext& ctx) {
   if (j.is_null()) return {};
-  if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer()) return j.get<int>();
-  if (j.is_number()) return j.get<float>();
-  if (j.is_string()) return j.get<std::string>();
-  if (j.is_array() && j.size() == 3) {
-    glm::vec3 v;
-    FieldCodec<glm::vec3>::Read(j, v, ctx);
-    return v;
-  }
-  FailType(j, ctx, "a boolean, number, string, 3-vector or null");
+  Value v;
+  if (!ReadPlainValue(j, v, ctx)) FailType(j, ctx, "a boolean, number, string, 3-vector or null");
+  return v;
 }
 
 const PortType& AnyPortType() {

@@ -199,3 +199,21 @@ TEST_F(ContentTest, MissingBuildIndexIsAContentError) {
 }
 
 }  // namespace
+
+TEST_F(ContentTest, ATemplateThatContainsItselfIsRefusedWhereItIsNamed) {
+  content.Write("templates/loop.json", R"({"name": "L", "children": [{"template": "templates/loop.json"}]})");
+  ExpectBadScene(R"({"objects": [{"template": "templates/loop.json"}]})",
+                 "bad.json: $.objects[0].template: cannot use template 'templates/loop.json': "
+                 "templates/loop.json: $.children[0].template: template 'templates/loop.json' contains itself");
+}
+
+TEST_F(ContentTest, ATemplateMayNameByAFieldATemplateThatContainsIt) {
+  // A nest holds an egg; the egg can hatch another nest: no copy contains itself.
+  content.Write("templates/nest.json", R"({"name": "Nest", "children": [{"template": "templates/egg.json"}]})");
+  content.Write("templates/egg.json",
+                R"({"name": "Egg", "components": [{"type": "Holder", "fields": {"spawn": "templates/nest.json"}}]})");
+  GameObject& nest = engine::Content::Instantiate("templates/nest.json");
+  engine::Transform* egg = nest.transform().Find("Egg");
+  ASSERT_NE(egg, nullptr);
+  EXPECT_EQ(egg->gameObject().GetComponent<Holder>()->spawn.Name(), "Nest");
+}
