@@ -62,10 +62,16 @@ bool SoftwareRenderer(const std::string& glDescription) {
 /// close the window with the leak checker paused so those stay out of its report; the game's
 /// own work in between is checked.
 struct LeakCheckPause {
+  LeakCheckPause() {
 #if defined(__SANITIZE_ADDRESS__)
-  LeakCheckPause() { __lsan_disable(); }
-  ~LeakCheckPause() { __lsan_enable(); }
+    __lsan_disable();
 #endif
+  }
+  ~LeakCheckPause() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+  }
 };
 
 }  // namespace
