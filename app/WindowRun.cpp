@@ -19,6 +19,10 @@
 #include "engine/window/Window.h"
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace herd {
 
 #ifdef HERD_WINDOW
@@ -53,6 +57,23 @@ bool SoftwareRenderer(const std::string& glDescription) {
   return false;
 }
 
+/// SDL (through D-Bus) and Mesa keep a few blocks for the whole process once a window exists
+/// and has drawn, and never free them. Sanitizer builds open the window, draw a first frame and
+/// close the window with the leak checker paused so those stay out of its report; the game's
+/// own work in between is checked.
+struct LeakCheckPause {
+  LeakCheckPause() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+  }
+  ~LeakCheckPause() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+  }
+};
+
 }  // namespace
 
 struct WindowRun::Impl {
@@ -70,6 +91,7 @@ struct WindowRun::Impl {
   ~Impl() {
     if (pumpHook) app.RemoveStageHook(pumpHook);
     // The window's closing detaches the renderer while the GL context still exists.
+    const LeakCheckPause pause;
     window.reset();
   }
 
@@ -163,7 +185,9 @@ struct WindowRun::Impl {
   }
 };
 
+
 std::unique_ptr<WindowRun> WindowRun::Open(engine::Application& app, const Options& options, std::string& error) {
+  const LeakCheckPause pause;
   auto impl = std::make_unique<Impl>(app, options);
   if (!options.script.empty()) {
     auto steps = LoadScript(options.script, error);
@@ -215,6 +239,8 @@ std::unique_ptr<WindowRun> WindowRun::Open(engine::Application& app, const Optio
     return nullptr;
   }
   engine::UiPaint::Install(*impl->renderer);
+  // The first frame (before the scene loads) shows the clear colour and warms up the driver.
+  impl->renderer->DrawFrame();
   if (!scripted) impl->HookInput();
   // Pumped after drawing, whoever steps the frames: what arrives is sampled at the next frame.
   engine::Window* window = impl->window.get();
