@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "engine/Camera.h"
+#include "engine/DetailLevels.h"
 #include "engine/Log.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/render/RenderTarget.h"
@@ -104,6 +105,8 @@ void SceneRenderer::DrawFrame() {
   };
   const Clock::time_point start = mark();
   const Camera* camera = Camera::Main();
+  // Level of detail is a matter of what is drawn, so it is picked only where there is a picture.
+  DetailLevels::PickAll();
   CollectDrawItems(*app_, items_);
   if (!camera) items_.clear();  // nothing to see them from
   meshes_.Render(camera ? ViewOf(*camera) : RenderView{}, items_, width, height);
