@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/graph/GraphNode.h"
+#include "graphnodes/EventHubUnit.h"
 #include "engine/Registry.h"
 
 namespace engine {
@@ -14,18 +14,12 @@ class Flow;
 /// the event that `type` selects with "myValue" (default true) and goes on through
 /// "outputTrigger". The listeners run before the node returns; an error in one stops the flow.
 /// A saved `type` outside the enumeration raises nothing and still goes on.
-class EventManagerBoolUnits : public engine::GraphNode {
+class EventManagerBoolUnits : public EventHubUnit {
  public:
   enum class EventManagerType : int32_t { GameType = 0, PlayerDeath = 1 };
 
   /// Header setting saved with the node.
   EventManagerType type = EventManagerType::GameType;
-
-  engine::ControlInput* inputTrigger() const { return inputTrigger_; }
-  void inputTrigger(engine::ControlInput* port) { inputTrigger_ = port; }
-  engine::ControlOutput* outputTrigger() const { return outputTrigger_; }
-  void outputTrigger(engine::ControlOutput* port) { outputTrigger_ = port; }
-  engine::ValueInput* myValue = nullptr;
 
   static void Describe(engine::FieldList<EventManagerBoolUnits>& f);
 
@@ -34,9 +28,6 @@ class EventManagerBoolUnits : public engine::GraphNode {
 
  private:
   engine::ControlOutput* Trigger(engine::Flow& flow);
-
-  engine::ControlInput* inputTrigger_ = nullptr;
-  engine::ControlOutput* outputTrigger_ = nullptr;
 };
 
 template <>

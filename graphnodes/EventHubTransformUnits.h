@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/graph/GraphNode.h"
+#include "graphnodes/EventHubUnit.h"
 #include "engine/Registry.h"
 
 namespace engine {
@@ -14,18 +14,12 @@ class Flow;
 /// raises the event that `type` selects with "myValue" (default none, so an unconnected value
 /// raises it with no transform) and goes on through "outputTrigger". A saved `type` outside the
 /// enumeration raises nothing and still goes on.
-class EventManagerTransformUnits : public engine::GraphNode {
+class EventManagerTransformUnits : public EventHubUnit {
  public:
   enum class EventManagerType : int32_t { EnemyDeath = 0, EnemyInfo = 1, PlayerInfo = 2 };
 
   /// Header setting saved with the node.
   EventManagerType type = EventManagerType::EnemyDeath;
-
-  engine::ControlInput* inputTrigger() const { return inputTrigger_; }
-  void inputTrigger(engine::ControlInput* port) { inputTrigger_ = port; }
-  engine::ControlOutput* outputTrigger() const { return outputTrigger_; }
-  void outputTrigger(engine::ControlOutput* port) { outputTrigger_ = port; }
-  engine::ValueInput* myValue = nullptr;
 
   static void Describe(engine::FieldList<EventManagerTransformUnits>& f);
 
@@ -34,9 +28,6 @@ class EventManagerTransformUnits : public engine::GraphNode {
 
  private:
   engine::ControlOutput* Trigger(engine::Flow& flow);
-
-  engine::ControlInput* inputTrigger_ = nullptr;
-  engine::ControlOutput* outputTrigger_ = nullptr;
 };
 
 template <>
