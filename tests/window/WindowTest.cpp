@@ -16,7 +16,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HERD_REQUIRE_GL();
-    window = herd_test::SharedGlWindow();
+    window = herd::test::SharedGlWindow();
     saved = window->Hooks();
     auto pointer = [this](const char* what) {
       return [this, what](const engine::PointerEvent& e) {
