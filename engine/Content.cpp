@@ -225,6 +225,9 @@ class Builder {
       auto guard = ctx_.Key("fields");
       info->read(c, j["fields"], ctx_);
     }
+    // After the component's own references are resolved, which were queued first.
+    if (info->check)
+      ctx_.fixups.push_back([check = info->check, &c, at = ContentCheck(ctx_.File(), ctx_.Where())] { check(c, at); });
   }
 
   LoadContext& ctx_;

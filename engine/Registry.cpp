@@ -19,6 +19,10 @@ std::string LoadContext::Where() const {
 
 void LoadContext::Fail(const std::string& what) const { throw ContentError(file_ + ": " + Where() + ": " + what); }
 
+void ContentCheck::Fail(std::string_view field, const std::string& what) const {
+  throw ContentError(file_ + ": " + where_ + ".fields." + std::string(field) + ": " + what);
+}
+
 namespace detail {
 
 std::string ShortTypeName(std::string_view qualified) {
