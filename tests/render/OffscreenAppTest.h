@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-
 #include "engine/render/SceneRenderer.h"
 #include "render/GlTestContext.h"
 #include "support/AppFixture.h"
@@ -19,9 +17,9 @@ class OffscreenAppTest : public AppTest {
     engine::SceneRendererOptions options;
     options.Offscreen = true;
     options.OffscreenSamples = 0;
-    std::string error;
     renderer = &app->GetService<engine::SceneRenderer>();
-    ASSERT_TRUE(renderer->Attach(*SharedGlWindow(), options, &error)) << error;
+    const engine::Result<void> attached = renderer->Attach(*SharedGlWindow(), options);
+    ASSERT_TRUE(attached) << attached.Error();
   }
 
   engine::SceneRenderer* renderer = nullptr;

@@ -127,7 +127,7 @@ TEST_F(SceneRendererTest, RenderStepDrawsTheSceneFromTheMainCamera) {
   EXPECT_EQ(app->ScreenSize(), glm::ivec2(160, 120));
   const engine::Image frame = renderer->LastFrame();
   if (const char* dump = std::getenv("HERD_TEST_DUMP_DIR"))
-    engine::Image::SavePng(frame, std::string(dump) + "/SceneRenderer.png");
+    (void)engine::Image::SavePng(frame, std::string(dump) + "/SceneRenderer.png");
   ASSERT_EQ(frame.Width, 160);
   ASSERT_EQ(frame.Height, 120);
   EXPECT_EQ(renderer->LastItems().size(), 2u);
@@ -189,12 +189,13 @@ TEST_F(SceneRendererTest, ClosingItsWindowDetachesIt) {
   options.Width = 64;
   options.Height = 48;
   options.Samples = 0;
-  std::string error;
-  auto own = herd::test::OpenWarmWindow(options, &error);
-  ASSERT_TRUE(own) << error;
+  auto opened = herd::test::OpenWarmWindow(options);
+  ASSERT_TRUE(opened) << opened.Error();
+  std::unique_ptr<engine::Window> own = std::move(*opened);
   engine::SceneRendererOptions offscreen;
   offscreen.Offscreen = true;
-  ASSERT_TRUE(renderer->Attach(*own, offscreen, &error)) << error;
+  const engine::Result<void> attached = renderer->Attach(*own, offscreen);
+  ASSERT_TRUE(attached) << attached.Error();
   Step();
   EXPECT_EQ(renderer->LastFrame().Width, 64);
   own.reset();

@@ -62,9 +62,8 @@ class GameWindowTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return (dir.Path() / name).string(); }
   Image Shot(const std::string& name) const {
-    std::string error;
-    auto image = Image::Load(Path(name), &error);
-    EXPECT_TRUE(image) << error;
+    auto image = Image::Load(Path(name));
+    EXPECT_TRUE(image) << image.Error();
     return image ? *image : Image{};
   }
 
