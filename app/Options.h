@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Result.h"
-
 namespace herd {
 
 /// The command line of `herd`.
@@ -29,13 +27,15 @@ struct Options {
   std::optional<int> samples;
   /// Level index to start at (written to the preferences before the scene loads).
   std::optional<int> level;
+  /// The scene to start in, by its name in the build list; empty: scene 0.
+  std::string scene;
   /// A designer tool subcommand and its arguments.
   std::string tool;
   std::vector<std::string> toolArgs;
 };
 
-/// Parses argv. A bad flag fails with one line naming it.
-engine::Result<Options> ParseOptions(const std::vector<std::string>& args);
+/// Parses argv. On a bad flag returns nullopt and sets `error` to one line naming it.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string UsageText();
 
 }  // namespace herd

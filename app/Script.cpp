@@ -55,16 +55,20 @@ bool Tappable(const AnimalBody& animal) {
 }
 
 /// Taps the tappable animals in turn, round the herd list, until the level has a result.
-engine::Result<void> TapAnimals(engine::Application& app, float limit) {
+bool TapAnimals(engine::Application& app, float limit, std::string& why) {
   PuzzleManager* game = app.FindFirst<PuzzleManager>();
-  if (!game) return engine::Failure{"no puzzle game in the scene"};
+  if (!game) {
+    why = "no puzzle game in the scene";
+    return false;
+  }
   const double start = engine::Time::Now();
   size_t next = 0;
   double lastTap = -kTapInterval;
   while (!game->Result()) {
-    if (engine::Time::Now() - start > limit)
-      return engine::Failure{"the level had no result after " + std::to_string(static_cast<int>(limit)) +
-                             " s of tapping"};
+    if (engine::Time::Now() - start > limit) {
+      why = "the level had no result after " + std::to_string(static_cast<int>(limit)) + " s of tapping";
+      return false;
+    }
     const engine::Camera* camera = engine::Camera::Main();
     auto& herd = game->ALiveAnimals();
     if (camera && !herd.empty() && engine::Time::Now() - lastTap >= kTapInterval) {
@@ -82,14 +86,18 @@ engine::Result<void> TapAnimals(engine::Application& app, float limit) {
     }
     app.Step(kScriptFrame);
     game = app.FindFirst<PuzzleManager>();
-    if (!game) return engine::Failure{"the puzzle game left the scene"};
+    if (!game) {
+      why = "the puzzle game left the scene";
+      return false;
+    }
   }
-  return {};
+  return true;
 }
 
 }  // namespace
 
-engine::Result<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName) {
+std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName,
+                                                   std::string& error) {
   std::vector<ScriptStep> steps;
   std::istringstream lines(text);
   std::string line;
@@ -103,7 +111,8 @@ engine::Result<std::vector<ScriptStep>> ParseScript(const std::string& text, con
     const std::string command = line.substr(0, space);
     const std::string rest = space == std::string::npos ? "" : Trim(line.substr(space));
     auto fail = [&](const std::string& expected, bool quote = true) {
-      return engine::Failure{"herd: " + where + ": " + expected + (quote ? ", got '" + line + "'" : "")};
+      error = "herd: " + where + ": " + expected + (quote ? ", got '" + line + "'" : "");
+      return std::nullopt;
     };
     ScriptStep step;
     step.where = where;
@@ -138,19 +147,25 @@ engine::Result<std::vector<ScriptStep>> ParseScript(const std::string& text, con
   return steps;
 }
 
-engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path) {
+std::optional<std::vector<ScriptStep>> LoadScript(const std::string& path, std::string& error) {
   std::ifstream file(path);
-  if (!file) return engine::Failure{"herd: cannot read the script '" + path + "'"};
+  if (!file) {
+    error = "herd: cannot read the script '" + path + "'";
+    return std::nullopt;
+  }
   std::stringstream text;
   text << file.rdbuf();
-  return ParseScript(text.str(), path);
+  return ParseScript(text.str(), path, error);
 }
 
-engine::Result<void> RunScript(engine::Application& app, const std::vector<ScriptStep>& steps,
-                               const std::function<engine::Image()>& capture) {
+bool RunScript(engine::Application& app, const std::vector<ScriptStep>& steps,
+               const std::function<engine::Image()>& capture, std::string& error) {
   for (const ScriptStep& step : steps) {
-    if (app.QuitRequested()) return {};
-    auto fail = [&](const std::string& why) { return engine::Failure{"herd: " + step.where + ": " + why}; };
+    if (app.QuitRequested()) return true;
+    auto fail = [&](const std::string& why) {
+      error = "herd: " + step.where + ": " + why;
+      return false;
+    };
     switch (step.kind) {
       case ScriptStep::Kind::Wait: app.RunFor(step.amount, kScriptFrame); break;
       case ScriptStep::Kind::Frames: app.RunFrames(static_cast<int>(step.amount), kScriptFrame); break;
@@ -169,7 +184,8 @@ engine::Result<void> RunScript(engine::Application& app, const std::vector<Scrip
       case ScriptStep::Kind::Shot: {
         const engine::Image frame = capture ? capture() : engine::Image{};
         if (frame.Empty()) return fail("no frame has been drawn to write to '" + step.text + "'");
-        if (auto saved = engine::Image::SavePng(frame, step.text); !saved) return fail(saved.Error());
+        std::string why;
+        if (!engine::Image::SavePng(frame, step.text, &why)) return fail(why);
         break;
       }
       case ScriptStep::Kind::Press: {
@@ -181,12 +197,13 @@ engine::Result<void> RunScript(engine::Application& app, const std::vector<Scrip
         break;
       }
       case ScriptStep::Kind::TapAnimals: {
-        if (auto tapped = TapAnimals(app, step.amount); !tapped) return fail(tapped.Error());
+        std::string why;
+        if (!TapAnimals(app, step.amount, why)) return fail(why);
         break;
       }
     }
   }
-  return {};
+  return true;
 }
 
 }  // namespace herd

@@ -22,11 +22,12 @@ std::uint32_t Image::Pixel(int x, int y) const {
          std::uint32_t{p[3]};
 }
 
-Result<Image> Image::Load(const std::string& path) {
+std::optional<Image> Image::Load(const std::string& path, std::string* error) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!data) {
-    return Failure{"cannot read image '" + path + "': " + stbi_failure_reason()};
+    if (error) *error = "cannot read image '" + path + "': " + stbi_failure_reason();
+    return std::nullopt;
   }
   Image image;
   image.Width = w;
@@ -36,14 +37,16 @@ Result<Image> Image::Load(const std::string& path) {
   return image;
 }
 
-Result<void> Image::SavePng(const Image& image, const std::string& path) {
+bool Image::SavePng(const Image& image, const std::string& path, std::string* error) {
   if (image.Empty() || image.Rgba.size() != static_cast<std::size_t>(image.Width) * image.Height * 4) {
-    return Failure{"cannot write image '" + path + "': the picture is empty or malformed"};
+    if (error) *error = "cannot write image '" + path + "': the picture is empty or malformed";
+    return false;
   }
   if (!stbi_write_png(path.c_str(), image.Width, image.Height, 4, image.Rgba.data(), image.Width * 4)) {
-    return Failure{"cannot write image '" + path + "': " + std::strerror(errno)};
+    if (error) *error = "cannot write image '" + path + "': " + std::strerror(errno);
+    return false;
   }
-  return {};
+  return true;
 }
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/Result.h"
 #include "engine/image/Image.h"
 
 namespace engine {
@@ -12,8 +11,8 @@ namespace engine {
 class RenderTarget {
  public:
   /// `samples` above the driver's limit are lowered to it; 0 or 1 means no multisampling.
-  /// Fails for a size that is not positive or a framebuffer the driver cannot complete.
-  static Result<std::unique_ptr<RenderTarget>> Create(int width, int height, int samples = 4);
+  static std::unique_ptr<RenderTarget> Create(int width, int height, int samples = 4,
+                                              std::string* error = nullptr);
   ~RenderTarget();
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;

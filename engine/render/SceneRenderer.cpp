@@ -17,12 +17,12 @@ namespace engine {
 SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() { Detach(); }
 
-Result<void> SceneRenderer::Attach(Window& window, const SceneRendererOptions& options) {
+bool SceneRenderer::Attach(Window& window, const SceneRendererOptions& options, std::string* error) {
   Detach();
-  if (Result<void> meshes = meshes_.Init(); !meshes) return meshes;
-  if (Result<void> ui = ui_.Init(window, options.Ui); !ui) {
+  if (!meshes_.Init(error)) return false;
+  if (!ui_.Init(window, options.Ui, error)) {
     meshes_.Shutdown();
-    return ui;
+    return false;
   }
   window_ = &window;
   app_ = &Application::Current();
@@ -30,7 +30,7 @@ Result<void> SceneRenderer::Attach(Window& window, const SceneRendererOptions& o
   renderHook_ = app_->AddStageHook(FrameStage::Render, [this] { DrawFrame(); });
   closingListener_ = window.Closing.AddListener([this] { Detach(); });
   app_->ScreenSize({window.DrawableWidth(), window.DrawableHeight()});
-  return {};
+  return true;
 }
 
 void SceneRenderer::Detach() {
@@ -86,13 +86,12 @@ void SceneRenderer::DrawFrame() {
 
   if (options_.Offscreen) {
     if (!target_ || target_->Width() != width || target_->Height() != height) {
-      target_ = nullptr;
-      Result<std::unique_ptr<RenderTarget>> target = RenderTarget::Create(width, height, options_.OffscreenSamples);
-      if (!target) {
-        Log::Error("render: " + target.Error());
+      std::string error;
+      target_ = RenderTarget::Create(width, height, options_.OffscreenSamples, &error);
+      if (!target_) {
+        Log::Error("render: " + error);
         return;
       }
-      target_ = std::move(*target);
     }
     target_->Bind();
   } else {

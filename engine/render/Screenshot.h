@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 
-#include "engine/Result.h"
 #include "engine/image/Image.h"
 
 namespace engine {
@@ -14,7 +13,7 @@ class Screenshot {
   /// content is undefined.
   static Image ReadFramebuffer(int width, int height);
   /// ReadFramebuffer, then a PNG at `path`.
-  static Result<void> Save(const std::string& path, int width, int height);
+  static bool Save(const std::string& path, int width, int height, std::string* error = nullptr);
 };
 
 }  // namespace engine

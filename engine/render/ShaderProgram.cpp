@@ -20,17 +20,16 @@ std::string InfoLog(GLuint object, bool program) {
   return log;
 }
 
-/// The compiled shader, or the compiler's log.
-Result<GLuint> Compile(GLenum stage, const char* source) {
+GLuint Compile(GLenum stage, const char* source, std::string* log) {
   GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    std::string log = InfoLog(shader, false);
+    *log = InfoLog(shader, false);
     glDeleteShader(shader);
-    return Failure{std::move(log)};
+    return 0;
   }
   return shader;
 }
@@ -44,18 +43,21 @@ void ShaderProgram::Release() {
   program_ = 0;
 }
 
-Result<void> ShaderProgram::Build(const std::string& name, const char* vertexSource,
-                                  const char* fragmentSource) {
+bool ShaderProgram::Build(const std::string& name, const char* vertexSource,
+                          const char* fragmentSource, std::string* error) {
   Release();
-  Result<GLuint> compiledVs = Compile(GL_VERTEX_SHADER, vertexSource);
-  if (!compiledVs) return Failure{name + " vertex shader: " + compiledVs.Error()};
-  const GLuint vs = *compiledVs;
-  Result<GLuint> compiledFs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
-  if (!compiledFs) {
-    glDeleteShader(vs);
-    return Failure{name + " fragment shader: " + compiledFs.Error()};
+  std::string log;
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, &log);
+  if (!vs) {
+    if (error) *error = name + " vertex shader: " + log;
+    return false;
   }
-  const GLuint fs = *compiledFs;
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, &log);
+  if (!fs) {
+    glDeleteShader(vs);
+    if (error) *error = name + " fragment shader: " + log;
+    return false;
+  }
   GLuint program = glCreateProgram();
   glAttachShader(program, vs);
   glAttachShader(program, fs);
@@ -65,12 +67,12 @@ Result<void> ShaderProgram::Build(const std::string& name, const char* vertexSou
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
-    std::string log = InfoLog(program, true);
+    if (error) *error = name + " program: " + InfoLog(program, true);
     glDeleteProgram(program);
-    return Failure{name + " program: " + log};
+    return false;
   }
   program_ = program;
-  return {};
+  return true;
 }
 
 void ShaderProgram::Use() const { glUseProgram(program_); }

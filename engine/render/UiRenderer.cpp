@@ -61,7 +61,7 @@ void BakeFonts(ImGuiIO& io, const UiRendererOptions& options, UiFontSet& fonts) 
 UiRenderer::UiRenderer() = default;
 UiRenderer::~UiRenderer() { Shutdown(); }
 
-Result<void> UiRenderer::Init(Window& window, const UiRendererOptions& options) {
+bool UiRenderer::Init(Window& window, const UiRendererOptions& options, std::string* error) {
   Shutdown();
   IMGUI_CHECKVERSION();
   context_ = ImGui::CreateContext();
@@ -75,22 +75,24 @@ Result<void> UiRenderer::Init(Window& window, const UiRendererOptions& options) 
   BakeFonts(io, options, *fonts_);
 
   if (!ImGui_ImplSDL2_InitForOpenGL(window.Handle(), window.GlContext())) {
+    if (error) *error = "UI: Dear ImGui's SDL backend did not start";
     ImGui::DestroyContext(context_);
     context_ = nullptr;
-    return Failure{"UI: Dear ImGui's SDL backend did not start"};
+    return false;
   }
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    if (error) *error = "UI: Dear ImGui's OpenGL backend did not start";
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(context_);
     context_ = nullptr;
-    return Failure{"UI: Dear ImGui's OpenGL backend did not start"};
+    return false;
   }
   window_ = &window;
   observer_ = window.AddEventObserver([this](const SDL_Event& event) {
     ImGui::SetCurrentContext(context_);
     ImGui_ImplSDL2_ProcessEvent(&event);
   });
-  return {};
+  return true;
 }
 
 void UiRenderer::Shutdown() {
@@ -141,10 +143,11 @@ const Texture* UiRenderer::LoadTexture(const std::string& path) {
   if (!context_) return nullptr;
   auto found = textures_.find(path);
   if (found != textures_.end()) return found->second.get();
-  Result<std::unique_ptr<Texture>> texture = Texture::Load(path);
-  if (!texture) Log::Error("UI: " + texture.Error());
+  std::string error;
+  std::unique_ptr<Texture> texture = Texture::Load(path, &error);
+  if (!texture) Log::Error("UI: " + error);
   // A failure is kept too, so a missing sprite is reported once, not every frame.
-  return textures_.emplace(path, texture ? std::move(*texture) : nullptr).first->second.get();
+  return textures_.emplace(path, std::move(texture)).first->second.get();
 }
 
 glm::vec2 UiRenderer::DisplaySize() const {

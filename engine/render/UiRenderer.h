@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/Result.h"
 #include "engine/render/UiPainter.h"
 
 struct ImGuiContext;
@@ -33,8 +32,8 @@ class UiRenderer {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
-  /// Fails with one line when Dear ImGui's backends cannot start.
-  Result<void> Init(Window& window, const UiRendererOptions& options = {});
+  /// False, with one line in `error`, when Dear ImGui's backends cannot start.
+  bool Init(Window& window, const UiRendererOptions& options = {}, std::string* error = nullptr);
   void Shutdown();
   bool Ready() const { return context_ != nullptr; }
 

@@ -7,7 +7,6 @@
 #include <glm/vec2.hpp>
 
 #include "engine/Event.h"
-#include "engine/Result.h"
 #include "engine/window/WindowHooks.h"
 
 struct SDL_Window;
@@ -44,8 +43,8 @@ struct WindowOptions {
 /// entry points loaded through libepoxy.
 class Window {
  public:
-  /// Opens the window, or fails with one line saying why.
-  static Result<std::unique_ptr<Window>> Open(const WindowOptions& options);
+  /// Opens the window, or returns nothing with one line in `error` saying why.
+  static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -6,21 +6,22 @@
 
 #include "app/Options.h"
 #include "support/AppFixture.h"
-#include "support/ErrorOf.h"
 
 namespace {
 
 TEST(WindowOptions, ScriptBenchLevelAndSamplesFlags) {
+  std::string error;
   auto o = herd::ParseOptions({"--script", "play.txt", "--bench-frames", "600", "--level", "33", "--samples", "0",
-                               "--size", "1280x720"});
-  ASSERT_TRUE(o) << o.Error();
+                               "--size", "1280x720"},
+                              error);
+  ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->script, "play.txt");
   EXPECT_EQ(o->benchFrames, 600);
   EXPECT_EQ(o->level, 33);
   EXPECT_EQ(o->samples, 0);
   EXPECT_EQ(o->width, 1280);
   EXPECT_EQ(o->height, 720);
-  auto plain = herd::ParseOptions({});
+  auto plain = herd::ParseOptions({}, error);
   ASSERT_TRUE(plain);
   EXPECT_FALSE(plain->samples.has_value());
   EXPECT_FALSE(plain->level.has_value());
@@ -37,7 +38,8 @@ TEST(WindowOptions, ScriptBenchLevelAndSamplesFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    EXPECT_EQ(herd::test::ErrorOf(herd::ParseOptions(c.args)), c.error);
+    EXPECT_FALSE(herd::ParseOptions(c.args, error));
+    EXPECT_EQ(error, c.error);
   }
 }
 
