@@ -250,6 +250,13 @@ const std::vector<std::string>& Application::BuildList() {
   return *buildList_;
 }
 
+std::optional<int> Application::BuildIndexOf(std::string_view name) {
+  const auto& list = BuildList();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (std::filesystem::path(list[i]).stem() == name) return static_cast<int>(i);
+  return std::nullopt;
+}
+
 void Application::LoadSceneNow(int buildIndex) {
   const auto& list = BuildList();
   if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size()))

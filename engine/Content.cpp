@@ -413,17 +413,20 @@ std::shared_ptr<const ObjectDesc> Content::Template(const std::string& contentPa
   return desc;
 }
 
-GameObject& Content::Instantiate(const ObjectDesc& desc, Transform* parent) {
+GameObject& Content::Instantiate(const ObjectDesc& desc, Transform* parent, Placement placement) {
   Scene& scene = parent ? parent->gameObject().scene() : Application::Current().ActiveScene();
   bool active = true;
-  GameObject& root = BuildTemplate(desc, parent, scene, active);
+  const bool world = parent && placement == Placement::World;
+  GameObject& root = BuildTemplate(desc, world ? nullptr : parent, scene, active);
+  // Re-parented before it wakes, so its OnCreate already sees its place in the tree.
+  if (world) root.transform().SetParent(parent, true);
   root.SetActive(active);
   return root;
 }
 
-GameObject& Content::Instantiate(const std::string& templatePath, Transform* parent) {
+GameObject& Content::Instantiate(const std::string& templatePath, Transform* parent, Placement placement) {
   auto desc = Template(templatePath);
-  GameObject& go = Instantiate(*desc, parent);
+  GameObject& go = Instantiate(*desc, parent, placement);
   go.Source(desc);
   return go;
 }
@@ -462,9 +465,9 @@ void Content::ClearCaches() {
   Cache().assets.clear();
 }
 
-GameObject& TemplateRef::Instantiate(Transform* parent) const {
+GameObject& TemplateRef::Instantiate(Transform* parent, Placement placement) const {
   if (!desc) throw NullReferenceError("template reference is empty");
-  GameObject& go = Content::Instantiate(*desc, parent);
+  GameObject& go = Content::Instantiate(*desc, parent, placement);
   go.Source(desc);
   return go;
 }

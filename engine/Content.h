@@ -16,6 +16,9 @@ namespace engine {
 class Application;
 class Transform;
 
+/// How a template's own transform reads when its copy is made under a parent.
+enum class Placement { Local, World };
+
 /// A template: the description of one root object as read from its file. Instantiating builds a
 /// fresh copy from it: fields as written, no run-time state.
 struct ObjectDesc {
@@ -59,8 +62,12 @@ class Content {
   /// A template, read and checked once (cached by path).
   static std::shared_ptr<const ObjectDesc> Template(const std::string& contentPath);
   /// Builds a copy of a template under `parent` (or as a root of the active scene) and wakes it.
-  static GameObject& Instantiate(const ObjectDesc& desc, Transform* parent = nullptr);
-  static GameObject& Instantiate(const std::string& templatePath, Transform* parent = nullptr);
+  /// With Placement::Local the template's position, rotation and scale are taken relative to
+  /// `parent`; with Placement::World they are where the copy stands in the world.
+  static GameObject& Instantiate(const ObjectDesc& desc, Transform* parent = nullptr,
+                                 Placement placement = Placement::Local);
+  static GameObject& Instantiate(const std::string& templatePath, Transform* parent = nullptr,
+                                 Placement placement = Placement::Local);
 
   /// A settings asset ({"type": name, "fields": {...}}, or the fields alone), cached by path.
   template <class T>
@@ -81,7 +88,7 @@ struct TemplateRef {
   explicit operator bool() const { return desc != nullptr; }
   /// The template root's name (pools key their copies by it).
   std::string Name() const { return desc ? desc->Name() : std::string(); }
-  GameObject& Instantiate(Transform* parent = nullptr) const;
+  GameObject& Instantiate(Transform* parent = nullptr, Placement placement = Placement::Local) const;
 };
 
 /// A settings asset named by a field.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/epsilon.hpp>
+
 #include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/Registry.h"
@@ -151,6 +153,58 @@ TEST_F(ContentTest, InstancesAreFreshCopiesOfTheDescription) {
   EXPECT_EQ(second.transform().Parent(), &h->transform());
   EXPECT_EQ(second.GetComponent<Holder>()->createdCount, 1);
   EXPECT_EQ(second.GetComponent<Holder>()->target.Get(), &second.transform().Find("Head")->gameObject());
+}
+
+TEST_F(ContentTest, AParentTakesACopyInLocalOrInWorldPlacement) {
+  content.Write("templates/post.json", R"({"name": "Post",
+    "transform": {"position": [1, 0, 2], "rotation": [0, 90, 0], "scale": 2},
+    "components": [{"type": "Holder"}]})");
+  app->LoadSceneNow(0);
+  GameObject& keeper = *GameObject::Find("Keeper");  // at (1, 2, 3), turned 90 in y, scale 2
+  struct Case { engine::Placement placement; glm::vec3 world; float worldYaw; glm::vec3 worldScale; };
+  // Local: the template's values are relative to Keeper (+Z turns to +X, distances double).
+  const Case cases[] = {{engine::Placement::Local, {1 + 4, 2, 3 - 2}, 180, glm::vec3(4)},
+                        {engine::Placement::World, {1, 0, 2}, 90, glm::vec3(2)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.placement));
+    GameObject& copy = engine::Content::Instantiate("templates/post.json", &keeper.transform(), c.placement);
+    EXPECT_EQ(copy.transform().Parent(), &keeper.transform());
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(copy.transform().Position(), c.world, 1e-4f)));
+    EXPECT_NEAR(copy.transform().EulerAngles().y, c.worldYaw, 1e-2);
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(copy.transform().LossyScale(), c.worldScale, 1e-4f)));
+    EXPECT_EQ(copy.GetComponent<Holder>()->createdCount, 1);
+  }
+}
+
+TEST_F(ContentTest, LookupsSkipWhatIsInactiveOrGoingAway) {
+  app->LoadSceneNow(0);
+  GameObject& root = GameObject::Create("root");
+  auto make = [](const char* name, GameObject& parent) -> GameObject& {
+    return GameObject::Create(name, &parent.transform());
+  };
+  GameObject& a = make("lane", root);
+  GameObject& b = make("box", root);
+  GameObject& c = make("lane", b);
+  GameObject& hidden = make("lane", root);
+  hidden.SetActive(false);
+  GameObject& d = make("lane", root);
+  make("lane", hidden);  // inside an inactive subtree
+  EXPECT_EQ(root.FindDescendants("lane"), (std::vector<GameObject*>{&a, &c, &d}));
+  EXPECT_EQ(root.FindDescendants("lane", true).size(), 5u);
+  EXPECT_TRUE(a.FindDescendants("lane").empty());  // the object itself is not its descendant
+
+  // A container destroyed this frame is never found again, though it lives until the frame ends.
+  engine::Destroy(b);
+  EXPECT_TRUE(b.Alive());
+  EXPECT_TRUE(b.DestroyPending());
+  EXPECT_EQ(root.transform().Find("box"), nullptr);
+  EXPECT_EQ(root.transform().Find("box/lane"), nullptr);
+  EXPECT_EQ(GameObject::Find("box"), nullptr);
+  EXPECT_EQ(root.FindDescendants("lane"), (std::vector<GameObject*>{&a, &d}));
+  GameObject& fresh = make("box", root);
+  EXPECT_EQ(root.transform().Find("box"), &fresh.transform());
+  Step();
+  EXPECT_EQ(root.transform().Find("box"), &fresh.transform());
 }
 
 TEST_F(ContentTest, BadScenesStopWithOneLineNamingFileAndPlace) {
