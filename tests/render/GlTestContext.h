@@ -16,7 +16,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-namespace herd::test {
+namespace herd_test {
 
 /// Mesa and SDL keep a few small blocks for the whole process once a context exists and has
 /// drawn (they leak them at exit). Opening the window and drawing a first frame with the leak
@@ -74,9 +74,9 @@ inline void MakeSharedGlCurrent() {
   if (engine::Window* window = SharedGlWindow()) SDL_GL_MakeCurrent(window->Handle(), window->GlContext());
 }
 
-}  // namespace herd::test
+}  // namespace herd_test
 
 #define HERD_REQUIRE_GL()                                               \
   do {                                                                  \
-    if (!herd::test::SharedGlWindow()) GTEST_SKIP() << "no display or GL"; \
+    if (!herd_test::SharedGlWindow()) GTEST_SKIP() << "no display or GL"; \
   } while (0)

@@ -11,7 +11,6 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/window/Window.h"
 #include "render/GlTestContext.h"
-#include "render/OffscreenAppTest.h"
 #include "support/AppFixture.h"
 
 namespace {
@@ -91,11 +90,18 @@ TEST_F(SceneDrawItemsTest, OnlyActiveEnabledMeshesAreDrawn) {
 }
 
 /// A scene drawn through the render step into the shared 160x120 window, offscreen.
-class SceneRendererTest : public herd::test::OffscreenAppTest {
+class SceneRendererTest : public herd::test::AppTest {
  protected:
   void SetUp() override {
-    OffscreenAppTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
+    HERD_REQUIRE_GL();
+    AppTest::SetUp();
+    StartApp();
+    engine::SceneRendererOptions options;
+    options.Offscreen = true;
+    options.OffscreenSamples = 0;
+    std::string error;
+    renderer = &app->GetService<engine::SceneRenderer>();
+    ASSERT_TRUE(renderer->Attach(*herd_test::SharedGlWindow(), options, &error)) << error;
 
     GameObject& eye = GameObject::Create("Main Camera");
     eye.Tag(engine::Camera::MainTag);
@@ -118,6 +124,7 @@ class SceneRendererTest : public herd::test::OffscreenAppTest {
     return image.Pixel(int(p.x), image.Height - 1 - int(p.y));
   }
 
+  engine::SceneRenderer* renderer = nullptr;
   engine::Camera* camera = nullptr;
   GameObject* box = nullptr;
 };
@@ -190,7 +197,7 @@ TEST_F(SceneRendererTest, ClosingItsWindowDetachesIt) {
   options.Height = 48;
   options.Samples = 0;
   std::string error;
-  auto own = herd::test::OpenWarmWindow(options, &error);
+  auto own = herd_test::OpenWarmWindow(options, &error);
   ASSERT_TRUE(own) << error;
   engine::SceneRendererOptions offscreen;
   offscreen.Offscreen = true;
@@ -198,7 +205,7 @@ TEST_F(SceneRendererTest, ClosingItsWindowDetachesIt) {
   Step();
   EXPECT_EQ(renderer->LastFrame().Width, 64);
   own.reset();
-  herd::test::MakeSharedGlCurrent();
+  herd_test::MakeSharedGlCurrent();
   EXPECT_FALSE(renderer->Attached());
   Step();
 }

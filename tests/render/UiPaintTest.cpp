@@ -14,7 +14,8 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/UiToggle.h"
-#include "render/OffscreenAppTest.h"
+#include "render/GlTestContext.h"
+#include "support/AppFixture.h"
 
 namespace {
 
@@ -23,11 +24,18 @@ using engine::Image;
 
 /// The interface drawn over the default sky of the shared 160x120 window. The canvas is
 /// authored for 320x240 and matched on the width, so canvas units are half a pixel.
-class UiPaintTest : public herd::test::OffscreenAppTest {
+class UiPaintTest : public herd::test::AppTest {
  protected:
   void SetUp() override {
-    OffscreenAppTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
+    HERD_REQUIRE_GL();
+    AppTest::SetUp();
+    StartApp();
+    engine::SceneRendererOptions options;
+    options.Offscreen = true;
+    options.OffscreenSamples = 0;
+    std::string error;
+    renderer = &app->GetService<engine::SceneRenderer>();
+    ASSERT_TRUE(renderer->Attach(*herd_test::SharedGlWindow(), options, &error)) << error;
     engine::UiPaint::Install(*renderer);
     app->ScreenSize({160, 120});
     GameObject& go = GameObject::Create("Canvas");
@@ -64,6 +72,7 @@ class UiPaintTest : public herd::test::OffscreenAppTest {
     return dark;
   }
 
+  engine::SceneRenderer* renderer = nullptr;
   engine::UiCanvas* canvas = nullptr;
 };
 

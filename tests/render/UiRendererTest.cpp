@@ -18,7 +18,7 @@ class UiRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HERD_REQUIRE_GL();
-    window = herd::test::SharedGlWindow();
+    window = herd_test::SharedGlWindow();
     std::string error;
     ASSERT_TRUE(ui.Init(*window, {}, &error)) << error;
     target = engine::RenderTarget::Create(window->DrawableWidth(), window->DrawableHeight(), 0, &error);

@@ -16,7 +16,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HERD_REQUIRE_GL();
-    window = herd::test::SharedGlWindow();
+    window = herd_test::SharedGlWindow();
     saved = window->Hooks();
     auto pointer = [this](const char* what) {
       return [this, what](const engine::PointerEvent& e) {
@@ -115,6 +115,20 @@ TEST_F(WindowTest, LosingFocusReleasesAFingerStillDown) {
   EXPECT_EQ(calls, (std::vector<std::string>{"down 80,60 touch", "move 40,60 touch",
                                              "up 40,60 touch", "down 80,30 touch",
                                              "up 80,30 touch"}));
+}
+
+TEST_F(WindowTest, LosingFocusReleasesAMouseButtonStillDown) {
+  window->Dispatch(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+  window->Dispatch(Mouse(SDL_MOUSEMOTION, 30, 40));
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  window->Dispatch(focus);
+  window->Dispatch(Mouse(SDL_MOUSEBUTTONUP, 31, 41));  // late: the press is already over
+  window->Dispatch(focus);                              // nothing held: nothing to release
+  window->Dispatch(Mouse(SDL_MOUSEBUTTONDOWN, 5, 6));
+  window->Dispatch(Mouse(SDL_MOUSEBUTTONUP, 5, 6));
+  EXPECT_EQ(calls, (std::vector<std::string>{"down 10,20", "move 30,40", "up 30,40", "down 5,6", "up 5,6"}));
 }
 
 TEST_F(WindowTest, MouseEventsSdlMakesFromTouchesAreNotReportedTwice) {
