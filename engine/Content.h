@@ -43,8 +43,15 @@ struct LoadedScene {
 /// path and what was expected, thrown before anything is woken; nothing built stays behind.
 class Content {
  public:
+  /// [Limit: levels] How deep object entries may nest (children and placed templates together);
+  /// a deeper file is refused where it passes the limit.
+  static constexpr int kMaxObjectDepth = 64;
+
+  /// The file of a content path. Throws ContentError for a path that is absolute or leaves the
+  /// content folder.
   static std::filesystem::path Resolve(const std::string& contentPath);
-  /// Parses a JSON file of the content folder.
+  /// Parses a JSON file of the content folder; a directory, device or malformed file is a
+  /// ContentError.
   static Json ReadJson(const std::string& contentPath);
   static std::vector<std::string> ReadBuildList(const std::filesystem::path& contentDir);
 
@@ -70,6 +77,7 @@ class Content {
 
  private:
   static std::shared_ptr<const void> CachedAsset(const std::string& contentPath, std::type_index type,
+                                                 std::string_view typeName,
                                                  const std::function<std::shared_ptr<const void>(const Json&, LoadContext&)>& make);
 };
 
@@ -129,9 +137,10 @@ struct FieldCodec<AssetRef<T>> {
 
 template <class T>
 std::shared_ptr<const T> Content::Asset(const std::string& contentPath) {
-  auto made = CachedAsset(contentPath, typeid(T), [](const Json& fields, LoadContext& ctx) -> std::shared_ptr<const void> {
+  const std::string typeName = detail::ShortTypeName(typeid(T).name());
+  auto made = CachedAsset(contentPath, typeid(T), typeName, [&typeName](const Json& fields, LoadContext& ctx) -> std::shared_ptr<const void> {
     auto value = std::make_shared<T>();
-    ReadRecord(fields, *value, ctx, detail::ShortTypeName(typeid(T).name()));
+    ReadRecord(fields, *value, ctx, typeName);
     return value;
   });
   return std::static_pointer_cast<const T>(made);
