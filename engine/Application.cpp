@@ -24,6 +24,9 @@ Application::Application(AppConfig config)
       persistent_(std::make_unique<Scene>("KeptAcrossLoads", -1)) {
   HERD_ASSERT(current == nullptr);
   current = this;
+  // Fixed once, so a relative folder means the same place whatever the process does later.
+  std::error_code ec;
+  if (auto absolute = std::filesystem::absolute(config_.contentDir, ec); !ec) config_.contentDir = absolute.lexically_normal();
   Time::Reset();
   Input::Reset();
 }
