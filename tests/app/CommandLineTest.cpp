@@ -6,6 +6,7 @@
 
 #include "app/Options.h"
 #include "support/AppFixture.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -37,13 +38,8 @@ TEST(CommandLine, BadFlagsAreRefusedWithOneLine) {
       {{"--levels", "0"}, "herd: option '--levels' expects a whole number of at least 1, got '0'"},
       {{"--size", "big"}, "herd: option '--size' expects WIDTHxHEIGHT (at least 16x16), got 'big'"},
   };
-  for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(herd::ParseOptions(c.args, error).has_value());
-    EXPECT_EQ(error, c.error);
-  }
-  std::string error;
-  auto ok = herd::ParseOptions({"--headless", "--frames", "5", "--seed", "-3", "--size", "540x960"}, error);
+  for (const Case& c : cases) EXPECT_EQ(herd::test::ErrorOf(herd::ParseOptions(c.args)), c.error);
+  auto ok = herd::ParseOptions({"--headless", "--frames", "5", "--seed", "-3", "--size", "540x960"});
   ASSERT_TRUE(ok);
   EXPECT_TRUE(ok->headless);
   EXPECT_EQ(ok->frames, 5);
