@@ -31,17 +31,11 @@ RunnerGame* Game() { return dynamic_cast<RunnerGame*>(MapManager::instance.Get()
 
 /// Distance ahead along the path to the first obstacle in `lane`, or the look-ahead when clear.
 float ClearAhead(const LaneRunner& runner, int lane) {
-  const RunwayGenerator* runway = runner.runway.Get();
-  const engine::BezierPath* center =
-      runway && runway->PathCenterCreator() ? runway->PathCenterCreator()->Path() : nullptr;
-  if (!center || !runner.obstacles) return kLookAhead;
+  if (!runner.obstacles) return kLookAhead;
   for (float ahead = 0; ahead < kLookAhead; ahead += 0.5f) {
     const float d = runner.Distance() + ahead;
-    if (d > center->Length()) break;
-    const glm::vec3 tangent = center->TangentAtDistance(d);
-    glm::vec3 side = glm::cross(glm::vec3(0, 1, 0), tangent);
-    side = glm::dot(side, side) > 1e-8f ? glm::normalize(side) : glm::vec3(1, 0, 0);
-    const glm::vec3 at = center->PointAtDistance(d) + side * (float(lane) * runner.LaneWidth());
+    glm::vec3 at, direction;
+    if (d > runner.PathLength() || !runner.PointOnRunway(d, float(lane) * runner.LaneWidth(), at, direction)) break;
     for (const auto& placed : runner.obstacles->Obstacles()) {
       const LaneObstacle* obstacle = placed.object ? placed.object->GetComponent<LaneObstacle>() : nullptr;
       if (obstacle && obstacle->Touches(at, runner.radius + kMargin)) return ahead;

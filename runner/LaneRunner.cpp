@@ -77,14 +77,21 @@ void LaneRunner::Begin() {
   Place();
 }
 
-void LaneRunner::Place() {
+bool LaneRunner::PointOnRunway(float along, float sideOffset, glm::vec3& point, glm::vec3& direction) const {
   const engine::BezierPath* center = runway ? PathOf(runway->PathCenterCreator()) : nullptr;
-  if (!center) return;
-  const glm::vec3 tangent = center->TangentAtDistance(distance);
-  glm::vec3 side = glm::cross(glm::vec3(0, 1, 0), tangent);
+  if (!center) return false;
+  direction = center->TangentAtDistance(along);
+  glm::vec3 side = glm::cross(glm::vec3(0, 1, 0), direction);
   side = glm::dot(side, side) > 1e-8f ? glm::normalize(side) : glm::vec3(1, 0, 0);
-  transform().Position(center->PointAtDistance(distance) + side * offset);
-  transform().LookAt(transform().Position() + tangent);
+  point = center->PointAtDistance(along) + side * sideOffset;
+  return true;
+}
+
+void LaneRunner::Place() {
+  glm::vec3 point, direction;
+  if (!PointOnRunway(distance, offset, point, direction)) return;
+  transform().Position(point);
+  transform().LookAt(point + direction);
 }
 
 void LaneRunner::OnFrame() {

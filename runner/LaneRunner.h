@@ -55,6 +55,9 @@ class LaneRunner : public engine::Component {
   float LaneWidth() const { return laneWidth; }
   /// [Units: world units] Length of the centre path, 0 without one.
   float PathLength() const;
+  /// Where a runner `offset` to the right of the centre path stands at `along` on it, and the
+  /// direction it runs there; false without a centre path.
+  bool PointOnRunway(float along, float sideOffset, glm::vec3& point, glm::vec3& direction) const;
 
   static void Describe(engine::FieldList<LaneRunner>& f);
 
