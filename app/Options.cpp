@@ -32,11 +32,16 @@ std::string UsageText() {
          "  --bench-frames N      time N frames (after the script) and report simulation,\n"
          "                        scene drawing and UI drawing per frame\n"
          "  --level N             start at level index N\n"
+         "  --scene NAME          start in the scene NAME of the build list (its file name\n"
+         "                        without folder and extension: tilemap)\n"
          "  --samples N           multisampling of the picture, 0 for none (default 4; none\n"
          "                        when playing on a software renderer)\n"
          "  --data-dir DIR        where preferences are stored (also HERD_DATA_DIR)\n"
          "  --content-dir DIR     where content files are read from\n"
-         "  --help                show this text\n";
+         "  --help                show this text\n"
+         "\n"
+         "designer tools (each with --help):\n"
+         "  herd tilemap          print a generated tile map\n";
 }
 
 engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
@@ -101,6 +106,10 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
       const std::string* v = value(i, a);
       if (!v) return std::nullopt;
       (a == "--data-dir" ? o.dataDir : a == "--content-dir" ? o.contentDir : a == "--script" ? o.script : o.screenshot) = *v;
+    } else if (a == "--scene") {
+      const std::string* v = value(i, a);
+      if (!v) return std::nullopt;
+      o.scene = *v;
     } else if (a == "--size") {
       const std::string* v = value(i, a);
       if (!v) return std::nullopt;
@@ -113,10 +122,11 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
     } else if (!a.empty() && a[0] == '-') {
       error = "herd: unknown option '" + a + "' (see --help)";
       return std::nullopt;
-    } else if (o.tool.empty()) {
-      o.tool = a;
     } else {
-      o.toolArgs.push_back(a);
+      // A designer tool reads the rest of the line itself.
+      o.tool = a;
+      o.toolArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
     }
   }
   return o;

@@ -29,6 +29,8 @@ struct Options {
   std::optional<int> samples;
   /// Level index to start at (written to the preferences before the scene loads).
   std::optional<int> level;
+  /// The scene to start in, by its name in the build list; empty: scene 0.
+  std::string scene;
   /// A designer tool subcommand and its arguments.
   std::string tool;
   std::vector<std::string> toolArgs;

@@ -6,6 +6,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Options.h"
+#include "app/TileMapTool.h"
 #include "app/WindowRun.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     std::fputs(herd::UsageText().c_str(), stdout);
     return 0;
   }
+  if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
   if (!options->tool.empty()) {
     std::fprintf(stderr, "herd: unknown command '%s' (see --help)\n", options->tool.c_str());
     return 2;
@@ -78,7 +80,16 @@ int main(int argc, char** argv) {
     window = std::move(*opened);
   }
   try {
-    app.LoadSceneNow(0);
+    int scene = 0;
+    if (!options->scene.empty()) {
+      const auto found = app.BuildIndexOf(options->scene);
+      if (!found) {
+        engine::Log::Error("herd: no scene '" + options->scene + "' in the build list (see --help)");
+        return 2;
+      }
+      scene = *found;
+    }
+    app.LoadSceneNow(scene);
   } catch (const engine::ContentError& e) {
     engine::Log::Error(e.what());
     return 1;

@@ -103,6 +103,11 @@ class Window {
   struct {
     float x = 0, y = 0;
   } lastFinger_;
+  /// The primary mouse button is down, and where the mouse was last seen.
+  bool mouseHeld_ = false;
+  struct {
+    float x = 0, y = 0;
+  } lastMouse_;
   WindowHooks hooks_;
   std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> observers_;
   int nextObserverId_ = 1;

@@ -72,4 +72,19 @@ TEST(CommandLine, ABrokenSceneStopsTheProgramWithItsErrorLine) {
       << run.output;
 }
 
+TEST(CommandLine, DesignerToolsAndNamedScenesRunFromTheProgram) {
+  herd::test::TempDir data;
+  const RunResult map = RunHerd("tilemap --size 3x1 --percent 1");
+  EXPECT_EQ(map.exitCode, 0);
+  EXPECT_NE(map.output.find("#C#\ncandidates=3 accepted=2 rejected=1 free=1\n"), std::string::npos) << map.output;
+  EXPECT_EQ(RunHerd("tilemap --size 3").exitCode, 2);
+
+  const RunResult scene = RunHerd("--scene tilemap --headless --frames 3 --data-dir " + data.Path().string());
+  EXPECT_EQ(scene.exitCode, 0) << scene.output;
+  const RunResult missing = RunHerd("--scene nowhere --headless --frames 3 --data-dir " + data.Path().string());
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.output.find("herd: no scene 'nowhere' in the build list (see --help)"), std::string::npos)
+      << missing.output;
+}
+
 }  // namespace

@@ -118,6 +118,20 @@ TEST_F(WindowTest, LosingFocusReleasesAFingerStillDown) {
                                              "up 80,30 touch"}));
 }
 
+TEST_F(WindowTest, LosingFocusReleasesAMouseButtonStillDown) {
+  window->Dispatch(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+  window->Dispatch(Mouse(SDL_MOUSEMOTION, 30, 40));
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  window->Dispatch(focus);
+  window->Dispatch(Mouse(SDL_MOUSEBUTTONUP, 31, 41));  // late: the press is already over
+  window->Dispatch(focus);                              // nothing held: nothing to release
+  window->Dispatch(Mouse(SDL_MOUSEBUTTONDOWN, 5, 6));
+  window->Dispatch(Mouse(SDL_MOUSEBUTTONUP, 5, 6));
+  EXPECT_EQ(calls, (std::vector<std::string>{"down 10,20", "move 30,40", "up 30,40", "down 5,6", "up 5,6"}));
+}
+
 TEST_F(WindowTest, MouseEventsSdlMakesFromTouchesAreNotReportedTwice) {
   window->Dispatch(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));
   window->Dispatch(Mouse(SDL_MOUSEBUTTONDOWN, 80, 60, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
