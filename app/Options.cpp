@@ -38,6 +38,8 @@ std::string UsageText() {
          "                        when playing on a software renderer)\n"
          "  --data-dir DIR        where preferences are stored (also HERD_DATA_DIR)\n"
          "  --content-dir DIR     where content files are read from\n"
+         "  --verbose             diagnostic lines on the console too (they always go to\n"
+         "                        herd.log in the data folder)\n"
          "  --help                show this text\n"
          "\n"
          "designer tools (each with --help):\n"
@@ -78,6 +80,8 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
       o.help = true;
     } else if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--frames") {

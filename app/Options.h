@@ -14,6 +14,8 @@ struct Options {
   /// Frames to run before exiting (headless or screenshot); 0 runs until quit.
   int frames = 0;
   bool autoplay = false;
+  /// Diagnostic lines to the console too, not only to the log file.
+  bool verbose = false;
   int levels = 1;
   std::optional<int> seed;
   std::string dataDir;

@@ -14,6 +14,8 @@
 #ifdef HERD_WINDOW
 #include <SDL.h>
 
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/Mixer.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/UiPaint.h"
 #include "engine/window/Window.h"
@@ -83,6 +85,8 @@ struct WindowRun::Impl {
   std::unique_ptr<engine::Window> window;
   engine::SceneRenderer* renderer = nullptr;
   int pumpHook = 0;
+  /// Nothing without a sound device, and in timed or picture-only runs.
+  std::unique_ptr<engine::AudioOutput> audio;
   /// Multisampling the picture is drawn with.
   int samples = 0;
 
@@ -90,6 +94,7 @@ struct WindowRun::Impl {
 
   ~Impl() {
     if (pumpHook) app.RemoveStageHook(pumpHook);
+    audio.reset();
     // The window's closing detaches the renderer while the GL context still exists.
     const LeakCheckPause pause;
     window.reset();
@@ -113,6 +118,8 @@ struct WindowRun::Impl {
     hooks.KeyDown = [](int keycode) {
       if (auto key = KeyOf(keycode)) engine::Input::QueueKey(*key, true);
     };
+    engine::Application* application = &app;
+    hooks.FocusLost = [application] { application->Pause(true); };
     hooks.KeyUp = [](int keycode) {
       if (auto key = KeyOf(keycode)) engine::Input::QueueKey(*key, false);
     };
@@ -236,6 +243,7 @@ engine::Result<std::unique_ptr<WindowRun>> WindowRun::Open(engine::Application& 
   // The first frame (before the scene loads) shows the clear colour and warms up the driver.
   impl->renderer->DrawFrame();
   if (!scripted) impl->HookInput();
+  if (options.benchFrames == 0 && !impl->Hidden()) impl->audio = engine::AudioOutput::Open(engine::Mixer::Current());
   // Pumped after drawing, whoever steps the frames: what arrives is sampled at the next frame.
   engine::Window* window = impl->window.get();
   impl->pumpHook = app.AddStageHook(engine::FrameStage::Render, [window, &app] {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/LogRouting.h"
 #include "app/Options.h"
 #include "app/RunnerAutoplay.h"
 #include "app/RunwayTool.h"
@@ -54,23 +55,7 @@ int main(int argc, char** argv) {
   engine::Application app(config);
   // Seeded before the scene loads: the herd is drawn in the first frame.
   if (options->seed) engine::Random::Seed(static_cast<uint32_t>(*options->seed));
-  // The report is the only thing autoplay writes to stdout; warnings and errors still reach
-  // stderr.
-  int autoplaySink = -1;
-  if (options->autoplay) {
-    engine::Log::ConsoleEnabled(false);
-    autoplaySink = engine::Log::AddSink([](const engine::LogLine& line) {
-      if (line.level == engine::LogLevel::Info) return;
-      std::fprintf(stderr, "%s: %s\n", line.level == engine::LogLevel::Error ? "error" : "warning",
-                   engine::Log::RenderRichText(line.text, false).c_str());
-    });
-  }
-  struct RemoveSink {
-    int id;
-    ~RemoveSink() {
-      if (id >= 0) engine::Log::RemoveSink(id);
-    }
-  } removeSink{autoplaySink};
+  const herd::LogRouting logRouting(*options, dataDir);
   if (options->level) engine::Prefs::SetInt("levelIndex", *options->level);
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;

@@ -130,11 +130,14 @@ void AnimalTapPicker::Landed(const engine::TapReport& tap) {
     engine::Lifecycle::SendTap(picked->gameObject());
     return;
   }
+  glm::vec3 where = tap.ray.At(10);
   if (tap.hit) {
-    Ripple(tap.hit->point);
+    where = tap.hit->point;
   } else if (tap.ray.direction.y < -1e-4f) {
-    Ripple(tap.ray.At(-tap.ray.origin.y / tap.ray.direction.y));  // where it meets the ground
+    where = tap.ray.At(-tap.ray.origin.y / tap.ray.direction.y);  // where it meets the ground
   }
+  Ripple(where);
+  Missed.Raise(where);
 }
 
 void AnimalTapPicker::Ripple(const glm::vec3& where) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Registry.h"
 
@@ -33,6 +34,8 @@ class AnimalTapPicker : public engine::Component {
   /// `reachPixels` of the point; nothing when neither. Hidden or gone animals are skipped.
   static AnimalBody* Pick(const engine::Camera& camera, glm::vec2 screenPoint,
                           const std::vector<engine::Ref<AnimalBody>>& herd, float reachPixels);
+  /// Raised for every tap that picked nothing, with where it met the ground (or the scene).
+  engine::Event<const glm::vec3&> Missed;
   /// `reach` in pixels of the current screen.
   float ReachPixels() const;
 

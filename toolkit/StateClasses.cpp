@@ -1,6 +1,8 @@
 #include "toolkit/StateClasses.h"
 
-#include <iostream>
+#include "engine/Log.h"
+
+#include <string>
 #include <map>
 
 namespace Pelmor {
@@ -43,7 +45,7 @@ engine::Module StateClasses::LoadCheck() {
   if (auto module = ModuleNamed(wanted)) return *module;
   // Every machine asks; one console line per run is enough to tell why.
   static const bool told = [&] {
-    std::clog << "Could not load module '" << wanted << "': no module of that name; using the game module\n";
+    engine::Log::Info("Could not load module '" + std::string(wanted) + "': no module of that name; using the game module");
     return true;
   }();
   (void)told;

@@ -149,6 +149,7 @@ void Window::Dispatch(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         call(hooks_.Resize, static_cast<int>(event.window.data1), static_cast<int>(event.window.data2));
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) call(hooks_.FocusLost);
       // A finger lifted while the window was away never reports: release it here, or the
       // pointer would stay pressed and every later finger be ignored.
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && primaryFinger_ != -1) {

@@ -30,6 +30,8 @@ struct WindowHooks {
   std::function<void()> Quit;
   /// The new size, in window coordinates.
   std::function<void(int width, int height)> Resize;
+  /// The window stopped receiving the keyboard (another window, a call, the home screen).
+  std::function<void()> FocusLost;
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/Options.h"
@@ -45,6 +47,26 @@ TEST(CommandLine, BadFlagsAreRefusedWithOneLine) {
   EXPECT_EQ(ok->frames, 5);
   EXPECT_EQ(ok->seed, -3);
   EXPECT_EQ(ok->width, 540);
+}
+
+TEST(CommandLine, DiagnosticLinesGoToTheLogFileAndToTheConsoleOnlyWhenVerbose) {
+  const std::string diagnostic = "Could not load module 'com.pelmor'";
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+    herd::test::TempDir data;
+    const RunResult run =
+        RunHerd("--headless --frames 5 --data-dir " + data.Path().string() + (verbose ? " --verbose" : ""));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find(diagnostic) != std::string::npos, verbose) << run.output;
+    std::ifstream log(data.Path() / "herd.log");
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find(diagnostic), std::string::npos) << "the log file has every line";
+  }
+  // Errors still reach the console.
+  herd::test::TempDir data;
+  const RunResult bad = RunHerd("--headless --scene nowhere --data-dir " + data.Path().string());
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.output.find("herd: no scene 'nowhere' in the build list (see --help)"), std::string::npos) << bad.output;
 }
 
 TEST(CommandLine, HelpListsTheOptionsAndHeadlessRunsTheShippedScene) {

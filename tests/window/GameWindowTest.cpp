@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -61,9 +68,10 @@ class GameWindowTest : public ::testing::Test {
     if (!display || !*display) GTEST_SKIP() << "no display (scripts/test.sh starts a virtual one)";
   }
 
-  int RunHerd(const std::string& script, std::string& output, const std::string& extra = "") {
+  int RunHerd(const std::string& script, std::string& output, const std::string& extra = "",
+              const std::string& environment = "") {
     dir.Write("play.txt", script);
-    const std::string command = std::string(HERD_BINARY) + " --script " + Path("play.txt") + " --seed 11 --data-dir " +
+    const std::string command = environment + " " + std::string(HERD_BINARY) + " --script " + Path("play.txt") + " --seed 11 --data-dir " +
                                 Path("data") + " " + extra + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::array<char, 512> buffer{};
@@ -157,6 +165,54 @@ TEST_F(GameWindowTest, OnADesktopWindowTheCountersAndSwitchesStayOffTheArena) {
   // The fence's top and bottom rows lie inside the window.
   const int north = TopRow(wide, 600, 1200, 200, Wood);
   EXPECT_GT(north, 2);
+}
+
+/// The samples SDL's disk audio driver wrote (the device's float mono format); empty if none.
+std::vector<float> ReadSamples(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+float Peak(const std::vector<float>& samples) {
+  float peak = 0;
+  for (float s : samples) peak = std::max(peak, std::abs(s));
+  return peak;
+}
+
+TEST_F(GameWindowTest, SoundReachesTheAudioDeviceAndTheMuteSwitchSilencesIt) {
+  // Through SDL's disk driver, which writes what the device would play to a file in real time.
+  struct Case {
+    const char* name;
+    bool taps, muted;
+    float peakAbove, peakBelow;
+  };
+  const Case cases[] = {
+      {"the meadow alone is quiet", false, false, 0.003f, 0.2f},
+      {"taps, a killer's end and the tune are loud", true, false, 0.3f, 1.01f},
+      {"muted, nothing is heard", true, true, -1.0f, 1e-6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir.Path() / "data");
+    if (c.muted) {
+      engine::Prefs::Open(dir.Path() / "data");
+      engine::Prefs::SetInt("soundMuted", 1);
+      engine::Prefs::Close();
+    }
+    const std::string audio = Path("audio.raw");
+    std::filesystem::remove(audio);
+    std::string output;
+    const std::string script = c.taps ? "wait 0.5\npress Play Button\nwait 3.2\ntap-animals 30\nwait 1.6\n"
+                                      : "wait 0.5\npress Play Button\nwait 2\n";
+    ASSERT_EQ(RunHerd(script, output, "", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + audio), 0) << output;
+    const std::vector<float> samples = ReadSamples(audio);
+    ASSERT_GT(samples.size(), 44100u / 2) << "the device played for a while";
+    EXPECT_GT(Peak(samples), c.peakAbove);
+    EXPECT_LT(Peak(samples), c.peakBelow);
+  }
 }
 
 TEST_F(GameWindowTest, AScriptThatCannotGoOnStopsWithItsLine) {

@@ -1,0 +1,79 @@
+#include "puzzle/HerdSounds.h"
+
+#include "animals/AnimalBody.h"
+#include "engine/Application.h"
+#include "engine/Prefs.h"
+#include "engine/Time.h"
+#include "engine/audio/Mixer.h"
+#include "engine/ui/UiToggle.h"
+#include "puzzle/AnimalTapPicker.h"
+#include "puzzle/PuzzleManager.h"
+#include "toolkit/EventManager.h"
+
+HERD_REGISTER_COMPONENT(engine::Module::Game, HerdSounds);
+
+void HerdSounds::Describe(engine::FieldList<HerdSounds>& f) {
+  f.Field("muteToggle", &HerdSounds::muteToggle)
+      .Field("endDelay", &HerdSounds::endDelay)
+      .Field("ambientVolume", &HerdSounds::ambientVolume);
+}
+
+namespace {
+constexpr const char* kMutedKey = "soundMuted";
+}
+
+void HerdSounds::OnCreate() {
+  tap_ = SoundSynth::Tap();
+  miss_ = SoundSynth::Miss();
+  killerDeath_ = SoundSynth::KillerDeath();
+  meal_ = SoundSynth::Meal();
+  win_ = SoundSynth::Win();
+  loss_ = SoundSynth::Loss();
+  ambient_ = SoundSynth::Ambient();
+}
+
+void HerdSounds::OnFirstFrame() {
+  const bool muted = engine::Prefs::GetInt(kMutedKey) > 0;
+  engine::Mixer::Current().Muted(muted);
+  if (engine::UiToggle* toggle = muteToggle ? muteToggle->GetComponent<engine::UiToggle>() : nullptr) {
+    toggle->SetIsOnWithoutNotify(!muted);
+    toggle->OnValueChanged.AddListener(*this, [this](bool on) { SetMuted(!on); });
+  }
+  ambientVoice_ = engine::Mixer::Current().Play(ambient_, ambientVolume, true);
+
+  using Pelmor::EventManager;
+  EventManager::EnemyInfo.AddListener(*this, [this](const EventManager::TransformRef&) { Play(tap_, 0.8f); });
+  EventManager::EnemyDeath.AddListener(*this, [this](const EventManager::TransformRef& animal) {
+    const AnimalBody* body = animal ? animal->gameObject().GetComponent<AnimalBody>() : nullptr;
+    Play(body && body->killer ? killerDeath_ : meal_);
+  });
+  if (auto* picker = engine::Application::Current().FindFirst<AnimalTapPicker>())
+    picker->Missed.AddListener(*this, [this](const glm::vec3&) { Play(miss_, 0.7f); });
+}
+
+void HerdSounds::OnFrame() {
+  const auto* game = engine::Application::Current().FindFirst<PuzzleManager>();
+  const std::optional<bool> result = game ? game->Result() : std::nullopt;
+  if (!result) {
+    endPlayed_ = false;
+    sinceEnd_ = 0;
+    return;
+  }
+  if (endPlayed_) return;
+  sinceEnd_ += engine::Time::DeltaTime();
+  if (sinceEnd_ < endDelay) return;
+  endPlayed_ = true;
+  Play(*result ? win_ : loss_, 0.9f);
+}
+
+void HerdSounds::OnDestroyed() {
+  // The mixer outlives the scene: the meadow of a reloaded scene starts afresh.
+  if (engine::Application::Exists()) engine::Mixer::Current().StopAll();
+}
+
+void HerdSounds::Play(const SoundSynth::Clip& clip, float volume) { engine::Mixer::Current().Play(clip, volume); }
+
+void HerdSounds::SetMuted(bool muted) {
+  engine::Mixer::Current().Muted(muted);
+  engine::Prefs::SetInt(kMutedKey, muted ? 1 : 0);
+}

@@ -1,0 +1,148 @@
+#include "puzzle/SoundSynth.h"
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace SoundSynth {
+namespace {
+
+constexpr float kRate = static_cast<float>(engine::Mixer::Rate);
+constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
+
+/// A small linear-congruential noise source: the same samples on every run.
+struct Noise {
+  uint32_t state;
+  float Next() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 23) - 1.0f;
+  }
+};
+
+std::vector<float> Silence(float seconds) { return std::vector<float>(static_cast<size_t>(seconds * kRate), 0.0f); }
+
+/// Adds a tone sweeping from `from` to `to` Hz with a fast attack and an exponential decay.
+void AddTone(std::vector<float>& out, float start, float length, float from, float to, float gain, float decay,
+             bool square = false) {
+  const size_t first = static_cast<size_t>(start * kRate);
+  const size_t count = static_cast<size_t>(length * kRate);
+  float phase = 0;
+  for (size_t i = 0; i < count && first + i < out.size(); ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const float frequency = from + (to - from) * (t / length);
+    phase += kTau * frequency / kRate;
+    const float attack = std::min(1.0f, t / 0.004f);
+    const float envelope = attack * std::exp(-t * decay) * std::min(1.0f, (length - t) / 0.01f);
+    float wave = std::sin(phase);
+    if (square) wave = std::tanh(wave * 3.0f);
+    out[first + i] += wave * gain * envelope;
+  }
+}
+
+/// Adds low-passed noise with a decay: breath, crunch, wind.
+void AddNoise(std::vector<float>& out, float start, float length, float gain, float decay, float smoothing,
+              uint32_t seed) {
+  Noise noise{seed};
+  const size_t first = static_cast<size_t>(start * kRate);
+  const size_t count = static_cast<size_t>(length * kRate);
+  float low = 0;
+  for (size_t i = 0; i < count && first + i < out.size(); ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    low += (noise.Next() - low) * smoothing;
+    const float envelope = std::min(1.0f, t / 0.003f) * std::exp(-t * decay) * std::min(1.0f, (length - t) / 0.01f);
+    out[first + i] += low * gain * envelope;
+  }
+}
+
+Clip Make(std::vector<float> samples) {
+  auto clip = std::make_shared<engine::SoundClip>();
+  clip->samples = std::move(samples);
+  return clip;
+}
+
+float Note(int semitonesFromA4) { return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f); }
+
+}  // namespace
+
+Clip Tap() {
+  auto s = Silence(0.18f);
+  AddTone(s, 0, 0.18f, 720, 380, 0.55f, 22);
+  AddNoise(s, 0, 0.03f, 0.25f, 90, 0.5f, 7);
+  return Make(std::move(s));
+}
+
+Clip Miss() {
+  auto s = Silence(0.09f);
+  AddTone(s, 0, 0.09f, 260, 200, 0.3f, 45);
+  return Make(std::move(s));
+}
+
+Clip KillerDeath() {
+  auto s = Silence(0.6f);
+  AddTone(s, 0, 0.5f, 520, 90, 0.45f, 4, true);
+  AddTone(s, 0.02f, 0.35f, 90, 45, 0.6f, 9);
+  AddNoise(s, 0, 0.25f, 0.35f, 14, 0.2f, 11);
+  return Make(std::move(s));
+}
+
+Clip Meal() {
+  auto s = Silence(0.42f);
+  for (float at : {0.0f, 0.2f}) {
+    AddNoise(s, at, 0.14f, 0.55f, 28, 0.35f, 23 + static_cast<uint32_t>(at * 100));
+    AddTone(s, at, 0.12f, 140, 80, 0.35f, 30);
+  }
+  return Make(std::move(s));
+}
+
+Clip Win() {
+  auto s = Silence(1.3f);
+  const int notes[] = {3, 7, 10, 15};  // C, E, G, C above A4
+  for (int i = 0; i < 4; ++i) {
+    const float f = Note(notes[i]);
+    AddTone(s, 0.12f * static_cast<float>(i), i == 3 ? 0.9f : 0.3f, f, f, 0.32f, i == 3 ? 3.0f : 7.0f);
+    AddTone(s, 0.12f * static_cast<float>(i), i == 3 ? 0.9f : 0.3f, f * 2, f * 2, 0.08f, 6);
+  }
+  return Make(std::move(s));
+}
+
+Clip Loss() {
+  auto s = Silence(1.4f);
+  const int notes[] = {-2, -5, -9, -14};  // G, E, C, G below, minor turn
+  for (int i = 0; i < 4; ++i) {
+    const float f = Note(notes[i]);
+    AddTone(s, 0.22f * static_cast<float>(i), i == 3 ? 0.75f : 0.3f, f, i == 3 ? f * 0.94f : f, 0.3f, 3.5f, true);
+  }
+  return Make(std::move(s));
+}
+
+Clip Ambient() {
+  const float length = 6.0f;
+  auto s = Silence(length);
+  // Wind: very low-passed noise whose loudness swells slowly, whole cycles over the loop.
+  Noise noise{31};
+  float low = 0, lower = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    low += (noise.Next() - low) * 0.02f;
+    lower += (low - lower) * 0.05f;
+    const float swell = 0.6f + 0.4f * std::sin(kTau * t / length * 2.0f);
+    s[i] += lower * 0.5f * swell;
+  }
+  // Two far birds.
+  for (float at : {1.3f, 4.1f}) {
+    AddTone(s, at, 0.12f, 2600, 3400, 0.025f, 14);
+    AddTone(s, at + 0.16f, 0.1f, 3000, 3600, 0.02f, 16);
+  }
+  // The wind's filters start from rest: fade the first and last moments into each other.
+  const size_t fade = static_cast<size_t>(0.3f * kRate);
+  for (size_t i = 0; i < fade; ++i) {
+    const float w = static_cast<float>(i) / static_cast<float>(fade);
+    const float head = s[i], tail = s[s.size() - fade + i];
+    s[i] = head * w + tail * (1 - w);
+  }
+  s.resize(s.size() - fade);
+  return Make(std::move(s));
+}
+
+}  // namespace SoundSynth
