@@ -117,5 +117,15 @@ TEST_F(ScreensFlowTest, ALostLevelShowsItsResultAndReplaysTheSameIndex) {
   EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 0);
 }
 
+TEST_F(ScreensFlowTest, TheFirstStartShowsTheHintUntilPlayHasStartedOnce) {
+  LoadLevel(0, 5);
+  EXPECT_TRUE(Shown("Screens/Start Screen/First Hint"));
+  PressButton("Screens/Start Screen/Play Button");
+  EXPECT_EQ(engine::Prefs::GetInt("hintSeen"), 1);
+  LoadLevel(0, 5);  // the next start, progress kept
+  EXPECT_TRUE(Shown("Screens/Start Screen"));
+  EXPECT_FALSE(Shown("Screens/Start Screen/First Hint"));
+}
+
 }  // namespace
 }  // namespace herd::test

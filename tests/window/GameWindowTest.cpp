@@ -113,7 +113,7 @@ TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen
   // Start screen: the green play button (520x160 canvas units, 100 below the centre), the white
   // title above it, the scene dimmed under the overlay.
   EXPECT_TRUE(Near(At(start, 160, 560), {64, 158, 77}));
-  EXPECT_GT(Count(start, 160, 230, 380, 310, White), 300) << "title";
+  EXPECT_GT(Count(start, 160, 270, 380, 350, White), 300) << "title";
 
   // In play: the arena (grass inside a wooden fence) with the herd on it, below the counters.
   EXPECT_GE(TopRow(play, 240, 300, 10, Wood), 140) << "the north fence is below the icons";
@@ -127,7 +127,9 @@ TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen
   EXPECT_GT(Count(play, 230, 10, 310, 75, Red), 800) << "killer icon";
   EXPECT_GT(Count(play, 200, 80, 340, 135, White), 1200) << "allowance icons";
   // The camera switches at the bottom left: follow on, the farmer switch still off.
-  EXPECT_LT(Count(start, 0, 800, 360, 960, White), 100) << "switches wait off-screen until play";
+  EXPECT_LT(Count(start, 0, 885, 360, 960, White), 100) << "switches wait off-screen until play";
+  // The first start explains the killers and the two rows of icons, below the play button.
+  EXPECT_GT(Count(start, 20, 680, 520, 860, Red), 400) << "the hint's killer icon";
   EXPECT_GT(Count(play, 30, 820, 340, 940, White), 800) << "switch knobs and labels";
   // The level being played, at the bottom right.
   EXPECT_GT(Count(play, 350, 890, 530, 945, White), 150) << "level number";

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+#include "engine/Registry.h"
+
+/// What a level's big moments look like: a found killer bursts into red shards (an innocent
+/// only hops), and a saved herd gets a shower of confetti over the arena once the level is won.
+/// The pieces are small meshes under this object that fly, shrink and go. Its own seeded draws
+/// leave the game's random sequence alone.
+class HerdEffects : public engine::Component {
+ public:
+  /// Shards of one killer's burst.
+  int shards = 14;
+  /// Confetti pieces of the win.
+  int confetti = 60;
+  /// [Units: m] Half the width and depth of the area the confetti falls on.
+  glm::vec2 confettiArea{4, 5.5f};
+
+  /// Pieces flying now.
+  int Pieces() const;
+
+  static void Describe(engine::FieldList<HerdEffects>& f);
+
+ protected:
+  void OnFirstFrame() override;
+  void OnFrame() override;
+
+ private:
+  void Burst(const glm::vec3& at);
+  void Celebrate();
+  void Piece(const glm::vec3& from, const glm::vec3& to, const glm::vec4& colour, float size, float seconds, bool falls);
+  float Draw();
+
+  uint32_t seed_ = 2024;
+  bool celebrated_ = false;
+};

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "puzzle/HerdEffects.h"
+#include "support/PuzzleScene.h"
+
+namespace herd::test {
+namespace {
+
+class HerdEffectsTest : public PuzzleSceneTest {
+ protected:
+  HerdEffects& Effects() { return *app->ActiveScene().Find("Effects")->GetComponent<HerdEffects>(); }
+};
+
+TEST_F(HerdEffectsTest, AFoundKillerBurstsAnInnocentDoesNotAndAWinRainsConfetti) {
+  LoadLevel(8);  // two killers
+  StartPlayAndLand();
+  Tap(*Normals().at(0));
+  Step();
+  EXPECT_EQ(Effects().Pieces(), 0) << "an innocent only hops";
+  Tap(*Killers().at(0));
+  Step();
+  EXPECT_EQ(Effects().Pieces(), Effects().shards);
+  RunFor(1.0f);
+  EXPECT_EQ(Effects().Pieces(), 0) << "the shards are gone";
+  Tap(*Killers().at(0));  // the last one: the herd is saved
+  Step(2);
+  EXPECT_EQ(Effects().Pieces(), Effects().shards + Effects().confetti);
+  RunFor(3.5f);
+  EXPECT_EQ(Effects().Pieces(), 0);
+}
+
+TEST_F(HerdEffectsTest, ALostLevelHasNoConfetti) {
+  LoadLevel(0);
+  StartPlayAndLand();
+  for (AnimalBody* a : Normals()) a->CurrentState(AnimalType::Dead);  // eaten, as far as the counts go
+  Step(2);
+  ASSERT_TRUE(Game().Result().has_value());
+  EXPECT_FALSE(*Game().Result());
+  EXPECT_EQ(Effects().Pieces(), 0);
+}
+
+}  // namespace
+}  // namespace herd::test
