@@ -1,14 +1,18 @@
 #include "app/LogRouting.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "engine/Log.h"
 
 namespace herd {
 
 LogRouting::LogRouting(const Options& options, const std::filesystem::path& dataDir) {
-  engine::Log::OpenFile((dataDir / "herd.log").string());
-  if (options.verbose && !options.autoplay) return;  // the console sink shows everything
+  const std::filesystem::path file = dataDir / "herd.log";
+  engine::Log::OpenFile(file.string());
+  if (options.verbose && !options.autoplay) return;  // the console shows everything
+  clogFile_.open(file, std::ios::app);
+  if (clogFile_) clogWas_ = std::clog.rdbuf(clogFile_.rdbuf());
   engine::Log::ConsoleEnabled(false);
   if (options.autoplay) {
     sink_ = engine::Log::AddSink([](const engine::LogLine& line) {
@@ -25,6 +29,7 @@ LogRouting::LogRouting(const Options& options, const std::filesystem::path& data
 
 LogRouting::~LogRouting() {
   if (sink_ >= 0) engine::Log::RemoveSink(sink_);
+  if (clogWas_) std::clog.rdbuf(clogWas_);
   engine::Log::ConsoleEnabled(true);
 }
 

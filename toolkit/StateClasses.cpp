@@ -1,8 +1,6 @@
 #include "toolkit/StateClasses.h"
 
-#include "engine/Log.h"
-
-#include <string>
+#include <iostream>
 #include <map>
 
 namespace Pelmor {
@@ -45,7 +43,7 @@ engine::Module StateClasses::LoadCheck() {
   if (auto module = ModuleNamed(wanted)) return *module;
   // Every machine asks; one console line per run is enough to tell why.
   static const bool told = [&] {
-    engine::Log::Info("Could not load module '" + std::string(wanted) + "': no module of that name; using the game module");
+    std::clog << "Could not load module '" << wanted << "': no module of that name; using the game module\n";
     return true;
   }();
   (void)told;
