@@ -6,7 +6,11 @@
 #include <stb_image_write.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace engine {
 
@@ -42,11 +46,30 @@ bool Image::SavePng(const Image& image, const std::string& path, std::string* er
     if (error) *error = "cannot write image '" + path + "': the picture is empty or malformed";
     return false;
   }
-  if (!stbi_write_png(path.c_str(), image.Width, image.Height, 4, image.Rgba.data(), image.Width * 4)) {
-    if (error) *error = "cannot write image '" + path + "': " + std::strerror(errno);
+  // Encoded in memory and written here: stb's own file writer does not check its writes, so a
+  // full disk would leave a cut-off file reported as written.
+  std::vector<unsigned char> png;
+  const int encoded = stbi_write_png_to_func(
+      [](void* out, void* data, int size) {
+        auto* bytes = static_cast<unsigned char*>(data);
+        static_cast<std::vector<unsigned char>*>(out)->insert(static_cast<std::vector<unsigned char>*>(out)->end(), bytes, bytes + size);
+      },
+      &png, image.Width, image.Height, 4, image.Rgba.data(), image.Width * 4);
+  auto fail = [&](const char* why) {
+    if (error) *error = "cannot write image '" + path + "': " + why;
     return false;
-  }
-  return true;
+  };
+  if (!encoded) return fail("the picture could not be encoded");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return fail(std::strerror(errno));
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size() && std::fflush(file) == 0;
+  const int writeErrno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return true;
+  // No cut-off picture is left behind; a device named as the file is left alone.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+  return fail(std::strerror(written ? errno : writeErrno));
 }
 
 }  // namespace engine
