@@ -13,6 +13,9 @@ bool ParseInt(const std::string& text, int& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+/// ParseOptions's body: nullopt, with `error` set, for a bad flag.
+std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error);
+
 }  // namespace
 
 std::string UsageText() {
@@ -44,7 +47,16 @@ std::string UsageText() {
          "  herd tilemap          print a generated tile map\n";
 }
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
+  std::string error;
+  std::optional<Options> options = Parse(args, error);
+  if (!options) return engine::Failure{error};
+  return *options;
+}
+
+namespace {
+
+std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error) {
   Options o;
   auto value = [&](size_t& i, const std::string& flag) -> const std::string* {
     if (i + 1 >= args.size()) {
@@ -137,4 +149,5 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   return o;
 }
 
+}  // namespace
 }  // namespace herd

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Result.h"
+
 namespace herd {
 
 /// The command line of `herd`.
@@ -34,8 +36,8 @@ struct Options {
   std::vector<std::string> toolArgs;
 };
 
-/// Parses argv. On a bad flag returns nullopt and sets `error` to one line naming it.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+/// Parses argv. A bad flag fails with one line naming it.
+engine::Result<Options> ParseOptions(const std::vector<std::string>& args);
 std::string UsageText();
 
 }  // namespace herd

@@ -17,10 +17,9 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string error;
-  auto options = herd::ParseOptions(args, error);
+  auto options = herd::ParseOptions(args);
   if (!options) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", options.Error().c_str());
     return 2;
   }
   if (options->help) {
@@ -74,11 +73,12 @@ int main(int argc, char** argv) {
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;
   if (!headless) {
-    window = herd::WindowRun::Open(app, *options, error);
-    if (!window) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+    auto opened = herd::WindowRun::Open(app, *options);
+    if (!opened) {
+      std::fprintf(stderr, "%s\n", opened.Error().c_str());
       return 1;
     }
+    window = std::move(*opened);
   }
   try {
     int scene = 0;

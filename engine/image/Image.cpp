@@ -26,12 +26,11 @@ std::uint32_t Image::Pixel(int x, int y) const {
          std::uint32_t{p[3]};
 }
 
-std::optional<Image> Image::Load(const std::string& path, std::string* error) {
+Result<Image> Image::Load(const std::string& path) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!data) {
-    if (error) *error = "cannot read image '" + path + "': " + stbi_failure_reason();
-    return std::nullopt;
+    return Failure{"cannot read image '" + path + "': " + stbi_failure_reason()};
   }
   Image image;
   image.Width = w;
@@ -41,10 +40,9 @@ std::optional<Image> Image::Load(const std::string& path, std::string* error) {
   return image;
 }
 
-bool Image::SavePng(const Image& image, const std::string& path, std::string* error) {
+Result<void> Image::SavePng(const Image& image, const std::string& path) {
   if (image.Empty() || image.Rgba.size() != static_cast<std::size_t>(image.Width) * image.Height * 4) {
-    if (error) *error = "cannot write image '" + path + "': the picture is empty or malformed";
-    return false;
+    return Failure{"cannot write image '" + path + "': the picture is empty or malformed"};
   }
   // Encoded in memory and written here: stb's own file writer does not check its writes, so a
   // full disk would leave a cut-off file reported as written.
@@ -55,17 +53,14 @@ bool Image::SavePng(const Image& image, const std::string& path, std::string* er
         static_cast<std::vector<unsigned char>*>(out)->insert(static_cast<std::vector<unsigned char>*>(out)->end(), bytes, bytes + size);
       },
       &png, image.Width, image.Height, 4, image.Rgba.data(), image.Width * 4);
-  auto fail = [&](const char* why) {
-    if (error) *error = "cannot write image '" + path + "': " + why;
-    return false;
-  };
+  auto fail = [&](const char* why) { return Failure{"cannot write image '" + path + "': " + why}; };
   if (!encoded) return fail("the picture could not be encoded");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return fail(std::strerror(errno));
   const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size() && std::fflush(file) == 0;
   const int writeErrno = errno;
   const bool closed = std::fclose(file) == 0;
-  if (written && closed) return true;
+  if (written && closed) return {};
   // No cut-off picture is left behind; a device named as the file is left alone.
   std::error_code ec;
   if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);

@@ -44,11 +44,8 @@ PointerButton ButtonOf(Uint8 sdlButton, bool* known) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
-  auto fail = [&](std::string why) {
-    if (error) *error = "cannot open the window: " + why;
-    return nullptr;
-  };
+Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
+  auto fail = [](std::string why) { return Failure{"cannot open the window: " + why}; };
   if (options.Width <= 0 || options.Height <= 0)
     return fail("size " + std::to_string(options.Width) + "x" + std::to_string(options.Height) +
                 " is not positive");

@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/Event.h"
+#include "engine/Result.h"
 #include "engine/window/WindowHooks.h"
 
 struct SDL_Window;
@@ -43,8 +44,8 @@ struct WindowOptions {
 /// entry points loaded through libepoxy.
 class Window {
  public:
-  /// Opens the window, or returns nothing with one line in `error` saying why.
-  static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
+  /// Opens the window, or fails with one line saying why.
+  static Result<std::unique_ptr<Window>> Open(const WindowOptions& options);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

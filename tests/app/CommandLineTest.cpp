@@ -6,6 +6,7 @@
 
 #include "app/Options.h"
 #include "support/AppFixture.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -43,13 +44,8 @@ TEST(CommandLine, BadFlagsAreRefusedWithOneLine) {
       {{"--script", "/"}, "herd: option '--script' expects a file, got the folder '/'"},
       {{"--screenshot", "/tmp"}, "herd: option '--screenshot' expects a file, got the folder '/tmp'"},
   };
-  for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(herd::ParseOptions(c.args, error).has_value());
-    EXPECT_EQ(error, c.error);
-  }
-  std::string error;
-  auto ok = herd::ParseOptions({"--headless", "--frames", "5", "--seed", "-3", "--size", "540x960"}, error);
+  for (const Case& c : cases) EXPECT_EQ(herd::test::ErrorOf(herd::ParseOptions(c.args)), c.error);
+  auto ok = herd::ParseOptions({"--headless", "--frames", "5", "--seed", "-3", "--size", "540x960"});
   ASSERT_TRUE(ok);
   EXPECT_TRUE(ok->headless);
   EXPECT_EQ(ok->frames, 5);

@@ -8,6 +8,7 @@
 
 #include "engine/window/Window.h"
 #include "render/GlTestContext.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HERD_REQUIRE_GL();
-    window = herd_test::SharedGlWindow();
+    window = herd::test::SharedGlWindow();
     saved = window->Hooks();
     auto pointer = [this](const char* what) {
       return [this, what](const engine::PointerEvent& e) {
@@ -188,9 +189,8 @@ TEST(WindowOpen, RefusesANonPositiveSize) {
   engine::WindowOptions options;
   options.Width = 0;
   options.Hidden = true;
-  std::string error;
-  EXPECT_EQ(engine::Window::Open(options, &error), nullptr);
-  EXPECT_EQ(error, "cannot open the window: size 0x720 is not positive");
+  EXPECT_EQ(herd::test::ErrorOf(engine::Window::Open(options)),
+            "cannot open the window: size 0x720 is not positive");
 }
 
 TEST(WindowOpen, AVisibleWindowWithoutADisplayIsRefused) {
@@ -199,9 +199,7 @@ TEST(WindowOpen, AVisibleWindowWithoutADisplayIsRefused) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if ((display && *display) || (wayland && *wayland) || driver) GTEST_SKIP() << "a display is set";
   engine::WindowOptions options;
-  std::string error;
-  EXPECT_EQ(engine::Window::Open(options, &error), nullptr);
-  EXPECT_EQ(error,
+  EXPECT_EQ(herd::test::ErrorOf(engine::Window::Open(options)),
             "cannot open the window: no display to show it on (DISPLAY is not set); use --headless or "
             "--screenshot");
 }
