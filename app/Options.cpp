@@ -36,7 +36,7 @@ std::string UsageText() {
          "                        scene drawing and UI drawing per frame\n"
          "  --level N             start at level index N\n"
          "  --scene NAME          start in the scene NAME of the build list (its file name\n"
-         "                        without folder and extension: tilemap)\n"
+         "                        without folder and extension: tilemap, runner)\n"
          "  --samples N           multisampling of the picture, 0 for none (default 4; none\n"
          "                        when playing on a software renderer)\n"
          "  --data-dir DIR        where preferences are stored (also HERD_DATA_DIR)\n"
@@ -44,7 +44,8 @@ std::string UsageText() {
          "  --help                show this text\n"
          "\n"
          "designer tools (each with --help):\n"
-         "  herd tilemap          print a generated tile map\n";
+         "  herd tilemap          print a generated tile map\n"
+         "  herd runway           print the runway the runner scene lays\n";
 }
 
 engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
