@@ -107,10 +107,7 @@ struct BareHerd::Impl {
     std::vector<engine::NavAgent*> agents = app.FindAll<engine::NavAgent>();
     crowd->init(std::max<int>(int(agents.size()), 1), std::max(engine::NavSurface::Current().Settings().agentRadius, 0.5f), mesh);
     dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(0);
-    avoidance.velBias = 0.5f;
-    avoidance.adaptiveDivs = 5;
-    avoidance.adaptiveRings = 2;
-    avoidance.adaptiveDepth = 1;
+    engine::NavSurface::TuneAvoidance(avoidance);
     crowd->setObstacleAvoidanceParams(0, &avoidance);
 
     for (engine::BoxCollider* box : app.FindAll<engine::BoxCollider>()) {
