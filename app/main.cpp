@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalyticsFeed.h"
 #include "app/Autoplay.h"
 #include "app/Options.h"
 #include "app/WindowRun.h"
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::fputs(herd::UsageText().c_str(), stdout);
     return 0;
+  }
+  if (options->tool == "analytics-feed") {
+    engine::Prefs::Open(options->dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options->dataDir));
+    return herd::RunAnalyticsFeed(options->toolArgs);
   }
   if (!options->tool.empty()) {
     std::fprintf(stderr, "herd: unknown command '%s' (see --help)\n", options->tool.c_str());
