@@ -7,6 +7,7 @@
 #include "app/AnalyticsFeed.h"
 #include "app/Autoplay.h"
 #include "app/Options.h"
+#include "app/TileMapTool.h"
 #include "app/WindowRun.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
@@ -16,10 +17,9 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string error;
-  auto options = herd::ParseOptions(args, error);
+  auto options = herd::ParseOptions(args);
   if (!options) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", options.Error().c_str());
     return 2;
   }
   if (options->help) {
@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     engine::Prefs::Open(options->dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options->dataDir));
     return herd::RunAnalyticsFeed(options->toolArgs);
   }
+  if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
   if (!options->tool.empty()) {
     std::fprintf(stderr, "herd: unknown command '%s' (see --help)\n", options->tool.c_str());
     return 2;
@@ -76,14 +77,24 @@ int main(int argc, char** argv) {
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;
   if (!headless) {
-    window = herd::WindowRun::Open(app, *options, error);
-    if (!window) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+    auto opened = herd::WindowRun::Open(app, *options);
+    if (!opened) {
+      std::fprintf(stderr, "%s\n", opened.Error().c_str());
       return 1;
     }
+    window = std::move(*opened);
   }
   try {
-    app.LoadSceneNow(0);
+    int scene = 0;
+    if (!options->scene.empty()) {
+      const auto found = app.BuildIndexOf(options->scene);
+      if (!found) {
+        engine::Log::Error("herd: no scene '" + options->scene + "' in the build list (see --help)");
+        return 2;
+      }
+      scene = *found;
+    }
+    app.LoadSceneNow(scene);
   } catch (const engine::ContentError& e) {
     engine::Log::Error(e.what());
     return 1;
