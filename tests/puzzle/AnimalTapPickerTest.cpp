@@ -41,7 +41,7 @@ class AnimalTapPickerTest : public PuzzleSceneTest {
     }
     ASSERT_TRUE(cow);
     Step();  // colliders follow the new places
-    // The hub is static: the listener must go with the fixture, or later tests call into freed memory.
+    // The hub outlives the fixture: the listener goes with it.
     listener = Pelmor::EventManager::EnemyInfo.AddListener([this](const Pelmor::EventManager::TransformRef& t) {
       tapped.push_back(t ? &t->gameObject() : nullptr);
     });
@@ -60,8 +60,8 @@ class AnimalTapPickerTest : public PuzzleSceneTest {
   }
 
   AnimalBody* cow = nullptr;
-  int listener = 0;
   std::vector<engine::GameObject*> tapped;
+  int listener = 0;
 };
 
 TEST_F(AnimalTapPickerTest, ATapPicksTheAnimalWhoseBodyIsUnderOrBesideTheFinger) {
