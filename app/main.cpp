@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalyticsFeed.h"
 #include "app/Autoplay.h"
+#include "app/ContentLocation.h"
 #include "app/LogRouting.h"
 #include "app/Options.h"
 #include "app/RunnerAutoplay.h"
@@ -16,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "puzzle/LevelControllerPuzzle.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -27,6 +30,10 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::fputs(herd::UsageText().c_str(), stdout);
     return 0;
+  }
+  if (options->tool == "analytics-feed") {
+    engine::Prefs::Open(options->dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options->dataDir));
+    return herd::RunAnalyticsFeed(options->toolArgs);
   }
   if (options->tool == "runway") return herd::RunRunwayTool(options->toolArgs, std::cout, std::cerr);
   if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
@@ -51,12 +58,12 @@ int main(int argc, char** argv) {
   } closePrefs;
 
   engine::AppConfig config;
-  if (!options->contentDir.empty()) config.contentDir = options->contentDir;
+  config.contentDir = options->contentDir.empty() ? herd::DefaultContentDir() : std::filesystem::path(options->contentDir);
   engine::Application app(config);
   // Seeded before the scene loads: the herd is drawn in the first frame.
   if (options->seed) engine::Random::Seed(static_cast<uint32_t>(*options->seed));
   const herd::LogRouting logRouting(*options, dataDir);
-  if (options->level) engine::Prefs::SetInt("levelIndex", *options->level);
+  LevelControllerPuzzle::StartLevel = options->level;
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;
   if (!headless) {
