@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "puzzle/LevelControllerPuzzle.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
       if (id >= 0) engine::Log::RemoveSink(id);
     }
   } removeSink{autoplaySink};
-  if (options->level) engine::Prefs::SetInt("levelIndex", *options->level);
+  LevelControllerPuzzle::StartLevel = options->level;
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;
   if (!headless) {
