@@ -18,7 +18,8 @@ struct ToolRun {
 class RunwayToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The tool runs on the in-memory store, which earlier tests of this process may have filled.
+    // The in-memory preferences may hold a level index left by an earlier test; the tool's
+    // level controller would restore it.
     engine::Prefs::DeleteAll();
     dir.Write("build.json", R"({"scenes": ["scenes/runner.json"]})");
     dir.Write("templates/runner/turn.json", R"({"name": "Turn", "children": [
