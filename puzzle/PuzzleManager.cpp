@@ -171,8 +171,8 @@ void PuzzleManager::LevelUp() { LevelControllerPuzzle::instance->LevelUp(); }
 
 void PuzzleManager::GameNext(bool) {
   if (!reloadScene) {
-    // Pending delayed calls (a prey's death) must not reach a copy after it went back to the pool.
-    engine::Tweens::KillAll();
+    // Only the level's tweens stop: the pool's recycle ends each copy's own (its fall, its
+    // shrink, a meal's delayed death); the scene's decor and screens go on moving.
     ReturnHerd();
     LevelControllerPuzzle::instance->BuildLevel();
     return;
