@@ -70,7 +70,9 @@ TEST(CommandLine, DiagnosticLinesGoToTheLogFileAndToTheConsoleOnlyWhenVerbose) {
     std::ifstream log(data.Path() / "herd.log");
     const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(logged.find(screen), std::string::npos) << "the log file has every line";
-    if (!verbose) EXPECT_NE(logged.find(module), std::string::npos);
+    if (!verbose) {
+      EXPECT_NE(logged.find(module), std::string::npos);
+    }
   }
   // Errors still reach the console.
   herd::test::TempDir data;
