@@ -6,6 +6,8 @@
 
 #include "app/Autoplay.h"
 #include "app/Options.h"
+#include "app/RunnerAutoplay.h"
+#include "app/RunwayTool.h"
 #include "app/TileMapTool.h"
 #include "app/WindowRun.h"
 #include "engine/Application.h"
@@ -13,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "puzzle/LevelControllerPuzzle.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -25,6 +28,7 @@ int main(int argc, char** argv) {
     std::fputs(herd::UsageText().c_str(), stdout);
     return 0;
   }
+  if (options->tool == "runway") return herd::RunRunwayTool(options->toolArgs, std::cout, std::cerr);
   if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
   if (!options->tool.empty()) {
     std::fprintf(stderr, "herd: unknown command '%s' (see --help)\n", options->tool.c_str());
@@ -68,7 +72,7 @@ int main(int argc, char** argv) {
       if (id >= 0) engine::Log::RemoveSink(id);
     }
   } removeSink{autoplaySink};
-  if (options->level) engine::Prefs::SetInt("levelIndex", *options->level);
+  LevelControllerPuzzle::StartLevel = options->level;
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;
   if (!headless) {
@@ -94,6 +98,8 @@ int main(int argc, char** argv) {
     engine::Log::Error(e.what());
     return 1;
   }
+  if (options->autoplay && herd::RunnerAutoplay::Plays(app))
+    return herd::RunnerAutoplay(app).Run(options->levels, std::cout) ? 0 : 1;
   if (options->autoplay) {
     std::optional<uint32_t> seed;
     if (options->seed) seed = static_cast<uint32_t>(*options->seed);
