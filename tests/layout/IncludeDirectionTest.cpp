@@ -33,6 +33,7 @@ const char* NameOf(Layer layer) {
 /// another game folder runs the wrong way (or starts a cycle).
 const std::map<std::string, std::set<std::string>> kGameFolderUses = {
     {"puzzle", {"animals"}},
+    {"runner", {"input"}},
 };
 
 fs::path SourceRoot() { return fs::path(HERD_TEST_DATA_DIR).parent_path().parent_path(); }
