@@ -77,7 +77,7 @@ class TestRunningRoutine : public engine::GraphNode {
     });
   }
 };
-HERD_REGISTER_NODE(engine::Module::Game, TestRunningRoutine);
+HERD_REGISTER_NODE(TestRunningRoutine);
 
 }  // namespace
 

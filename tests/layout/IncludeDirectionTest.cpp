@@ -32,7 +32,7 @@ const char* NameOf(Layer layer) {
 /// Within the game module, the folders a folder builds on besides itself; any other include of
 /// another game folder runs the wrong way (or starts a cycle).
 const std::map<std::string, std::set<std::string>> kGameFolderUses = {
-    {"puzzle", {"animals"}},
+    {"puzzle", {"animals", "analytics"}},
     {"runner", {"input"}},
 };
 
