@@ -14,6 +14,7 @@ bool ParseInt(const std::string& text, int& out) {
 
 std::string UsageText() {
   return "usage: herd [options]\n"
+         "       herd levels COMMAND [options]   level lists of a scene (herd levels --help)\n"
          "\n"
          "Plays Herd in a window (scene 0 of content/build.json).\n"
          "\n"
@@ -56,7 +57,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
+    // A designer tool reads its own arguments, flags included.
+    if (!o.tool.empty()) {
+      o.toolArgs.push_back(a);
+    } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--headless") {
       o.headless = true;
@@ -101,10 +105,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (!a.empty() && a[0] == '-') {
       error = "herd: unknown option '" + a + "' (see --help)";
       return std::nullopt;
-    } else if (o.tool.empty()) {
-      o.tool = a;
     } else {
-      o.toolArgs.push_back(a);
+      o.tool = a;
     }
   }
   return o;
