@@ -15,6 +15,7 @@ bool ParseInt(const std::string& text, int& out) {
 std::string UsageText() {
   return "usage: herd [options]\n"
          "       herd levels COMMAND [options]   level lists of a scene (herd levels --help)\n"
+         "       herd check-content [--content-dir DIR]   check every piece of content\n"
          "\n"
          "Plays Herd in a window (scene 0 of content/build.json).\n"
          "\n"

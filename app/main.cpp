@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/CheckContent.h"
 #include "app/LevelsTool.h"
 #include "app/Options.h"
 #include "app/WindowRun.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->tool == "levels") return herd::RunLevelsTool(*options);
+  if (options->tool == "check-content") return herd::RunCheckContent(*options);
   if (!options->tool.empty()) {
     std::fprintf(stderr, "herd: unknown command '%s' (see --help)\n", options->tool.c_str());
     return 2;

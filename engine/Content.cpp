@@ -402,6 +402,12 @@ std::shared_ptr<const void> Content::CachedAsset(
   Json j = ReadJson(contentPath);
   LoadContext ctx(contentPath);
   RequireObject(j, ctx, "an asset object");
+  if (auto named = j.find("type"); named != j.end()) {
+    auto guard = ctx.Key("type");
+    const std::string expected = detail::ShortTypeName(type.name());
+    if (!named->is_string() || named->get<std::string>() != expected)
+      ctx.Fail("expected \"" + expected + "\" (the settings type read here), got " + named->dump());
+  }
   // Fields either wrapped as {"type": ..., "fields": {...}} or given bare.
   auto made = [&] {
     if (!j.contains("fields")) return make(j, ctx);
@@ -410,6 +416,24 @@ std::shared_ptr<const void> Content::CachedAsset(
   }();
   cache.assets[key] = made;
   return made;
+}
+
+namespace {
+std::map<std::string, AssetTypes::Load, std::less<>>& AssetTypeTable() {
+  static std::map<std::string, AssetTypes::Load, std::less<>> table;
+  return table;
+}
+}  // namespace
+
+bool AssetTypes::Add(std::string name, Load load) {
+  AssetTypeTable()[std::move(name)] = load;
+  return true;
+}
+
+AssetTypes::Load AssetTypes::Find(std::string_view name) {
+  auto& table = AssetTypeTable();
+  auto it = table.find(name);
+  return it == table.end() ? nullptr : it->second;
 }
 
 void Content::ClearCaches() {

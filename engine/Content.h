@@ -55,7 +55,8 @@ class Content {
   static GameObject& Instantiate(const ObjectDesc& desc, Transform* parent = nullptr);
   static GameObject& Instantiate(const std::string& templatePath, Transform* parent = nullptr);
 
-  /// A settings asset ({"type": name, "fields": {...}}, or the fields alone), cached by path.
+  /// A settings asset ({"type": name, "fields": {...}}, or the fields alone), cached by path. A
+  /// "type" that names another type than T is an error.
   template <class T>
   static std::shared_ptr<const T> Asset(const std::string& contentPath);
 
@@ -65,6 +66,23 @@ class Content {
   static std::shared_ptr<const void> CachedAsset(const std::string& contentPath, std::type_index type,
                                                  const std::function<std::shared_ptr<const void>(const Json&, LoadContext&)>& make);
 };
+
+/// Settings asset types by the name their files give as "type" (the C++ name without its
+/// namespaces), so that tools can load any settings file without knowing its type. A type
+/// registers once with HERD_REGISTER_ASSET; registration happens in static initialisers.
+class AssetTypes {
+ public:
+  using Load = void (*)(const std::string& contentPath);
+  static bool Add(std::string name, Load load);
+  /// nullptr when no type of that name is registered.
+  static Load Find(std::string_view name);
+};
+
+/// HERD_REGISTER_ASSET(AnimalSetting); next to the type's Describe.
+#define HERD_REGISTER_ASSET(Type)                                                                 \
+  [[maybe_unused]] static const bool HERD_CONCAT(herdAssetRegistered_, __LINE__) =                \
+      ::engine::AssetTypes::Add(::engine::detail::ShortTypeName(#Type),                           \
+                                [](const std::string& path) { (void)::engine::Content::Asset<Type>(path); })
 
 /// A template named by a field: "templates/cow.json".
 struct TemplateRef {

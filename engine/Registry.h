@@ -94,6 +94,12 @@ class FieldList {
   /// Applies the fields present in `object`; absent fields keep their defaults; an unknown
   /// field is an error.
   void Read(Owner& owner, const Json& object, LoadContext& ctx, std::string_view typeName) const;
+  /// The field names in the order they were listed.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const Entry& e : entries_) names.push_back(e.name);
+    return names;
+  }
 
  private:
   struct Entry {
@@ -112,6 +118,8 @@ struct ComponentType {
   std::type_index type;
   std::function<std::unique_ptr<Component>()> create;
   std::function<void(Component&, const Json&, LoadContext&)> read;
+  /// The serialised fields' names, for tools that look at content without building it.
+  std::vector<std::string> fields;
 };
 
 /// Component types by name, one registry per module.
@@ -146,7 +154,8 @@ bool RegisterComponent(Module module, std::string_view qualifiedName, Describe d
       name, typeid(T), [] { return std::unique_ptr<Component>(new T()); },
       [fields, name](Component& c, const Json& j, LoadContext& ctx) {
         fields->Read(static_cast<T&>(c), j, ctx, name);
-      }});
+      },
+      fields->Names()});
   return true;
 }
 template <class T>

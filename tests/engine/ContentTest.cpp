@@ -194,6 +194,13 @@ TEST_F(ContentTest, ABrokenTemplateIsRefusedWhereItIsNamed) {
                  "templates/broken.json: $.components[0].fields.ratio: expected a number, got true");
 }
 
+TEST_F(ContentTest, ASettingsFileOfAnotherTypeIsRefusedWhereItIsNamed) {
+  content.Write("settings/other.json", R"({"type": "AnimalSetting", "fields": {"speed": 3.5}})");
+  ExpectBadScene(R"({"objects": [{"components": [{"type": "Holder", "fields": {"settings": "settings/other.json"}}]}]})",
+                 "bad.json: $.objects[0].components[0].fields.settings: cannot load asset: settings/other.json: $.type: "
+                 "expected \"Tuning\" (the settings type read here), got \"AnimalSetting\"");
+}
+
 TEST_F(ContentTest, MissingBuildIndexIsAContentError) {
   EXPECT_THROW(app->LoadSceneNow(5), engine::ContentError);
 }
