@@ -144,9 +144,8 @@ class Checker {
         case Kind::Animator: (void)engine::AnimatorController::Load(path); break;
         case Kind::Settings: CheckSettings(path); break;
         case Kind::Image: {
-          std::string error;
-          if (!engine::Image::Load(engine::Content::Resolve(path).string(), &error))
-            Problem(path + ": $: expected a picture that decodes (" + error + ")");
+          const engine::Result<engine::Image> image = engine::Image::Load(engine::Content::Resolve(path).string());
+          if (!image) Problem(path + ": $: expected a picture that decodes (" + image.Error() + ")");
           break;
         }
         case Kind::Unknown:
@@ -231,17 +230,16 @@ class Checker {
 }  // namespace
 
 int RunCheckContent(const Options& options) {
-  ToolArgs args("check-content", options.toolArgs);
-  if (args.Flag("--help") || args.Flag("-h")) {
+  ToolArgs args("check-content", options.toolArgs, {"--content-dir"}, {"--help", "-h"});
+  if (args.Has("--help") || args.Has("-h")) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  const std::string contentDir = args.ContentDir(options);
-  std::string error;
-  if (!args.Finish(error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  if (!args.Ok()) {
+    std::fprintf(stderr, "%s\n", args.Error().c_str());
     return 2;
   }
+  const std::string contentDir = args.String("--content-dir").value_or(options.contentDir);
   engine::AppConfig config;
   if (!contentDir.empty()) config.contentDir = contentDir;
   if (!fs::is_directory(config.contentDir)) {

@@ -33,7 +33,8 @@ constexpr const char* kUsage =
     "  find-templates TEXT   the templates under content/templates whose name contains TEXT\n"
     "\n"
     "options:\n"
-    "  --scene S             a build index or a scene file (default: build index 0)\n"
+    "  --scene S             a build index or a scene's path in the content folder\n"
+    "                        (default: build index 0)\n"
     "  --dry-run             show the change, write nothing\n"
     "  --force               replace a list that is not empty\n"
     "  --data-dir DIR        where the stored progress is read from (list)\n"
@@ -42,7 +43,7 @@ constexpr const char* kUsage =
     "A fill prints the change as a diff, keeps the old file as FILE.bak and writes the new one\n"
     "through a temporary file; nothing in the file but the level list changes.\n";
 
-/// The scene a --scene value names: a build index, a content path, or a file path.
+/// The scene a --scene value names: a build index or a content path.
 std::string ScenePath(engine::Application& app, const std::string& scene) {
   if (!scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos) {
     const auto& list = app.BuildList();
@@ -52,8 +53,6 @@ std::string ScenePath(engine::Application& app, const std::string& scene) {
                                  " (the list has " + std::to_string(list.size()) + ")");
     return list[index];
   }
-  if (!std::filesystem::exists(engine::Content::Resolve(scene)) && std::filesystem::exists(scene))
-    return std::filesystem::absolute(scene).string();
   return scene;
 }
 
@@ -191,30 +190,35 @@ int Fill(LevelListFile& file, const std::string& command, bool dryRun, bool forc
 }  // namespace
 
 int RunLevelsTool(const Options& options) {
-  ToolArgs args("levels", options.toolArgs);
-  if (args.Flag("--help") || args.Flag("-h")) {
+  std::vector<std::string> rest = options.toolArgs;
+  // The command and the searched text are words before the flags.
+  auto word = [&rest]() -> std::optional<std::string> {
+    if (rest.empty() || rest.front().starts_with("-")) return std::nullopt;
+    std::string w = rest.front();
+    rest.erase(rest.begin());
+    return w;
+  };
+  const std::optional<std::string> command = word();
+  const std::optional<std::string> text = command == "find-templates" ? word() : std::nullopt;
+  ToolArgs args("levels", rest, {"--scene", "--data-dir", "--content-dir"}, {"--dry-run", "--force", "--help", "-h"});
+  if (args.Has("--help") || args.Has("-h")) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  const std::optional<std::string> command = args.Word();
   if (!command || (*command != "list" && *command != "fill-from-templates" && *command != "add-empty" &&
-                   *command != "find-templates")) {
-    std::fprintf(stderr, "herd levels: %s (see herd levels --help)\n",
-                 command ? ("unknown command '" + *command + "'").c_str() : "expected a command");
+                   *command != "find-templates"))
+    args.Fail(command ? "unknown command '" + *command + "'" : "expected a command");
+  else if (*command == "find-templates" && !text)
+    args.Fail("find-templates expects the text to look for");
+  if (!args.Ok()) {
+    std::fprintf(stderr, "%s\n", args.Error().c_str());
     return 2;
   }
-  const std::optional<std::string> text = *command == "find-templates" ? args.Word() : std::nullopt;
-  const std::string scene = args.Value("--scene").value_or("0");
-  const bool dryRun = args.Flag("--dry-run");
-  const bool force = args.Flag("--force");
-  const std::string contentDir = args.ContentDir(options);
-  const std::string dataDir = args.DataDir(options);
-  std::string error;
-  if (*command == "find-templates" && !text) args.Error("find-templates expects the text to look for");
-  if (!args.Finish(error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
+  const std::string scene = args.String("--scene").value_or("0");
+  const bool dryRun = args.Has("--dry-run");
+  const bool force = args.Has("--force");
+  const std::string contentDir = args.String("--content-dir").value_or(options.contentDir);
+  const std::string dataDir = args.String("--data-dir").value_or(options.dataDir);
 
   engine::AppConfig config;
   if (!contentDir.empty()) config.contentDir = contentDir;

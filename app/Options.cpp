@@ -10,12 +10,13 @@ bool ParseInt(const std::string& text, int& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+/// ParseOptions's body: nullopt, with `error` set, for a bad flag.
+std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error);
+
 }  // namespace
 
 std::string UsageText() {
   return "usage: herd [options]\n"
-         "       herd levels COMMAND [options]   level lists of a scene (herd levels --help)\n"
-         "       herd check-content [--content-dir DIR]   check every piece of content\n"
          "\n"
          "Plays Herd in a window (scene 0 of content/build.json).\n"
          "\n"
@@ -31,14 +32,30 @@ std::string UsageText() {
          "  --bench-frames N      time N frames (after the script) and report simulation,\n"
          "                        scene drawing and UI drawing per frame\n"
          "  --level N             start at level index N\n"
+         "  --scene NAME          start in the scene NAME of the build list (its file name\n"
+         "                        without folder and extension: tilemap)\n"
          "  --samples N           multisampling of the picture, 0 for none (default 4; none\n"
          "                        when playing on a software renderer)\n"
          "  --data-dir DIR        where preferences are stored (also HERD_DATA_DIR)\n"
          "  --content-dir DIR     where content files are read from\n"
-         "  --help                show this text\n";
+         "  --help                show this text\n"
+         "\n"
+         "designer tools (each with --help):\n"
+         "  herd tilemap          print a generated tile map\n"
+         "  herd levels           show and fill the level list of a scene\n"
+         "  herd check-content    load and check every piece of content\n";
 }
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
+  std::string error;
+  std::optional<Options> options = Parse(args, error);
+  if (!options) return engine::Failure{error};
+  return *options;
+}
+
+namespace {
+
+std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error) {
   Options o;
   auto value = [&](size_t& i, const std::string& flag) -> const std::string* {
     if (i + 1 >= args.size()) {
@@ -58,10 +75,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    // A designer tool reads its own arguments, flags included.
-    if (!o.tool.empty()) {
-      o.toolArgs.push_back(a);
-    } else if (a == "--help" || a == "-h") {
+    if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--headless") {
       o.headless = true;
@@ -94,6 +108,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       const std::string* v = value(i, a);
       if (!v) return std::nullopt;
       (a == "--data-dir" ? o.dataDir : a == "--content-dir" ? o.contentDir : a == "--script" ? o.script : o.screenshot) = *v;
+    } else if (a == "--scene") {
+      const std::string* v = value(i, a);
+      if (!v) return std::nullopt;
+      o.scene = *v;
     } else if (a == "--size") {
       const std::string* v = value(i, a);
       if (!v) return std::nullopt;
@@ -107,10 +125,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       error = "herd: unknown option '" + a + "' (see --help)";
       return std::nullopt;
     } else {
+      // A designer tool reads the rest of the line itself.
       o.tool = a;
+      o.toolArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
     }
   }
   return o;
 }
 
+}  // namespace
 }  // namespace herd

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Result.h"
+
 namespace herd {
 
 /// The command line of `herd`.
@@ -27,13 +29,15 @@ struct Options {
   std::optional<int> samples;
   /// Level index to start at (written to the preferences before the scene loads).
   std::optional<int> level;
+  /// The scene to start in, by its name in the build list; empty: scene 0.
+  std::string scene;
   /// A designer tool subcommand and its arguments.
   std::string tool;
   std::vector<std::string> toolArgs;
 };
 
-/// Parses argv. On a bad flag returns nullopt and sets `error` to one line naming it.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+/// Parses argv. A bad flag fails with one line naming it.
+engine::Result<Options> ParseOptions(const std::vector<std::string>& args);
 std::string UsageText();
 
 }  // namespace herd

@@ -55,20 +55,16 @@ bool Tappable(const AnimalBody& animal) {
 }
 
 /// Taps the tappable animals in turn, round the herd list, until the level has a result.
-bool TapAnimals(engine::Application& app, float limit, std::string& why) {
+engine::Result<void> TapAnimals(engine::Application& app, float limit) {
   PuzzleManager* game = app.FindFirst<PuzzleManager>();
-  if (!game) {
-    why = "no puzzle game in the scene";
-    return false;
-  }
+  if (!game) return engine::Failure{"no puzzle game in the scene"};
   const double start = engine::Time::Now();
   size_t next = 0;
   double lastTap = -kTapInterval;
   while (!game->Result()) {
-    if (engine::Time::Now() - start > limit) {
-      why = "the level had no result after " + std::to_string(static_cast<int>(limit)) + " s of tapping";
-      return false;
-    }
+    if (engine::Time::Now() - start > limit)
+      return engine::Failure{"the level had no result after " + std::to_string(static_cast<int>(limit)) +
+                             " s of tapping"};
     const engine::Camera* camera = engine::Camera::Main();
     auto& herd = game->ALiveAnimals();
     if (camera && !herd.empty() && engine::Time::Now() - lastTap >= kTapInterval) {
@@ -86,18 +82,14 @@ bool TapAnimals(engine::Application& app, float limit, std::string& why) {
     }
     app.Step(kScriptFrame);
     game = app.FindFirst<PuzzleManager>();
-    if (!game) {
-      why = "the puzzle game left the scene";
-      return false;
-    }
+    if (!game) return engine::Failure{"the puzzle game left the scene"};
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName,
-                                                   std::string& error) {
+engine::Result<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName) {
   std::vector<ScriptStep> steps;
   std::istringstream lines(text);
   std::string line;
@@ -111,8 +103,7 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
     const std::string command = line.substr(0, space);
     const std::string rest = space == std::string::npos ? "" : Trim(line.substr(space));
     auto fail = [&](const std::string& expected, bool quote = true) {
-      error = "herd: " + where + ": " + expected + (quote ? ", got '" + line + "'" : "");
-      return std::nullopt;
+      return engine::Failure{"herd: " + where + ": " + expected + (quote ? ", got '" + line + "'" : "")};
     };
     ScriptStep step;
     step.where = where;
@@ -147,25 +138,19 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
   return steps;
 }
 
-std::optional<std::vector<ScriptStep>> LoadScript(const std::string& path, std::string& error) {
+engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path) {
   std::ifstream file(path);
-  if (!file) {
-    error = "herd: cannot read the script '" + path + "'";
-    return std::nullopt;
-  }
+  if (!file) return engine::Failure{"herd: cannot read the script '" + path + "'"};
   std::stringstream text;
   text << file.rdbuf();
-  return ParseScript(text.str(), path, error);
+  return ParseScript(text.str(), path);
 }
 
-bool RunScript(engine::Application& app, const std::vector<ScriptStep>& steps,
-               const std::function<engine::Image()>& capture, std::string& error) {
+engine::Result<void> RunScript(engine::Application& app, const std::vector<ScriptStep>& steps,
+                               const std::function<engine::Image()>& capture) {
   for (const ScriptStep& step : steps) {
-    if (app.QuitRequested()) return true;
-    auto fail = [&](const std::string& why) {
-      error = "herd: " + step.where + ": " + why;
-      return false;
-    };
+    if (app.QuitRequested()) return {};
+    auto fail = [&](const std::string& why) { return engine::Failure{"herd: " + step.where + ": " + why}; };
     switch (step.kind) {
       case ScriptStep::Kind::Wait: app.RunFor(step.amount, kScriptFrame); break;
       case ScriptStep::Kind::Frames: app.RunFrames(static_cast<int>(step.amount), kScriptFrame); break;
@@ -184,8 +169,7 @@ bool RunScript(engine::Application& app, const std::vector<ScriptStep>& steps,
       case ScriptStep::Kind::Shot: {
         const engine::Image frame = capture ? capture() : engine::Image{};
         if (frame.Empty()) return fail("no frame has been drawn to write to '" + step.text + "'");
-        std::string why;
-        if (!engine::Image::SavePng(frame, step.text, &why)) return fail(why);
+        if (auto saved = engine::Image::SavePng(frame, step.text); !saved) return fail(saved.Error());
         break;
       }
       case ScriptStep::Kind::Press: {
@@ -197,13 +181,12 @@ bool RunScript(engine::Application& app, const std::vector<ScriptStep>& steps,
         break;
       }
       case ScriptStep::Kind::TapAnimals: {
-        std::string why;
-        if (!TapAnimals(app, step.amount, why)) return fail(why);
+        if (auto tapped = TapAnimals(app, step.amount); !tapped) return fail(tapped.Error());
         break;
       }
     }
   }
-  return true;
+  return {};
 }
 
 }  // namespace herd

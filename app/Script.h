@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Result.h"
 #include "engine/image/Image.h"
 
 namespace engine {
@@ -40,16 +40,15 @@ struct ScriptStep {
 ///
 /// Parsing stops at the first bad line with one error line naming the file, the line and what
 /// was expected.
-std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName,
-                                                   std::string& error);
+engine::Result<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName);
 /// Reads and parses a script file.
-std::optional<std::vector<ScriptStep>> LoadScript(const std::string& path, std::string& error);
+engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path);
 
 /// Plays the steps on the running application with a fixed 1/60 s step. `capture` returns the
-/// last drawn frame. Returns false with one error line in `error` when a step cannot be done
-/// (an element not shown, a level without a result in time, a file not written).
-bool RunScript(engine::Application& app, const std::vector<ScriptStep>& steps,
-               const std::function<engine::Image()>& capture, std::string& error);
+/// last drawn frame. Fails with one error line when a step cannot be done (an element not
+/// shown, a level without a result in time, a file not written).
+engine::Result<void> RunScript(engine::Application& app, const std::vector<ScriptStep>& steps,
+                               const std::function<engine::Image()>& capture);
 
 /// [Units: s] The fixed frame step of scripted runs.
 inline constexpr float kScriptFrame = 1.0f / 60.0f;

@@ -1,62 +1,96 @@
 #include "app/ToolArgs.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace herd {
+namespace {
 
-ToolArgs::ToolArgs(std::string name, std::vector<std::string> args)
-    : name_(std::move(name)), args_(std::move(args)), taken_(args_.size(), false) {}
-
-bool ToolArgs::Flag(std::string_view flag) {
-  bool found = false;
-  for (size_t i = 0; i < args_.size(); ++i)
-    if (!taken_[i] && args_[i] == flag) taken_[i] = found = true;
-  return found;
+template <class T>
+bool ParseWhole(const std::string& text, T& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
 }
 
-std::optional<std::string> ToolArgs::Value(std::string_view flag) {
-  std::optional<std::string> value;
-  for (size_t i = 0; i < args_.size(); ++i) {
-    if (taken_[i] || args_[i] != flag) continue;
-    taken_[i] = true;
-    if (i + 1 >= args_.size() || taken_[i + 1]) {
-      Error("option '" + std::string(flag) + "' needs a value");
-      return std::nullopt;
+}  // namespace
+
+ToolArgs::ToolArgs(std::string tool, const std::vector<std::string>& args, const std::vector<std::string>& valueFlags,
+                   const std::vector<std::string>& switches)
+    : tool_(std::move(tool)) {
+  auto known = [](const std::vector<std::string>& list, const std::string& a) {
+    return std::find(list.begin(), list.end(), a) != list.end();
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (known(switches, a)) {
+      switches_.push_back(a);
+    } else if (known(valueFlags, a)) {
+      if (i + 1 >= args.size()) {
+        Fail("option '" + a + "' needs a value");
+        return;
+      }
+      values_.emplace_back(a, args[++i]);
+    } else {
+      Fail("unknown argument '" + a + "'");
+      return;
     }
-    taken_[i + 1] = true;
-    value = args_[i + 1];
   }
-  return value;
 }
 
-std::optional<std::string> ToolArgs::Word() {
-  for (size_t i = 0; i < args_.size(); ++i)
-    if (!taken_[i] && !(args_[i].size() > 1 && args_[i][0] == '-')) {
-      taken_[i] = true;
-      return args_[i];
-    }
-  return std::nullopt;
+bool ToolArgs::Has(const std::string& flag) const {
+  return std::find(switches_.begin(), switches_.end(), flag) != switches_.end() || Value(flag) != nullptr;
 }
 
-std::string ToolArgs::ContentDir(const Options& options) {
-  auto own = Value("--content-dir");
-  return own ? *own : options.contentDir;
+const std::string* ToolArgs::Value(const std::string& flag) const {
+  // The last of a repeated flag wins, as with the game's own options.
+  for (auto it = values_.rbegin(); it != values_.rend(); ++it)
+    if (it->first == flag) return &it->second;
+  return nullptr;
 }
 
-std::string ToolArgs::DataDir(const Options& options) {
-  auto own = Value("--data-dir");
-  return own ? *own : options.dataDir;
+void ToolArgs::Fail(const std::string& what) {
+  if (error_.empty()) error_ = "herd " + tool_ + ": " + what + " (see herd " + tool_ + " --help)";
 }
 
-void ToolArgs::Error(const std::string& what) {
-  if (error_.empty()) error_ = what;
+std::optional<std::string> ToolArgs::String(const std::string& flag) const {
+  const std::string* v = Value(flag);
+  if (!v) return std::nullopt;
+  return *v;
 }
 
-bool ToolArgs::Finish(std::string& error) {
-  for (size_t i = 0; i < args_.size() && error_.empty(); ++i)
-    if (!taken_[i])
-      Error(args_[i].size() > 1 && args_[i][0] == '-' ? "unknown option '" + args_[i] + "'" : "unexpected argument '" + args_[i] + "'");
-  if (error_.empty()) return true;
-  error = "herd " + name_ + ": " + error_ + " (see herd " + name_ + " --help)";
-  return false;
+std::optional<int> ToolArgs::Int(const std::string& flag) {
+  const std::string* v = Value(flag);
+  if (!v) return std::nullopt;
+  int out = 0;
+  if (!ParseWhole(*v, out)) {
+    Fail("option '" + flag + "' expects a whole number, got '" + *v + "'");
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<float> ToolArgs::Float(const std::string& flag) {
+  const std::string* v = Value(flag);
+  if (!v) return std::nullopt;
+  float out = 0;
+  if (!ParseWhole(*v, out) || !std::isfinite(out)) {
+    Fail("option '" + flag + "' expects a number, got '" + *v + "'");
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<std::pair<int, int>> ToolArgs::Size(const std::string& flag) {
+  const std::string* v = Value(flag);
+  if (!v) return std::nullopt;
+  const size_t x = v->find('x');
+  std::pair<int, int> size;
+  if (x == std::string::npos || !ParseWhole(v->substr(0, x), size.first) || !ParseWhole(v->substr(x + 1), size.second)) {
+    Fail("option '" + flag + "' expects WIDTHxHEIGHT, got '" + *v + "'");
+    return std::nullopt;
+  }
+  return size;
 }
 
 }  // namespace herd

@@ -1,42 +1,37 @@
 #pragma once
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "app/Options.h"
 
 namespace herd {
 
-/// The arguments of a designer tool (`herd <tool> ...`): flags, flags with a value and plain
-/// words, in any order. Each lookup takes what it finds; `Finish` refuses what nobody took, so
-/// a typo in a flag is one clear error line instead of being ignored.
+/// The flags of one designer tool ("herd tilemap", "herd islands"): every flag takes one value
+/// except the switches named when it is made. The first fault is kept as one line naming the
+/// tool, the flag and what was expected.
 class ToolArgs {
  public:
-  /// `name` is the tool as the user typed it ("levels list"), for messages.
-  ToolArgs(std::string name, std::vector<std::string> args);
+  ToolArgs(std::string tool, const std::vector<std::string>& args, const std::vector<std::string>& valueFlags,
+           const std::vector<std::string>& switches);
 
-  /// True (and taken) when `--flag` is present.
-  bool Flag(std::string_view flag);
-  /// The value after `--flag`; nullopt when absent. A flag without a value is an error.
-  std::optional<std::string> Value(std::string_view flag);
-  /// The next plain word (not a flag), taken; nullopt when none is left.
-  std::optional<std::string> Word();
-  /// The content and data folders: the tool's own `--content-dir` / `--data-dir`, else the
-  /// ones given before the tool's name.
-  std::string ContentDir(const Options& options);
-  std::string DataDir(const Options& options);
+  bool Ok() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+  bool Has(const std::string& flag) const;
 
-  /// Records an error (the first one stays).
-  void Error(const std::string& what);
-  /// False with one line in `error` when a lookup failed or an argument was left over.
-  bool Finish(std::string& error);
-  const std::string& Name() const { return name_; }
+  std::optional<int> Int(const std::string& flag);
+  std::optional<float> Float(const std::string& flag);
+  /// The value as it was written.
+  std::optional<std::string> String(const std::string& flag) const;
+  /// "WxH" with two whole numbers (either may be negative, for the caller to judge).
+  std::optional<std::pair<int, int>> Size(const std::string& flag);
+  /// Records an error of the caller's own, unless one is already kept.
+  void Fail(const std::string& what);
 
  private:
-  std::string name_;
-  std::vector<std::string> args_;
-  std::vector<bool> taken_;
+  const std::string* Value(const std::string& flag) const;
+
+  std::string tool_;
+  std::vector<std::pair<std::string, std::string>> values_;
+  std::vector<std::string> switches_;
   std::string error_;
 };
 

@@ -165,16 +165,17 @@ struct WindowRun::Impl {
 
   int Run() {
     if (!Scripted()) return Play();
-    std::string error;
     auto capture = [this] { return renderer->LastFrame(); };
-    if (!script.empty() && !RunScript(app, script, capture, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
+    if (!script.empty()) {
+      if (auto played = RunScript(app, script, capture); !played) {
+        std::fprintf(stderr, "%s\n", played.Error().c_str());
+        return 1;
+      }
     }
     if (!options.screenshot.empty()) {
       app.RunFrames(std::max(options.frames, 1), kScriptFrame);
-      if (!engine::Image::SavePng(renderer->LastFrame(), options.screenshot, &error)) {
-        std::fprintf(stderr, "herd: %s\n", error.c_str());
+      if (auto saved = engine::Image::SavePng(renderer->LastFrame(), options.screenshot); !saved) {
+        std::fprintf(stderr, "herd: %s\n", saved.Error().c_str());
         return 1;
       }
     } else if (options.frames > 0) {
@@ -186,12 +187,12 @@ struct WindowRun::Impl {
 };
 
 
-std::unique_ptr<WindowRun> WindowRun::Open(engine::Application& app, const Options& options, std::string& error) {
+engine::Result<std::unique_ptr<WindowRun>> WindowRun::Open(engine::Application& app, const Options& options) {
   const LeakCheckPause pause;
   auto impl = std::make_unique<Impl>(app, options);
   if (!options.script.empty()) {
-    auto steps = LoadScript(options.script, error);
-    if (!steps) return nullptr;
+    auto steps = LoadScript(options.script);
+    if (!steps) return engine::Failure{steps.Error()};
     impl->script = std::move(*steps);
   }
   engine::WindowOptions windowOptions = engine::WindowOptions::PhonePortrait();
@@ -205,12 +206,9 @@ std::unique_ptr<WindowRun> WindowRun::Open(engine::Application& app, const Optio
   windowOptions.Vsync = !scripted;
   windowOptions.Samples = scripted ? 0 : options.samples.value_or(4);
   windowOptions.Resizable = !scripted;
-  std::string why;
-  impl->window = engine::Window::Open(windowOptions, &why);
-  if (!impl->window) {
-    error = "herd: " + why;
-    return nullptr;
-  }
+  auto opened = engine::Window::Open(windowOptions);
+  if (!opened) return engine::Failure{"herd: " + opened.Error()};
+  impl->window = std::move(*opened);
   // Multisampling multiplies a software rasteriser's pixel work; play (and its benchmark) does
   // without it there unless asked. Screenshots keep it: they are not timed.
   int samples = options.samples.value_or(4);
@@ -220,11 +218,9 @@ std::unique_ptr<WindowRun> WindowRun::Open(engine::Application& app, const Optio
     if (!scripted) {
       windowOptions.Samples = 0;
       impl->window.reset();
-      impl->window = engine::Window::Open(windowOptions, &why);
-      if (!impl->window) {
-        error = "herd: " + why;
-        return nullptr;
-      }
+      auto reopened = engine::Window::Open(windowOptions);
+      if (!reopened) return engine::Failure{"herd: " + reopened.Error()};
+      impl->window = std::move(*reopened);
     }
   }
   engine::SceneRendererOptions rendererOptions;
@@ -234,10 +230,8 @@ std::unique_ptr<WindowRun> WindowRun::Open(engine::Application& app, const Optio
   impl->samples = scripted ? samples : impl->window->Samples();
   rendererOptions.MeasureTimes = options.benchFrames > 0;
   impl->renderer = &app.GetService<engine::SceneRenderer>();
-  if (!impl->renderer->Attach(*impl->window, rendererOptions, &why)) {
-    error = "herd: cannot draw into the window: " + why;
-    return nullptr;
-  }
+  if (auto attached = impl->renderer->Attach(*impl->window, rendererOptions); !attached)
+    return engine::Failure{"herd: cannot draw into the window: " + attached.Error()};
   engine::UiPaint::Install(*impl->renderer);
   // The first frame (before the scene loads) shows the clear colour and warms up the driver.
   impl->renderer->DrawFrame();
@@ -256,9 +250,8 @@ struct WindowRun::Impl {
   int Run() { return 0; }
 };
 
-std::unique_ptr<WindowRun> WindowRun::Open(engine::Application&, const Options&, std::string& error) {
-  error = "herd: this build has no window (HERD_WINDOW is off); use --headless";
-  return nullptr;
+engine::Result<std::unique_ptr<WindowRun>> WindowRun::Open(engine::Application&, const Options&) {
+  return engine::Failure{"herd: this build has no window (HERD_WINDOW is off); use --headless"};
 }
 
 #endif

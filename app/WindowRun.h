@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "engine/Result.h"
 
 namespace engine {
 class Application;
@@ -27,9 +28,9 @@ namespace herd {
 /// software rasteriser go without it.
 class WindowRun {
  public:
-  /// Opens the window and attaches the renderer; nothing (and one line in `error`) when no
-  /// window can be had (no display, no GL, a build without a window).
-  static std::unique_ptr<WindowRun> Open(engine::Application& app, const Options& options, std::string& error);
+  /// Opens the window and attaches the renderer; fails with one line when no window can be had
+  /// (no display, no GL, a build without a window).
+  static engine::Result<std::unique_ptr<WindowRun>> Open(engine::Application& app, const Options& options);
   ~WindowRun();
   WindowRun(const WindowRun&) = delete;
   WindowRun& operator=(const WindowRun&) = delete;

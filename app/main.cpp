@@ -8,6 +8,7 @@
 #include "app/CheckContent.h"
 #include "app/LevelsTool.h"
 #include "app/Options.h"
+#include "app/TileMapTool.h"
 #include "app/WindowRun.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
@@ -17,16 +18,16 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string error;
-  auto options = herd::ParseOptions(args, error);
+  auto options = herd::ParseOptions(args);
   if (!options) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", options.Error().c_str());
     return 2;
   }
   if (options->help) {
     std::fputs(herd::UsageText().c_str(), stdout);
     return 0;
   }
+  if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
   if (options->tool == "levels") return herd::RunLevelsTool(*options);
   if (options->tool == "check-content") return herd::RunCheckContent(*options);
   if (!options->tool.empty()) {
@@ -75,14 +76,24 @@ int main(int argc, char** argv) {
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;
   if (!headless) {
-    window = herd::WindowRun::Open(app, *options, error);
-    if (!window) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+    auto opened = herd::WindowRun::Open(app, *options);
+    if (!opened) {
+      std::fprintf(stderr, "%s\n", opened.Error().c_str());
       return 1;
     }
+    window = std::move(*opened);
   }
   try {
-    app.LoadSceneNow(0);
+    int scene = 0;
+    if (!options->scene.empty()) {
+      const auto found = app.BuildIndexOf(options->scene);
+      if (!found) {
+        engine::Log::Error("herd: no scene '" + options->scene + "' in the build list (see --help)");
+        return 2;
+      }
+      scene = *found;
+    }
+    app.LoadSceneNow(scene);
   } catch (const engine::ContentError& e) {
     engine::Log::Error(e.what());
     return 1;

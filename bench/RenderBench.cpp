@@ -27,7 +27,8 @@ engine::Window* BenchWindow() {
     options.Samples = 0;
     options.Width = 1280;
     options.Height = 720;
-    return engine::Window::Open(options);
+    auto opened = engine::Window::Open(options);
+    return opened ? std::move(*opened) : nullptr;
   }();
   return window.get();
 }
@@ -75,12 +76,13 @@ void BM_RenderArena(benchmark::State& state) {
     return;
   }
   engine::Renderer renderer;
-  std::string error;
-  auto target = engine::RenderTarget::Create(1280, 720, static_cast<int>(state.range(1)), &error);
-  if (!renderer.Init(&error) || !target) {
-    state.SkipWithError(error.c_str());
+  auto created = engine::RenderTarget::Create(1280, 720, static_cast<int>(state.range(1)));
+  const engine::Result<void> ready = renderer.Init();
+  if (!created || !ready) {
+    state.SkipWithError((created ? ready.Error() : created.Error()).c_str());
     return;
   }
+  const std::unique_ptr<engine::RenderTarget> target = std::move(*created);
   const std::vector<engine::DrawItem> items = Arena(static_cast<int>(state.range(0)));
   engine::RenderView view;
   view.View = glm::lookAt(glm::vec3(0, 14, 11), glm::vec3(0, 0, 0.5f), glm::vec3(0, 1, 0));

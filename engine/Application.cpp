@@ -24,6 +24,9 @@ Application::Application(AppConfig config)
       persistent_(std::make_unique<Scene>("KeptAcrossLoads", -1)) {
   HERD_ASSERT(current == nullptr);
   current = this;
+  // Fixed once, so a relative folder means the same place whatever the process does later.
+  std::error_code ec;
+  if (auto absolute = std::filesystem::absolute(config_.contentDir, ec); !ec) config_.contentDir = absolute.lexically_normal();
   Time::Reset();
   Input::Reset();
 }
@@ -245,6 +248,13 @@ void Application::LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
 const std::vector<std::string>& Application::BuildList() {
   if (!buildList_) buildList_ = Content::ReadBuildList(config_.contentDir);
   return *buildList_;
+}
+
+std::optional<int> Application::BuildIndexOf(std::string_view name) {
+  const auto& list = BuildList();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (std::filesystem::path(list[i]).stem() == name) return static_cast<int>(i);
+  return std::nullopt;
 }
 
 void Application::LoadSceneNow(int buildIndex) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -68,6 +69,8 @@ class Application {
   void LoadSceneFileNow(const std::filesystem::path& contentPath, int buildIndex = -1);
   /// Scene paths by build index, from content/build.json (read on first use).
   const std::vector<std::string>& BuildList();
+  /// The build index of the scene whose file name, without folder and extension, is `name`.
+  std::optional<int> BuildIndexOf(std::string_view name);
 
   const std::filesystem::path& ContentDir() const { return config_.contentDir; }
   glm::ivec2 ScreenSize() const { return screenSize_; }

@@ -1,6 +1,7 @@
 #include "engine/Content.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -66,7 +67,7 @@ void ReadTransform(const Json& j, Transform& t, LoadContext& ctx) {
       t.LocalRotation(q);
     } else if (it.key() == "scale") {
       if (it->is_number()) {
-        t.LocalScale(glm::vec3(it->get<float>()));
+        t.LocalScale(glm::vec3(detail::ReadFloat(*it, ctx)));
       } else {
         glm::vec3 s;
         FieldCodec<glm::vec3>::Read(*it, s, ctx);
@@ -80,12 +81,21 @@ void ReadTransform(const Json& j, Transform& t, LoadContext& ctx) {
 
 class Builder {
  public:
-  Builder(LoadContext& ctx, Scene& scene, TemplateChain& chain) : ctx_(ctx), scene_(scene), chain_(chain) {}
+  Builder(LoadContext& ctx, Scene& scene, TemplateChain& chain, int depth = 0)
+      : ctx_(ctx), scene_(scene), chain_(chain), depth_(depth) {}
 
   /// Builds one object entry. The root of a build starts inactive so nothing wakes before the
   /// whole file exists; `authoredActive` receives the flag it should get.
   GameObject& Build(const Json& j, Transform* parent, bool buildRoot, bool* authoredActive) {
     RequireObject(j, ctx_, "an object entry");
+    // The builder recurses: a deeper tree would run it out of stack.
+    if (depth_ >= Content::kMaxObjectDepth)
+      ctx_.Fail("objects nested deeper than " + std::to_string(Content::kMaxObjectDepth) + " levels");
+    struct Deeper {
+      int& depth;
+      explicit Deeper(int& d) : depth(d) { ++depth; }
+      ~Deeper() { --depth; }
+    } deeper(depth_);
     GameObject* go = nullptr;
 
     if (j.contains("template")) {
@@ -99,7 +109,8 @@ class Builder {
       }
       TemplateInBuild inBuild(chain_, desc->file, ctx_);
       LoadContext inner(desc->file);
-      Builder nested(inner, scene_, chain_);
+      inner.componentChecks = ctx_.componentChecks;
+      Builder nested(inner, scene_, chain_, depth_ - 1);
       bool templateActive = true;
       go = &nested.Build(desc->json, parent, buildRoot, &templateActive);
       if (buildRoot) firstRoot_ = go;
@@ -162,9 +173,9 @@ class Builder {
         SetActiveFlag(go, it->get<bool>(), buildRoot, authoredActive);
       } else if (k == "layer") {
         if (it->is_number_integer()) {
-          int layer = it->get<int>();
-          if (layer < 0 || layer > 31) ctx_.Fail("expected a layer from 0 to 31, got " + std::to_string(layer));
-          go.Layer(layer);
+          if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 31)
+            ctx_.Fail("expected a layer from 0 to 31, got " + it->dump());
+          go.Layer(it->get<int>());
         } else if (it->is_string()) {
           int layer = Layers::Index(it->get<std::string>());
           if (layer < 0) ctx_.Fail("unknown layer '" + it->get<std::string>() + "'");
@@ -215,11 +226,15 @@ class Builder {
       auto guard = ctx_.Key("fields");
       info->read(c, j["fields"], ctx_);
     }
+    // After the component's own references are resolved, which were queued first.
+    if (info->check && ctx_.componentChecks)
+      ctx_.fixups.push_back([check = info->check, &c, at = ContentCheck(ctx_.File(), ctx_.Where())] { check(c, at); });
   }
 
   LoadContext& ctx_;
   Scene& scene_;
   TemplateChain& chain_;
+  int depth_;
   GameObject* firstRoot_ = nullptr;
 };
 
@@ -259,34 +274,55 @@ std::string ObjectDesc::Name() const {
 }
 
 std::filesystem::path Content::Resolve(const std::string& contentPath) {
-  std::filesystem::path p(contentPath);
-  if (p.is_absolute()) return p;
+  const std::filesystem::path p(contentPath);
+  const std::filesystem::path normal = p.lexically_normal();
+  // Content names files of the game's own folder only: a scene or template must not make the
+  // game read (or probe for) anything else on the machine.
+  if (p.is_absolute() || p.has_root_name() || (!normal.empty() && *normal.begin() == ".."))
+    throw ContentError(contentPath + ": $: a content path must lie inside the content folder (relative, not leaving it with '..')");
   std::filesystem::path root = Application::Exists() ? Application::Current().ContentDir()
                                                      : std::filesystem::path(HERD_CONTENT_DIR);
   return root / p;
 }
 
-Json Content::ReadJson(const std::string& contentPath) {
-  std::filesystem::path full = Resolve(contentPath);
+namespace {
+
+// `name` is how messages call the file.
+Json ReadJsonFile(const std::filesystem::path& full, const std::string& name) {
+  std::error_code ec;
+  // A directory or a device would read as garbage or without end.
+  if (std::filesystem::exists(full, ec) && !std::filesystem::is_regular_file(full, ec))
+    throw ContentError(name + ": $: not a regular file (expected a JSON file at " + full.string() + ")");
   std::ifstream in(full);
-  if (!in) throw ContentError(contentPath + ": $: cannot open file (expected a JSON file at " + full.string() + ")");
+  if (!in) throw ContentError(name + ": $: cannot open file (expected a JSON file at " + full.string() + ")");
   std::stringstream text;
   text << in.rdbuf();
   try {
     return Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // nlohmann's messages: "[json.exception.parse_error.101] parse error at line 3, column 5: ...",
+    // "[json.exception.out_of_range.406] number overflow parsing '1e400'".
     std::string what = e.what();
-    // nlohmann's message: "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-    size_t at = what.find("parse error");
-    throw ContentError(contentPath + ": $: not valid JSON (" + (at == std::string::npos ? what : what.substr(at)) + ")");
+    size_t at = what.find("] ");
+    throw ContentError(name + ": $: not valid JSON (" + (at == std::string::npos ? what : what.substr(at + 2)) + ")");
   }
 }
 
+}  // namespace
+
+Json Content::ReadJson(const std::string& contentPath) { return ReadJsonFile(Resolve(contentPath), contentPath); }
+
 std::vector<std::string> Content::ReadBuildList(const std::filesystem::path& contentDir) {
-  const std::string file = (contentDir / "build.json").string();
-  Json j = ReadJson(file);
+  const std::filesystem::path full = contentDir / "build.json";
+  const std::string file = full.string();
+  Json j = ReadJsonFile(full, file);
   LoadContext ctx(file);
   RequireObject(j, ctx, "an object with \"scenes\"");
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "scenes") {
+      auto guard = ctx.Key(it.key());
+      ctx.Fail("unknown key '" + it.key() + "' (expected scenes)");
+    }
   if (!j.contains("scenes")) ctx.Fail("expected a \"scenes\" array");
   auto guard = ctx.Key("scenes");
   std::vector<std::string> scenes;
@@ -294,10 +330,12 @@ std::vector<std::string> Content::ReadBuildList(const std::filesystem::path& con
   return scenes;
 }
 
-LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex) {
+LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex,
+                               bool componentChecks) {
   const std::string file = contentPath.string();
   Json j = ReadJson(file);
   LoadContext ctx(file);
+  ctx.componentChecks = componentChecks;
   RequireObject(j, ctx, "a scene object");
   std::string name = contentPath.stem().string();
   if (j.contains("name")) {
@@ -378,23 +416,26 @@ std::shared_ptr<const ObjectDesc> Content::Template(const std::string& contentPa
   return desc;
 }
 
-GameObject& Content::Instantiate(const ObjectDesc& desc, Transform* parent) {
+GameObject& Content::Instantiate(const ObjectDesc& desc, Transform* parent, Placement placement) {
   Scene& scene = parent ? parent->gameObject().scene() : Application::Current().ActiveScene();
   bool active = true;
-  GameObject& root = BuildTemplate(desc, parent, scene, active);
+  const bool world = parent && placement == Placement::World;
+  GameObject& root = BuildTemplate(desc, world ? nullptr : parent, scene, active);
+  // Re-parented before it wakes, so its OnCreate already sees its place in the tree.
+  if (world) root.transform().SetParent(parent, true);
   root.SetActive(active);
   return root;
 }
 
-GameObject& Content::Instantiate(const std::string& templatePath, Transform* parent) {
+GameObject& Content::Instantiate(const std::string& templatePath, Transform* parent, Placement placement) {
   auto desc = Template(templatePath);
-  GameObject& go = Instantiate(*desc, parent);
+  GameObject& go = Instantiate(*desc, parent, placement);
   go.Source(desc);
   return go;
 }
 
 std::shared_ptr<const void> Content::CachedAsset(
-    const std::string& contentPath, std::type_index type,
+    const std::string& contentPath, std::type_index type, std::string_view typeName,
     const std::function<std::shared_ptr<const void>(const Json&, LoadContext&)>& make) {
   TemplateCache& cache = Cache();
   const auto key = std::make_pair(Resolve(contentPath).lexically_normal().string(), type);
@@ -402,15 +443,19 @@ std::shared_ptr<const void> Content::CachedAsset(
   Json j = ReadJson(contentPath);
   LoadContext ctx(contentPath);
   RequireObject(j, ctx, "an asset object");
-  if (auto named = j.find("type"); named != j.end()) {
-    auto guard = ctx.Key("type");
-    const std::string expected = detail::ShortTypeName(type.name());
-    if (!named->is_string() || named->get<std::string>() != expected)
-      ctx.Fail("expected \"" + expected + "\" (the settings type read here), got " + named->dump());
-  }
   // Fields either wrapped as {"type": ..., "fields": {...}} or given bare.
   auto made = [&] {
     if (!j.contains("fields")) return make(j, ctx);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      auto guard = ctx.Key(it.key());
+      if (it.key() == "type") {
+        if (!it->is_string()) detail::FailType(*it, ctx, "a type name string");
+        if (it->get<std::string>() != typeName)
+          ctx.Fail("this asset is a '" + it->get<std::string>() + "', expected a '" + std::string(typeName) + "'");
+      } else if (it.key() != "fields") {
+        ctx.Fail("unknown asset key '" + it.key() + "' (expected type or fields)");
+      }
+    }
     auto guard = ctx.Key("fields");
     return make(j["fields"], ctx);
   }();
@@ -441,9 +486,9 @@ void Content::ClearCaches() {
   Cache().assets.clear();
 }
 
-GameObject& TemplateRef::Instantiate(Transform* parent) const {
+GameObject& TemplateRef::Instantiate(Transform* parent, Placement placement) const {
   if (!desc) throw NullReferenceError("template reference is empty");
-  GameObject& go = Content::Instantiate(*desc, parent);
+  GameObject& go = Content::Instantiate(*desc, parent, placement);
   go.Source(desc);
   return go;
 }
@@ -469,7 +514,13 @@ void FieldCodec<SpriteRef>::Read(const Json& j, SpriteRef& v, LoadContext& ctx) 
   }
   if (!j.is_string()) detail::FailType(j, ctx, "a sprite path string or null");
   v.path = j.get<std::string>();
-  if (!std::filesystem::is_regular_file(Content::Resolve(v.path))) ctx.Fail("no sprite file '" + v.path + "'");
+  std::filesystem::path full;
+  try {
+    full = Content::Resolve(v.path);
+  } catch (const ContentError& e) {
+    ctx.Fail(e.what());
+  }
+  if (!std::filesystem::is_regular_file(full)) ctx.Fail("no sprite file '" + v.path + "'");
 }
 
 }  // namespace engine

@@ -16,6 +16,9 @@ namespace engine {
 class Application;
 class Transform;
 
+/// How a template's own transform reads when its copy is made under a parent.
+enum class Placement { Local, World };
+
 /// A template: the description of one root object as read from its file. Instantiating builds a
 /// fresh copy from it: fields as written, no run-time state.
 struct ObjectDesc {
@@ -40,20 +43,34 @@ struct LoadedScene {
 /// path and what was expected, thrown before anything is woken; nothing built stays behind.
 class Content {
  public:
+  /// [Limit: levels] How deep object entries may nest (children and placed templates together);
+  /// a deeper file is refused where it passes the limit.
+  static constexpr int kMaxObjectDepth = 64;
+
+  /// The file of a content path. Throws ContentError for a path that is absolute or leaves the
+  /// content folder.
   static std::filesystem::path Resolve(const std::string& contentPath);
-  /// Parses a JSON file of the content folder.
+  /// Parses a JSON file of the content folder; a directory, device or malformed file is a
+  /// ContentError.
   static Json ReadJson(const std::string& contentPath);
   static std::vector<std::string> ReadBuildList(const std::filesystem::path& contentDir);
 
-  static LoadedScene LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex);
+  /// Builds a scene file aside, not woken. `componentChecks` false skips the components' own
+  /// `CheckContent`, for editing tools; everything else is checked as always.
+  static LoadedScene LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex,
+                               bool componentChecks = true);
   /// Activates built roots as their files say: OnCreate and OnEnabled run.
   static void Wake(const std::vector<std::pair<GameObject*, bool>>& roots);
 
   /// A template, read and checked once (cached by path).
   static std::shared_ptr<const ObjectDesc> Template(const std::string& contentPath);
   /// Builds a copy of a template under `parent` (or as a root of the active scene) and wakes it.
-  static GameObject& Instantiate(const ObjectDesc& desc, Transform* parent = nullptr);
-  static GameObject& Instantiate(const std::string& templatePath, Transform* parent = nullptr);
+  /// With Placement::Local the template's position, rotation and scale are taken relative to
+  /// `parent`; with Placement::World they are where the copy stands in the world.
+  static GameObject& Instantiate(const ObjectDesc& desc, Transform* parent = nullptr,
+                                 Placement placement = Placement::Local);
+  static GameObject& Instantiate(const std::string& templatePath, Transform* parent = nullptr,
+                                 Placement placement = Placement::Local);
 
   /// A settings asset ({"type": name, "fields": {...}}, or the fields alone), cached by path. A
   /// "type" that names another type than T is an error.
@@ -64,6 +81,7 @@ class Content {
 
  private:
   static std::shared_ptr<const void> CachedAsset(const std::string& contentPath, std::type_index type,
+                                                 std::string_view typeName,
                                                  const std::function<std::shared_ptr<const void>(const Json&, LoadContext&)>& make);
 };
 
@@ -91,7 +109,7 @@ struct TemplateRef {
   explicit operator bool() const { return desc != nullptr; }
   /// The template root's name (pools key their copies by it).
   std::string Name() const { return desc ? desc->Name() : std::string(); }
-  GameObject& Instantiate(Transform* parent = nullptr) const;
+  GameObject& Instantiate(Transform* parent = nullptr, Placement placement = Placement::Local) const;
 };
 
 /// A settings asset named by a field.
@@ -140,9 +158,10 @@ struct FieldCodec<AssetRef<T>> {
 
 template <class T>
 std::shared_ptr<const T> Content::Asset(const std::string& contentPath) {
-  auto made = CachedAsset(contentPath, typeid(T), [](const Json& fields, LoadContext& ctx) -> std::shared_ptr<const void> {
+  const std::string typeName = detail::ShortTypeName(typeid(T).name());
+  auto made = CachedAsset(contentPath, typeid(T), typeName, [&typeName](const Json& fields, LoadContext& ctx) -> std::shared_ptr<const void> {
     auto value = std::make_shared<T>();
-    ReadRecord(fields, *value, ctx, detail::ShortTypeName(typeid(T).name()));
+    ReadRecord(fields, *value, ctx, typeName);
     return value;
   });
   return std::static_pointer_cast<const T>(made);

@@ -65,13 +65,27 @@ GameObject& GameObject::Create(std::string name, Scene& scene) {
   return ref;
 }
 
+std::vector<GameObject*> GameObject::FindDescendants(std::string_view name, bool includeInactive) const {
+  std::vector<GameObject*> found;
+  auto visit = [&](auto& self, const GameObject& go) -> void {
+    for (const auto& child : go.children_) {
+      if (!child->Alive() || child->DestroyPending()) continue;
+      if (!includeInactive && !child->ActiveSelf()) continue;
+      if (child->Name() == name) found.push_back(child.get());
+      self(self, *child);
+    }
+  };
+  visit(visit, *this);
+  return found;
+}
+
 GameObject* GameObject::Find(std::string_view name) {
   Application& app = Application::Current();
   GameObject* found = nullptr;
   for (Scene* scene : {&app.ActiveScene(), &app.PersistentScene()}) {
     for (GameObject* root : scene->Roots()) {
       root->Walk(true, [&](const GameObject& go) {
-        if (go.Name() == name && !go.destroyPending_) found = const_cast<GameObject*>(&go);
+        if (go.Name() == name && !go.DestroyPending()) found = const_cast<GameObject*>(&go);
         return found == nullptr;
       });
       if (found) return found;
@@ -151,6 +165,7 @@ void GameObject::KeepAcrossLoads() {
 
 void Destroy(GameObject& object) {
   if (!object.Alive()) return;
+  object.destroyQueued_ = true;
   Application::Current().QueueDestroy(object);
 }
 

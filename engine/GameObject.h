@@ -95,6 +95,13 @@ class GameObject final : public Object {
     return out;
   }
 
+  /// Descendants named `name` (this object excluded), depth first with parents before their
+  /// children; inactive ones and their subtrees are left out unless `includeInactive`. Objects
+  /// waiting for destruction are left out.
+  std::vector<GameObject*> FindDescendants(std::string_view name, bool includeInactive = false) const;
+  /// Destroy was called on it (or on an ancestor); it goes at the end of the frame.
+  bool DestroyPending() const { return destroyPending_ || destroyQueued_; }
+
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
   const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
 
@@ -124,6 +131,7 @@ class GameObject final : public Object {
   friend class Application;
   friend void DestroyNow(GameObject& object);
   friend void DestroyNow(Component& component);
+  friend void Destroy(GameObject& object);
 
   GameObject(std::string name, Scene& scene);
   Component& Attach(std::unique_ptr<Component> component);
@@ -134,6 +142,7 @@ class GameObject final : public Object {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool destroyPending_ = false;
+  bool destroyQueued_ = false;
   Scene* scene_;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;

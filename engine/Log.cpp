@@ -34,17 +34,17 @@ const char* Prefix(LogLevel level) {
   return "";
 }
 
-void WriteConsole(const LogLine& line) {
+}  // namespace
+
+void Log::WriteConsole(const LogLine& line) {
   FILE* out = line.level == LogLevel::Info ? stdout : stderr;
   static const bool stdoutTty = isatty(fileno(stdout));
   static const bool stderrTty = isatty(fileno(stderr));
   const bool tty = out == stdout ? stdoutTty : stderrTty;
-  std::string text = Log::RenderRichText(line.text, tty);
+  std::string text = RenderRichText(line.text, tty);
   std::fprintf(out, "%s%s\n", Prefix(line.level), text.c_str());
   std::fflush(out);
 }
-
-}  // namespace
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }

@@ -33,6 +33,9 @@ class Log {
 
   /// Turns the console sink on or off (on by default).
   static void ConsoleEnabled(bool enabled);
+  /// Writes one line as the console sink does (Info to stdout, the rest to stderr, with their
+  /// prefix), whether the console sink is on or not: for lines held back and shown later.
+  static void WriteConsole(const LogLine& line);
   /// Appends raw lines to a file as well.
   static bool OpenFile(const std::string& path);
 

@@ -2,6 +2,10 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 
@@ -14,6 +18,10 @@ std::string LoadContext::Where() const {
 }
 
 void LoadContext::Fail(const std::string& what) const { throw ContentError(file_ + ": " + Where() + ": " + what); }
+
+void ContentCheck::Fail(std::string_view field, const std::string& what) const {
+  throw ContentError(file_ + ": " + where_ + ".fields." + std::string(field) + ": " + what);
+}
 
 namespace detail {
 
@@ -32,9 +40,21 @@ std::string ShortTypeName(std::string_view qualified) {
 }
 
 void FailType(const Json& j, LoadContext& ctx, const char* expected) {
-  std::string got = j.dump();
+  // Only flat values are printed: printing recurses, and a hostile file nests without end.
+  const bool flat = !j.is_structured() || (j.size() <= 8 && std::none_of(j.begin(), j.end(), [](const Json& e) {
+                                             return e.is_structured();
+                                           }));
+  std::string got = flat ? j.dump() : j.is_object() ? std::string("an object") : std::string("an array");
   if (got.size() > 40) got = got.substr(0, 37) + "...";
   ctx.Fail(std::string("expected ") + expected + ", got " + got);
+}
+
+float ReadFloat(const Json& j, LoadContext& ctx) {
+  if (!j.is_number()) FailType(j, ctx, "a number");
+  const double d = j.get<double>();
+  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+    ctx.Fail("expected a number from -3.4e38 to 3.4e38, got " + j.dump());
+  return static_cast<float>(d);
 }
 
 void* ResolveRef(LoadContext& ctx, const std::string& path, const std::string& where,

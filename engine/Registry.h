@@ -53,6 +53,9 @@ class LoadContext {
   std::function<GameObject*(std::string_view)> findObject;
   /// Resolutions that wait until the whole file is built.
   std::vector<std::function<void()>> fixups;
+  /// Whether components' `CheckContent` runs. Off only for editing tools, which must open a
+  /// scene that its own game would refuse (an empty level list, to fill it).
+  bool componentChecks = true;
 
  private:
   std::string file_;
@@ -113,11 +116,30 @@ class FieldList {
 template <class T>
 void ReadRecord(const Json& j, T& value, LoadContext& ctx, std::string_view typeName);
 
+/// Where a loaded component's entry is, for its `CheckContent` to name a field that loads but
+/// cannot be played (an empty list, a zero scale).
+class ContentCheck {
+ public:
+  ContentCheck(std::string file, std::string where) : file_(std::move(file)), where_(std::move(where)) {}
+  /// Throws a ContentError "<file>: <entry>.fields.<field>: <what>".
+  [[noreturn]] void Fail(std::string_view field, const std::string& what) const;
+
+ private:
+  std::string file_, where_;
+};
+
+/// A component may check its loaded fields with `void CheckContent(const ContentCheck&) const`;
+/// it runs once the whole file is built, references resolved.
+template <class T>
+concept ChecksContent = requires(const T& t, const ContentCheck& check) { t.CheckContent(check); };
+
 struct ComponentType {
   std::string name;
   std::type_index type;
   std::function<std::unique_ptr<Component>()> create;
   std::function<void(Component&, const Json&, LoadContext&)> read;
+  /// Empty unless the type checks its content.
+  std::function<void(const Component&, const ContentCheck&)> check;
   /// The serialised fields' names, for tools that look at content without building it.
   std::vector<std::string> fields;
 };
@@ -155,6 +177,12 @@ bool RegisterComponent(Module module, std::string_view qualifiedName, Describe d
       [fields, name](Component& c, const Json& j, LoadContext& ctx) {
         fields->Read(static_cast<T&>(c), j, ctx, name);
       },
+      [] {
+        std::function<void(const Component&, const ContentCheck&)> check;
+        if constexpr (ChecksContent<T>)
+          check = [](const Component& c, const ContentCheck& at) { static_cast<const T&>(c).CheckContent(at); };
+        return check;
+      }(),
       fields->Names()});
   return true;
 }

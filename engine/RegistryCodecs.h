@@ -1,5 +1,8 @@
 #pragma once
 // Readers of field values from JSON; included by Registry.h.
+#include <cstdint>
+#include <limits>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "engine/Variables.h"
@@ -37,19 +40,38 @@ struct FieldCodec<bool> {
   }
 };
 
+namespace detail {
+/// An integer of JSON that fits T, or a failure naming T's range: a value outside it would be
+/// narrowed silently (4294967296 read as 0).
 template <class T>
-struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-  static void Read(const Json& j, T& v, LoadContext& ctx) {
-    if (!j.is_number_integer()) detail::FailType(j, ctx, "an integer");
-    v = j.get<T>();
-  }
-};
+T ReadInteger(const Json& j, LoadContext& ctx) {
+  if (!j.is_number_integer()) FailType(j, ctx, "an integer");
+  using Limits = std::numeric_limits<T>;
+  const bool fits = j.is_number_unsigned() ? std::in_range<T>(j.get<std::uint64_t>()) : std::in_range<T>(j.get<std::int64_t>());
+  if (!fits)
+    ctx.Fail("expected an integer from " + std::to_string(Limits::min()) + " to " + std::to_string(Limits::max()) +
+             ", got " + j.dump());
+  return j.is_number_unsigned() ? static_cast<T>(j.get<std::uint64_t>()) : static_cast<T>(j.get<std::int64_t>());
+}
+
+/// A finite number of JSON that fits a float: converting a larger double (1e39) is undefined.
+float ReadFloat(const Json& j, LoadContext& ctx);
+}  // namespace detail
 
 template <class T>
-struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-  static void Read(const Json& j, T& v, LoadContext& ctx) {
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static void Read(const Json& j, T& v, LoadContext& ctx) { v = detail::ReadInteger<T>(j, ctx); }
+};
+
+template <>
+struct FieldCodec<float> {
+  static void Read(const Json& j, float& v, LoadContext& ctx) { v = detail::ReadFloat(j, ctx); }
+};
+template <>
+struct FieldCodec<double> {
+  static void Read(const Json& j, double& v, LoadContext& ctx) {
     if (!j.is_number()) detail::FailType(j, ctx, "a number");
-    v = j.get<T>();
+    v = j.get<double>();
   }
 };
 
@@ -66,7 +88,8 @@ void ReadVector(const Json& j, V& v, LoadContext& ctx, int minCount, const char*
   if (!j.is_array() || int(j.size()) < minCount || int(j.size()) > N) detail::FailType(j, ctx, expected);
   for (int i = 0; i < int(j.size()); ++i) {
     if (!j[i].is_number()) detail::FailType(j, ctx, expected);
-    v[i] = j[i].get<float>();
+    auto guard = ctx.Index(static_cast<size_t>(i));
+    v[i] = detail::ReadFloat(j[i], ctx);
   }
 }
 
@@ -83,8 +106,8 @@ struct FieldCodec<glm::vec3> {
 /// or a 3-vector. Returns false for anything else, so the caller names what it accepts.
 inline bool ReadPlainValue(const Json& j, Value& v, LoadContext& ctx) {
   if (j.is_boolean()) v = j.get<bool>();
-  else if (j.is_number_integer()) v = j.get<int>();
-  else if (j.is_number()) v = j.get<float>();
+  else if (j.is_number_integer()) v = detail::ReadInteger<int>(j, ctx);
+  else if (j.is_number()) v = detail::ReadFloat(j, ctx);
   else if (j.is_string()) v = j.get<std::string>();
   else if (j.is_array() && j.size() == 3) {
     glm::vec3 vec;
@@ -108,7 +131,10 @@ struct FieldCodec<glm::ivec2> {
   static void Read(const Json& j, glm::ivec2& v, LoadContext& ctx) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer())
       detail::FailType(j, ctx, "an array of 2 integers");
-    v = {j[0].get<int>(), j[1].get<int>()};
+    for (int i = 0; i < 2; ++i) {
+      auto guard = ctx.Index(static_cast<size_t>(i));
+      v[i] = detail::ReadInteger<int>(j[i], ctx);
+    }
   }
 };
 /// Rotations are written as Euler angles in degrees.
@@ -154,7 +180,7 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Read(const Json& j, E& v, LoadContext& ctx) {
     if (j.is_number_integer()) {
-      v = static_cast<E>(j.get<long long>());
+      v = static_cast<E>(detail::ReadInteger<std::underlying_type_t<E>>(j, ctx));
       return;
     }
     if constexpr (NamedEnum<E>) {

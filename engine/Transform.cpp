@@ -29,6 +29,9 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
   glm::vec3 deg = glm::degrees(glm::vec3(x, y, z));
   for (int i = 0; i < 3; ++i)
     if (deg[i] < 0) deg[i] += 360.0f;
+  // A tiny negative angle rounds up to 360 in single precision: keep the range half-open.
+  for (int i = 0; i < 3; ++i)
+    if (deg[i] >= 360.0f) deg[i] = 0;
   return deg;
 }
 
@@ -174,7 +177,7 @@ Transform* Transform::Find(std::string_view path) const {
   const size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
   for (auto& child : gameObject().children_) {
-    if (!child->Alive() || child->Name() != first) continue;
+    if (!child->Alive() || child->DestroyPending() || child->Name() != first) continue;
     if (slash == std::string_view::npos) return &child->transform();
     if (Transform* t = child->transform().Find(path.substr(slash + 1))) return t;
   }

@@ -23,6 +23,7 @@ class Transform final : public Component {
   void LocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
   glm::vec3 LocalScale() const { return localScale_; }
   void LocalScale(const glm::vec3& s) { localScale_ = s; }
+  /// Each angle in [0, 360).
   glm::vec3 LocalEulerAngles() const;
   void LocalEulerAngles(const glm::vec3& degrees);
 
@@ -48,7 +49,8 @@ class Transform final : public Component {
   /// Turns so that forward points at `target` (no change when it is this position).
   void LookAt(const glm::vec3& target, const glm::vec3& up = Up);
   void Translate(const glm::vec3& worldDelta) { Position(Position() + worldDelta); }
-  /// Turns about the object's own axes (local space).
+  /// Turns about the object's own axes (local space), in the order of the Euler angles: roll
+  /// (Z), then pitch (X), then yaw (Y), so Rotate(e) on an unturned object gives LocalEulerAngles e.
   void Rotate(const glm::vec3& eulerDegrees);
   /// Turns position and rotation about a world axis through a world point.
   void RotateAround(const glm::vec3& pivot, const glm::vec3& axis, float degrees);
@@ -61,7 +63,8 @@ class Transform final : public Component {
   Transform& GetChild(size_t index) const;
   size_t SiblingIndex() const;
   void SiblingIndex(size_t index);
-  /// A descendant by path "a/b/c" of child names, or nullptr.
+  /// A descendant by path "a/b/c" of child names, or nullptr. Objects destroyed or waiting for
+  /// their destruction at the end of the frame are not found.
   Transform* Find(std::string_view path) const;
   Transform& Root();
   bool IsChildOf(const Transform& other) const;

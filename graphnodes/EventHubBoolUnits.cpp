@@ -19,10 +19,10 @@ void EventManagerBoolUnits::Describe(engine::FieldList<EventManagerBoolUnits>& f
 }
 
 void EventManagerBoolUnits::Define() {
-  inputTrigger_ = &AddControlInput("inputTrigger", &EventManagerBoolUnits::Trigger);
+  inputTrigger = &AddControlInput("inputTrigger", &EventManagerBoolUnits::Trigger);
   myValue = &AddValueInput<bool>("myValue", true);
-  outputTrigger_ = &AddControlOutput("outputTrigger");
-  Succession(*inputTrigger_, *outputTrigger_);
+  outputTrigger = &AddControlOutput("outputTrigger");
+  Succession(*inputTrigger, *outputTrigger);
 }
 
 engine::ControlOutput* EventManagerBoolUnits::Trigger(engine::Flow& flow) {
@@ -32,5 +32,5 @@ engine::ControlOutput* EventManagerBoolUnits::Trigger(engine::Flow& flow) {
     case Type::PlayerDeath: selected = &Pelmor::EventManager::PlayerDeath; break;
   }
   if (selected) selected->Raise(flow.GetValue<bool>(*myValue));
-  return outputTrigger_;
+  return outputTrigger;
 }

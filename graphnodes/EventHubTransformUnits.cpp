@@ -21,10 +21,10 @@ void EventManagerTransformUnits::Describe(engine::FieldList<EventManagerTransfor
 }
 
 void EventManagerTransformUnits::Define() {
-  inputTrigger_ = &AddControlInput("inputTrigger", &EventManagerTransformUnits::Trigger);
+  inputTrigger = &AddControlInput("inputTrigger", &EventManagerTransformUnits::Trigger);
   myValue = &AddValueInput<TransformRef>("myValue");
-  outputTrigger_ = &AddControlOutput("outputTrigger");
-  Succession(*inputTrigger_, *outputTrigger_);
+  outputTrigger = &AddControlOutput("outputTrigger");
+  Succession(*inputTrigger, *outputTrigger);
 }
 
 engine::ControlOutput* EventManagerTransformUnits::Trigger(engine::Flow& flow) {
@@ -35,5 +35,5 @@ engine::ControlOutput* EventManagerTransformUnits::Trigger(engine::Flow& flow) {
     case Type::PlayerInfo: selected = &Pelmor::EventManager::PlayerInfo; break;
   }
   if (selected) selected->Raise(flow.GetValue<TransformRef>(*myValue));
-  return outputTrigger_;
+  return outputTrigger;
 }

@@ -18,6 +18,10 @@ constexpr const char* kClearanceKey = "Clearance";
 
 HERD_REGISTER_COMPONENT(engine::Module::Toolkit, LevelControllerPuzzle);
 
+void LevelControllerPuzzle::CheckContent(const engine::ContentCheck& check) const {
+  if (levelList.empty()) check.Fail("levelList", "expected at least one level (Put some level information)");
+}
+
 void LevelControllerPuzzle::Describe(engine::FieldList<LevelControllerPuzzle>& f) {
   f.Field("debugOpen", &LevelControllerPuzzle::debugOpen)
       .Field("deleteAll", &LevelControllerPuzzle::deleteAll)
@@ -113,6 +117,11 @@ bool LevelControllerPuzzle::KeepIndexInList(std::string_view when) {
 }
 
 int LevelControllerPuzzle::LevelUp() {
+  // With no level there is no index to advance to: wrapping would store -1 and a clearance.
+  if (levelList.empty()) {
+    engine::Log::Error("Put some level information");
+    return levelIndex;
+  }
   ++levelIndex;
   if (levelIndex >= static_cast<int>(levelList.size())) {
     ReloadLevels();

@@ -44,6 +44,8 @@ class LevelControllerPuzzle : public engine::Component {
   /// Advances to the next level, stores the index and returns it. Past the end of the list it
   /// reshuffles the list (trimming it at the first clearance), sets and stores `Clearance` and
   /// starts again at 1 (`passLevelOne`) or 0 when looping, or at the new last entry when not.
+  /// An empty list writes the error line "Put some level information", stores nothing and
+  /// returns the index unchanged.
   int LevelUp();
   /// Builds the current level for play: BeforeBuild(entry, false), then GameBuild(false).
   /// An empty list writes the error line "Put some level information" and builds nothing.
@@ -85,6 +87,8 @@ class LevelControllerPuzzle : public engine::Component {
   bool ClearsStoreOnStart() const { return deleteAll; }
 
   static void Describe(engine::FieldList<LevelControllerPuzzle>& f);
+  /// Refuses an empty level list: nothing could ever be built.
+  void CheckContent(const engine::ContentCheck& check) const;
 
  protected:
   /// Restores progress; runs before any first frame of the scene.

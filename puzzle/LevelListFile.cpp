@@ -68,7 +68,8 @@ std::string Pointer(const jt::Path& path) {
 
 LevelListFile::LevelListFile(const std::string& scenePath)
     : scenePath_(scenePath), file_(engine::Content::Resolve(scenePath)) {
-  engine::LoadedScene loaded = engine::Content::LoadScene(engine::Application::Current(), scenePath, -1);
+  // The game refuses an empty list; filling one is what the tools are for.
+  engine::LoadedScene loaded = engine::Content::LoadScene(engine::Application::Current(), scenePath, -1, false);
   scene_ = std::move(loaded.scene);
   text_ = ReadWhole(file_);
 

@@ -17,13 +17,14 @@ class Scene;
 /// The level list of a scene file's puzzle level controller, for the designer tools: the scene
 /// built aside and never woken (nothing of it runs, no preferences are touched), its controller
 /// with the fields the file gives, and where the list sits in the file's text, so that a new
-/// list can replace it and leave every other byte of the file as it was.
+/// list can replace it and leave every other byte of the file as it was. The components' own
+/// content checks are skipped, so a scene with an empty list (which the game refuses) opens.
 ///
 /// Needs a current engine::Application (content paths resolve against its content folder).
 /// Main thread only.
 class LevelListFile {
  public:
-  /// Reads and builds the scene at `scenePath` (a content path, or an absolute file path).
+  /// Reads and builds the scene at `scenePath`, a content path.
   /// Throws engine::ContentError with the loader's line, or one naming the file when the scene
   /// does not hold exactly one LevelControllerPuzzle written in its own file.
   explicit LevelListFile(const std::string& scenePath);

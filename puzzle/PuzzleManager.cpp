@@ -25,6 +25,15 @@ HERD_REGISTER_COMPONENT(engine::Module::Game, PuzzleManager);
 HERD_REGISTER_OPERATION(PuzzleManager, GameNext, {"win"});
 HERD_REGISTER_OPERATION(PuzzleManager, GameStart);
 
+void PuzzleManager::CheckContent(const engine::ContentCheck& check) const {
+  if (animals.empty()) check.Fail("animals", "expected at least one animal template");
+  if (player) {
+    const glm::vec3 scale = player->transform().LossyScale();
+    if (scale.x == 0 || scale.y == 0 || scale.z == 0)
+      check.Fail("player", "the herd's container '" + player->Name() + "' is scaled to nothing");
+  }
+}
+
 void PuzzleManager::Describe(engine::FieldList<PuzzleManager>& f) {
   f.Field("animals", &PuzzleManager::animals)
       .Field("reloadScene", &PuzzleManager::reloadScene)

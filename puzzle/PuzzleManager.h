@@ -66,6 +66,9 @@ class PuzzleManager : public Singleton<PuzzleManager>, public Pelmor::ILevelBuil
   std::optional<bool> Result() const { return result_; }
 
   static void Describe(engine::FieldList<PuzzleManager>& f);
+  /// Refuses content whose levels could never end: no animal templates, or a herd container
+  /// scaled to nothing (its animals could not be tapped nor walk).
+  void CheckContent(const engine::ContentCheck& check) const;
 
  protected:
   void OnFirstFrame() override;

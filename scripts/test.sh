@@ -8,7 +8,7 @@ scripts/install-deps.sh
 build=${HERD_BUILD_DIR:-build}
 jobs=${HERD_JOBS:-$(nproc)}
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${HERD_CMAKE_ARGS:-}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ${HERD_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
 
 # Every piece of shipped content must load before anything is tested on it.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/Assert.h"
+#include "support/HeldLog.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -8,5 +11,9 @@ int main(int argc, char** argv) {
   engine::SetAssertHandler([](std::string_view expr, std::string_view file, int line) {
     ADD_FAILURE_AT(std::string(file).c_str(), line) << "assertion failed: " << expr;
   });
+  // Log lines are shown only for a failing test, unless --show-log asks for all of them.
+  bool showLog = false;
+  for (int i = 1; i < argc; ++i) showLog |= std::strcmp(argv[i], "--show-log") == 0;
+  if (!showLog) ::testing::UnitTest::GetInstance()->listeners().Append(new herd::test::HeldLog);
   return RUN_ALL_TESTS();
 }

@@ -22,12 +22,11 @@ std::uint32_t Image::Pixel(int x, int y) const {
          std::uint32_t{p[3]};
 }
 
-std::optional<Image> Image::Load(const std::string& path, std::string* error) {
+Result<Image> Image::Load(const std::string& path) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!data) {
-    if (error) *error = "cannot read image '" + path + "': " + stbi_failure_reason();
-    return std::nullopt;
+    return Failure{"cannot read image '" + path + "': " + stbi_failure_reason()};
   }
   Image image;
   image.Width = w;
@@ -37,16 +36,14 @@ std::optional<Image> Image::Load(const std::string& path, std::string* error) {
   return image;
 }
 
-bool Image::SavePng(const Image& image, const std::string& path, std::string* error) {
+Result<void> Image::SavePng(const Image& image, const std::string& path) {
   if (image.Empty() || image.Rgba.size() != static_cast<std::size_t>(image.Width) * image.Height * 4) {
-    if (error) *error = "cannot write image '" + path + "': the picture is empty or malformed";
-    return false;
+    return Failure{"cannot write image '" + path + "': the picture is empty or malformed"};
   }
   if (!stbi_write_png(path.c_str(), image.Width, image.Height, 4, image.Rgba.data(), image.Width * 4)) {
-    if (error) *error = "cannot write image '" + path + "': " + std::strerror(errno);
-    return false;
+    return Failure{"cannot write image '" + path + "': " + std::strerror(errno)};
   }
-  return true;
+  return {};
 }
 
 }  // namespace engine

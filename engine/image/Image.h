@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/Result.h"
 
 namespace engine {
 
@@ -18,11 +19,11 @@ struct Image {
   std::uint32_t Pixel(int x, int y) const;
   std::uint8_t Channel(int x, int y, int channel) const;
 
-  /// Reads a PNG (or any format stb_image knows), converted to RGBA. On failure returns nothing
-  /// and, when `error` is given, sets one line naming the file and the reason.
-  static std::optional<Image> Load(const std::string& path, std::string* error = nullptr);
-  /// Writes a PNG. False (and `error` set) when the picture is empty or the file cannot be written.
-  static bool SavePng(const Image& image, const std::string& path, std::string* error = nullptr);
+  /// Reads a PNG (or any format stb_image knows), converted to RGBA. Fails with one line naming
+  /// the file and the reason.
+  static Result<Image> Load(const std::string& path);
+  /// Writes a PNG. Fails when the picture is empty or malformed, or the file cannot be written.
+  static Result<void> SavePng(const Image& image, const std::string& path);
 };
 
 }  // namespace engine

@@ -891,11 +891,13 @@ void Physics::DispatchTap() {
   Camera* camera = Camera::Main();
   if (!camera) return;
   const Ray ray = camera->ScreenPointToRay(Input::PointerPosition());
-  auto hit = Raycast(ray, camera->farClip, LayerMask::All(), true);
-  if (!hit) return;
-  Collider* collider = hit->collider.Get();
-  if (!collider || !collider->gameObject().ActiveInHierarchy()) return;
-  Lifecycle::SendTap(collider->gameObject());
+  TapReport report{Input::PointerPosition(), ray, Raycast(ray, camera->farClip, LayerMask::All(), true)};
+  Collider* collider = report.hit ? report.hit->collider.Get() : nullptr;
+  if (collider && collider->gameObject().ActiveInHierarchy())
+    Lifecycle::SendTap(collider->gameObject());
+  else
+    report.hit.reset();
+  Tapped.Raise(report);
 }
 
 }  // namespace engine

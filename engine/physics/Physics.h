@@ -9,6 +9,7 @@
 
 #include "engine/Application.h"
 #include "engine/Camera.h"
+#include "engine/Event.h"
 #include "engine/Layers.h"
 #include "engine/physics/Collision.h"
 
@@ -16,6 +17,15 @@ namespace engine {
 
 class Collider;
 class PhysicsBody;
+
+/// One tap of the scene, as the tap stage saw it.
+struct TapReport {
+  /// [Units: px, origin bottom-left]
+  glm::vec2 screenPoint{0};
+  Ray ray;
+  /// The first collider met (its components have had OnTap), or nothing.
+  std::optional<RaycastHit> hit;
+};
 
 /// The physics world of the running application, over a Bullet discrete dynamics world. Created
 /// on first use (a collider or body becoming active creates it) and hooked into the frame then.
@@ -37,7 +47,8 @@ class PhysicsBody;
 ///
 /// Tap stage: when the pointer went down this frame and not over the interface, a ray from the
 /// main camera through the pointer picks the first collider (triggers included, every layer);
-/// its object's components get `OnTap`.
+/// its object's components get `OnTap`. Then `Tapped` reports the tap, whatever it met, so a
+/// game can pick by its own rules what a ray through a collider would miss.
 ///
 /// Layers: an object's layer (0-31) is its collision group; two colliders touch only when the
 /// layer collision matrix lets their layers meet (all pairs by default); the solid colliders of
@@ -87,6 +98,8 @@ class Physics final : public Service {
   void Step(float dt);
   /// The tap stage (run by the frame).
   void DispatchTap();
+  /// Raised by the tap stage for every tap on the scene, after the OnTap calls.
+  Event<const TapReport&> Tapped;
 
   /// Number of colliders and bodies in the world (diagnostics).
   size_t ColliderCount() const;

@@ -8,13 +8,10 @@
 
 namespace engine {
 
-std::unique_ptr<RenderTarget> RenderTarget::Create(int width, int height, int samples,
-                                                   std::string* error) {
-  if (width <= 0 || height <= 0) {
-    if (error) *error = "render target size " + std::to_string(width) + "x" + std::to_string(height) +
-                        " is not positive";
-    return nullptr;
-  }
+Result<std::unique_ptr<RenderTarget>> RenderTarget::Create(int width, int height, int samples) {
+  if (width <= 0 || height <= 0)
+    return Failure{"render target size " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is not positive"};
   std::unique_ptr<RenderTarget> self(new RenderTarget());
   self->width_ = width;
   self->height_ = height;
@@ -48,11 +45,9 @@ std::unique_ptr<RenderTarget> RenderTarget::Create(int width, int height, int sa
   }
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-  if (status != GL_FRAMEBUFFER_COMPLETE) {
-    if (error) *error = "render target " + std::to_string(width) + "x" + std::to_string(height) +
-                        " is incomplete (GL status " + std::to_string(status) + ")";
-    return nullptr;
-  }
+  if (status != GL_FRAMEBUFFER_COMPLETE)
+    return Failure{"render target " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is incomplete (GL status " + std::to_string(status) + ")"};
   return self;
 }
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Result.h"
 #include "engine/image/Image.h"
 
 namespace engine {
@@ -11,8 +12,8 @@ namespace engine {
 class RenderTarget {
  public:
   /// `samples` above the driver's limit are lowered to it; 0 or 1 means no multisampling.
-  static std::unique_ptr<RenderTarget> Create(int width, int height, int samples = 4,
-                                              std::string* error = nullptr);
+  /// Fails for a size that is not positive or a framebuffer the driver cannot complete.
+  static Result<std::unique_ptr<RenderTarget>> Create(int width, int height, int samples = 4);
   ~RenderTarget();
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;

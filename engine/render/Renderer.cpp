@@ -238,14 +238,13 @@ Renderer::~Renderer() { Shutdown(); }
 
 bool Renderer::Ready() const { return gpu_ != nullptr; }
 
-bool Renderer::Init(std::string* error) {
+Result<void> Renderer::Init() {
   Shutdown();
   while (glGetError() != GL_NO_ERROR) {
   }  // someone else's: not ours to report below
   auto gpu = std::make_unique<Gpu>();
-  if (!gpu->lit.Build("lit", kLitVertex, kLitFragment, error) ||
-      !gpu->shadow.Build("shadow", kShadowVertex, kShadowFragment, error))
-    return false;
+  if (Result<void> built = gpu->lit.Build("lit", kLitVertex, kLitFragment); !built) return built;
+  if (Result<void> built = gpu->shadow.Build("shadow", kShadowVertex, kShadowFragment); !built) return built;
   const ShaderProgram& lit = gpu->lit;
   gpu->litUniforms = {lit.Uniform("uViewProjection"), lit.Uniform("uToLight"),
                       lit.Uniform("uLightColor"),    lit.Uniform("uAmbientSky"),
@@ -288,13 +287,12 @@ bool Renderer::Init(std::string* error) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 
   if (GLenum code = glGetError(); code != GL_NO_ERROR) {
-    if (error) *error = "renderer set-up failed with GL error " + std::to_string(code);
     gpu_ = std::move(gpu);
     Shutdown();
-    return false;
+    return Failure{"renderer set-up failed with GL error " + std::to_string(code)};
   }
   gpu_ = std::move(gpu);
-  return true;
+  return {};
 }
 
 void Renderer::Shutdown() {

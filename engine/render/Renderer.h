@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "engine/Result.h"
 #include "engine/render/DrawItem.h"
 
 namespace engine {
@@ -32,8 +33,8 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  /// Builds meshes and shaders. False, with one line in `error`, when the GL driver refuses.
-  bool Init(std::string* error = nullptr);
+  /// Builds meshes and shaders. Fails with one line when the GL driver refuses.
+  Result<void> Init();
   /// Frees the GL objects; the destructor calls it too (with the context still current).
   void Shutdown();
   bool Ready() const;

@@ -17,12 +17,12 @@ namespace engine {
 SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() { Detach(); }
 
-bool SceneRenderer::Attach(Window& window, const SceneRendererOptions& options, std::string* error) {
+Result<void> SceneRenderer::Attach(Window& window, const SceneRendererOptions& options) {
   Detach();
-  if (!meshes_.Init(error)) return false;
-  if (!ui_.Init(window, options.Ui, error)) {
+  if (Result<void> meshes = meshes_.Init(); !meshes) return meshes;
+  if (Result<void> ui = ui_.Init(window, options.Ui); !ui) {
     meshes_.Shutdown();
-    return false;
+    return ui;
   }
   window_ = &window;
   app_ = &Application::Current();
@@ -30,7 +30,7 @@ bool SceneRenderer::Attach(Window& window, const SceneRendererOptions& options, 
   renderHook_ = app_->AddStageHook(FrameStage::Render, [this] { DrawFrame(); });
   closingListener_ = window.Closing.AddListener([this] { Detach(); });
   app_->ScreenSize({window.DrawableWidth(), window.DrawableHeight()});
-  return true;
+  return {};
 }
 
 void SceneRenderer::Detach() {
@@ -86,12 +86,13 @@ void SceneRenderer::DrawFrame() {
 
   if (options_.Offscreen) {
     if (!target_ || target_->Width() != width || target_->Height() != height) {
-      std::string error;
-      target_ = RenderTarget::Create(width, height, options_.OffscreenSamples, &error);
-      if (!target_) {
-        Log::Error("render: " + error);
+      target_ = nullptr;
+      Result<std::unique_ptr<RenderTarget>> target = RenderTarget::Create(width, height, options_.OffscreenSamples);
+      if (!target) {
+        Log::Error("render: " + target.Error());
         return;
       }
+      target_ = std::move(*target);
     }
     target_->Bind();
   } else {

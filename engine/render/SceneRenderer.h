@@ -5,6 +5,7 @@
 
 #include "engine/Application.h"
 #include "engine/Event.h"
+#include "engine/Result.h"
 #include "engine/image/Image.h"
 #include "engine/render/DrawItem.h"
 #include "engine/render/Renderer.h"
@@ -54,9 +55,8 @@ class SceneRenderer : public Service {
   ~SceneRenderer() override;
 
   /// Sets up the renderers on the window's GL context (current on this thread) and hooks the
-  /// render step. False, with one line in `error`, when GL or the UI cannot start; nothing is
-  /// hooked then.
-  bool Attach(Window& window, const SceneRendererOptions& options = {}, std::string* error = nullptr);
+  /// render step. Fails with one line when GL or the UI cannot start; nothing is hooked then.
+  Result<void> Attach(Window& window, const SceneRendererOptions& options = {});
   /// Unhooks and frees the GL objects. Runs by itself when the window closes.
   void Detach();
   bool Attached() const { return window_ != nullptr; }

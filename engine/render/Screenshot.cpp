@@ -30,8 +30,8 @@ Image Screenshot::ReadFramebuffer(int width, int height) {
   return image;
 }
 
-bool Screenshot::Save(const std::string& path, int width, int height, std::string* error) {
-  return Image::SavePng(ReadFramebuffer(width, height), path, error);
+Result<void> Screenshot::Save(const std::string& path, int width, int height) {
+  return Image::SavePng(ReadFramebuffer(width, height), path);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/Result.h"
 #include "engine/image/Image.h"
 
 namespace engine {
@@ -13,7 +14,7 @@ class Screenshot {
   /// content is undefined.
   static Image ReadFramebuffer(int width, int height);
   /// ReadFramebuffer, then a PNG at `path`.
-  static bool Save(const std::string& path, int width, int height, std::string* error = nullptr);
+  static Result<void> Save(const std::string& path, int width, int height);
 };
 
 }  // namespace engine

@@ -20,16 +20,17 @@ std::string InfoLog(GLuint object, bool program) {
   return log;
 }
 
-GLuint Compile(GLenum stage, const char* source, std::string* log) {
+/// The compiled shader, or the compiler's log.
+Result<GLuint> Compile(GLenum stage, const char* source) {
   GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    *log = InfoLog(shader, false);
+    std::string log = InfoLog(shader, false);
     glDeleteShader(shader);
-    return 0;
+    return Failure{std::move(log)};
   }
   return shader;
 }
@@ -43,21 +44,18 @@ void ShaderProgram::Release() {
   program_ = 0;
 }
 
-bool ShaderProgram::Build(const std::string& name, const char* vertexSource,
-                          const char* fragmentSource, std::string* error) {
+Result<void> ShaderProgram::Build(const std::string& name, const char* vertexSource,
+                                  const char* fragmentSource) {
   Release();
-  std::string log;
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, &log);
-  if (!vs) {
-    if (error) *error = name + " vertex shader: " + log;
-    return false;
-  }
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, &log);
-  if (!fs) {
+  Result<GLuint> compiledVs = Compile(GL_VERTEX_SHADER, vertexSource);
+  if (!compiledVs) return Failure{name + " vertex shader: " + compiledVs.Error()};
+  const GLuint vs = *compiledVs;
+  Result<GLuint> compiledFs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+  if (!compiledFs) {
     glDeleteShader(vs);
-    if (error) *error = name + " fragment shader: " + log;
-    return false;
+    return Failure{name + " fragment shader: " + compiledFs.Error()};
   }
+  const GLuint fs = *compiledFs;
   GLuint program = glCreateProgram();
   glAttachShader(program, vs);
   glAttachShader(program, fs);
@@ -67,12 +65,12 @@ bool ShaderProgram::Build(const std::string& name, const char* vertexSource,
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
-    if (error) *error = name + " program: " + InfoLog(program, true);
+    std::string log = InfoLog(program, true);
     glDeleteProgram(program);
-    return false;
+    return Failure{name + " program: " + log};
   }
   program_ = program;
-  return true;
+  return {};
 }
 
 void ShaderProgram::Use() const { glUseProgram(program_); }

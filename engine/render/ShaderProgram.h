@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "engine/Result.h"
+
 namespace engine {
 
 /// A linked GLSL program. Needs a current GL context for its whole life.
@@ -11,10 +13,8 @@ class ShaderProgram {
   ShaderProgram(const ShaderProgram&) = delete;
   ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-  /// Compiles and links; on failure returns false with the compiler's log in `error`, prefixed
-  /// by `name`.
-  bool Build(const std::string& name, const char* vertexSource, const char* fragmentSource,
-             std::string* error);
+  /// Compiles and links; fails with the compiler's log, prefixed by `name`.
+  Result<void> Build(const std::string& name, const char* vertexSource, const char* fragmentSource);
   void Use() const;
   /// -1 when the program has no active uniform of that name.
   int Uniform(const char* name) const;

@@ -65,10 +65,12 @@ std::unique_ptr<Texture> Texture::FromImage(const Image& source) {
   return self;
 }
 
-std::unique_ptr<Texture> Texture::Load(const std::string& path, std::string* error) {
-  std::optional<Image> image = Image::Load(path, error);
-  if (!image) return nullptr;
-  return FromImage(*image);
+Result<std::unique_ptr<Texture>> Texture::Load(const std::string& path) {
+  Result<Image> image = Image::Load(path);
+  if (!image) return Failure{image.Error()};
+  std::unique_ptr<Texture> texture = FromImage(*image);
+  if (!texture) return Failure{"cannot upload image '" + path + "': the picture is empty"};
+  return texture;
 }
 
 Texture::~Texture() {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Result.h"
 #include "engine/image/Image.h"
 
 namespace engine {
@@ -12,8 +13,8 @@ class Texture {
  public:
   /// Nothing for an empty picture.
   static std::unique_ptr<Texture> FromImage(const Image& image);
-  /// Reads a PNG and uploads it; nothing, with one line in `error`, when it cannot be read.
-  static std::unique_ptr<Texture> Load(const std::string& path, std::string* error = nullptr);
+  /// Reads a PNG and uploads it; fails with one line when it cannot be read.
+  static Result<std::unique_ptr<Texture>> Load(const std::string& path);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;

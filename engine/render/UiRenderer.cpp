@@ -61,7 +61,7 @@ void BakeFonts(ImGuiIO& io, const UiRendererOptions& options, UiFontSet& fonts) 
 UiRenderer::UiRenderer() = default;
 UiRenderer::~UiRenderer() { Shutdown(); }
 
-bool UiRenderer::Init(Window& window, const UiRendererOptions& options, std::string* error) {
+Result<void> UiRenderer::Init(Window& window, const UiRendererOptions& options) {
   Shutdown();
   IMGUI_CHECKVERSION();
   context_ = ImGui::CreateContext();
@@ -75,24 +75,22 @@ bool UiRenderer::Init(Window& window, const UiRendererOptions& options, std::str
   BakeFonts(io, options, *fonts_);
 
   if (!ImGui_ImplSDL2_InitForOpenGL(window.Handle(), window.GlContext())) {
-    if (error) *error = "UI: Dear ImGui's SDL backend did not start";
     ImGui::DestroyContext(context_);
     context_ = nullptr;
-    return false;
+    return Failure{"UI: Dear ImGui's SDL backend did not start"};
   }
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-    if (error) *error = "UI: Dear ImGui's OpenGL backend did not start";
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(context_);
     context_ = nullptr;
-    return false;
+    return Failure{"UI: Dear ImGui's OpenGL backend did not start"};
   }
   window_ = &window;
   observer_ = window.AddEventObserver([this](const SDL_Event& event) {
     ImGui::SetCurrentContext(context_);
     ImGui_ImplSDL2_ProcessEvent(&event);
   });
-  return true;
+  return {};
 }
 
 void UiRenderer::Shutdown() {
@@ -143,11 +141,10 @@ const Texture* UiRenderer::LoadTexture(const std::string& path) {
   if (!context_) return nullptr;
   auto found = textures_.find(path);
   if (found != textures_.end()) return found->second.get();
-  std::string error;
-  std::unique_ptr<Texture> texture = Texture::Load(path, &error);
-  if (!texture) Log::Error("UI: " + error);
+  Result<std::unique_ptr<Texture>> texture = Texture::Load(path);
+  if (!texture) Log::Error("UI: " + texture.Error());
   // A failure is kept too, so a missing sprite is reported once, not every frame.
-  return textures_.emplace(path, std::move(texture)).first->second.get();
+  return textures_.emplace(path, texture ? std::move(*texture) : nullptr).first->second.get();
 }
 
 glm::vec2 UiRenderer::DisplaySize() const {

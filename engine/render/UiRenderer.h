@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Result.h"
 #include "engine/render/UiPainter.h"
 
 struct ImGuiContext;
@@ -32,8 +33,8 @@ class UiRenderer {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
-  /// False, with one line in `error`, when Dear ImGui's backends cannot start.
-  bool Init(Window& window, const UiRendererOptions& options = {}, std::string* error = nullptr);
+  /// Fails with one line when Dear ImGui's backends cannot start.
+  Result<void> Init(Window& window, const UiRendererOptions& options = {});
   void Shutdown();
   bool Ready() const { return context_ != nullptr; }
 

@@ -44,11 +44,8 @@ PointerButton ButtonOf(Uint8 sdlButton, bool* known) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
-  auto fail = [&](std::string why) {
-    if (error) *error = "cannot open the window: " + why;
-    return nullptr;
-  };
+Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
+  auto fail = [](std::string why) { return Failure{"cannot open the window: " + why}; };
   if (options.Width <= 0 || options.Height <= 0)
     return fail("size " + std::to_string(options.Width) + "x" + std::to_string(options.Height) +
                 " is not positive");
@@ -158,6 +155,11 @@ void Window::Dispatch(const SDL_Event& event) {
         primaryFinger_ = -1;
         call(hooks_.PointerUp, PointerEvent{lastFinger_.x, lastFinger_.y, PointerButton::Primary, true});
       }
+      // The same for a mouse button released over another window.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseHeld_) {
+        mouseHeld_ = false;
+        call(hooks_.PointerUp, PointerEvent{lastMouse_.x, lastMouse_.y, PointerButton::Primary, false});
+      }
       break;
     case SDL_KEYDOWN:
       if (!event.key.repeat) call(hooks_.KeyDown, static_cast<int>(event.key.keysym.sym));
@@ -172,11 +174,18 @@ void Window::Dispatch(const SDL_Event& event) {
       PointerEvent pointer{static_cast<float>(event.button.x), static_cast<float>(event.button.y),
                            ButtonOf(event.button.button, &known), false};
       if (!known) break;
+      lastMouse_ = {pointer.X, pointer.Y};
+      if (pointer.Button == PointerButton::Primary) {
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (!down && !mouseHeld_) break;  // already released when the focus went
+        mouseHeld_ = down;
+      }
       call(event.type == SDL_MOUSEBUTTONDOWN ? hooks_.PointerDown : hooks_.PointerUp, pointer);
       break;
     }
     case SDL_MOUSEMOTION:
       if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+      lastMouse_ = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
       call(hooks_.PointerMove, PointerEvent{static_cast<float>(event.motion.x),
                                             static_cast<float>(event.motion.y),
                                             PointerButton::Primary, false});

@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/Event.h"
+#include "engine/Result.h"
 #include "engine/window/WindowHooks.h"
 
 struct SDL_Window;
@@ -43,8 +44,8 @@ struct WindowOptions {
 /// entry points loaded through libepoxy.
 class Window {
  public:
-  /// Opens the window, or returns nothing with one line in `error` saying why.
-  static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
+  /// Opens the window, or fails with one line saying why.
+  static Result<std::unique_ptr<Window>> Open(const WindowOptions& options);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -102,6 +103,11 @@ class Window {
   struct {
     float x = 0, y = 0;
   } lastFinger_;
+  /// The primary mouse button is down, and where the mouse was last seen.
+  bool mouseHeld_ = false;
+  struct {
+    float x = 0, y = 0;
+  } lastMouse_;
   WindowHooks hooks_;
   std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> observers_;
   int nextObserverId_ = 1;

@@ -20,7 +20,8 @@ using nlohmann::json;
 struct Fixture {
   json build = {{"scenes", {"scenes/main.json"}}};
   json scene = json::parse(R"({"name": "Main", "objects": [
-      {"name": "Levels", "components": [{"type": "LevelControllerPuzzle", "fields": {"deleteAll": false}}]},
+      {"name": "Levels", "components": [{"type": "LevelControllerPuzzle",
+                                        "fields": {"deleteAll": false, "levelList": [{"levelname": "One"}]}}]},
       {"template": "templates/marker.json"},
       {"name": "Screens", "components": [{"type": "GraphHost", "fields": {"graph": "graphs/flow.json"}}]}]})");
   json marker = json::parse(R"({"name": "Marker", "components": [{"type": "UiImage", "fields": {"sprite": "sprites/dot.png"}}]})");
@@ -45,7 +46,7 @@ struct Fixture {
     if (sprite) {
       engine::Image dot{2, 2, std::vector<std::uint8_t>(16, 255)};
       std::filesystem::create_directories(dir.Path() / "sprites");
-      ASSERT_TRUE(engine::Image::SavePng(dot, (dir.Path() / "sprites/dot.png").string()));
+      ASSERT_TRUE(engine::Image::SavePng(dot, (dir.Path() / "sprites/dot.png").string()).Ok());
     }
     for (const auto& [path, text] : extra) dir.Write(path, text);
   }
@@ -82,7 +83,7 @@ TEST(CheckContent, EachBrokenPieceIsOneLineNamingFileAndPlace) {
        {"scenes/main.json: $.objects[0].components[0].fields.deleteAll: expected false in the shipped scene "
         "scenes/main.json (left on, every start clears the player's progress)"}},
       {"deleteAll left out is on",
-       [](Fixture& f) { f.scene["objects"][0]["components"][0].erase("fields"); },
+       [](Fixture& f) { f.scene["objects"][0]["components"][0]["fields"].erase("deleteAll"); },
        {"scenes/main.json: $.objects[0].components[0].fields: expected \"deleteAll\": false in the shipped scene "
         "scenes/main.json (left on, every start clears the player's progress)"}},
       {"an unknown component", [](Fixture& f) { f.scene["objects"][0]["components"][0]["type"] = "LevelControlerPuzzle"; },
@@ -141,7 +142,7 @@ TEST(CheckContent, EachBrokenPieceIsOneLineNamingFileAndPlace) {
 TEST(CheckContent, ABadCommandLineIsRefused) {
   const HerdRun run = RunHerd({"check-content", "--content-dri", "x"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.err, "herd check-content: unknown option '--content-dri' (see herd check-content --help)\n");
+  EXPECT_EQ(run.err, "herd check-content: unknown argument '--content-dri' (see herd check-content --help)\n");
 }
 
 }  // namespace

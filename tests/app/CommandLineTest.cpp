@@ -6,6 +6,7 @@
 
 #include "app/Options.h"
 #include "support/AppFixture.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -37,13 +38,8 @@ TEST(CommandLine, BadFlagsAreRefusedWithOneLine) {
       {{"--levels", "0"}, "herd: option '--levels' expects a whole number of at least 1, got '0'"},
       {{"--size", "big"}, "herd: option '--size' expects WIDTHxHEIGHT (at least 16x16), got 'big'"},
   };
-  for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(herd::ParseOptions(c.args, error).has_value());
-    EXPECT_EQ(error, c.error);
-  }
-  std::string error;
-  auto ok = herd::ParseOptions({"--headless", "--frames", "5", "--seed", "-3", "--size", "540x960"}, error);
+  for (const Case& c : cases) EXPECT_EQ(herd::test::ErrorOf(herd::ParseOptions(c.args)), c.error);
+  auto ok = herd::ParseOptions({"--headless", "--frames", "5", "--seed", "-3", "--size", "540x960"});
   ASSERT_TRUE(ok);
   EXPECT_TRUE(ok->headless);
   EXPECT_EQ(ok->frames, 5);
@@ -74,6 +70,21 @@ TEST(CommandLine, ABrokenSceneStopsTheProgramWithItsErrorLine) {
                             "'NoSuchThing'"),
             std::string::npos)
       << run.output;
+}
+
+TEST(CommandLine, DesignerToolsAndNamedScenesRunFromTheProgram) {
+  herd::test::TempDir data;
+  const RunResult map = RunHerd("tilemap --size 3x1 --percent 1");
+  EXPECT_EQ(map.exitCode, 0);
+  EXPECT_NE(map.output.find("#C#\ncandidates=3 accepted=2 rejected=1 free=1\n"), std::string::npos) << map.output;
+  EXPECT_EQ(RunHerd("tilemap --size 3").exitCode, 2);
+
+  const RunResult scene = RunHerd("--scene tilemap --headless --frames 3 --data-dir " + data.Path().string());
+  EXPECT_EQ(scene.exitCode, 0) << scene.output;
+  const RunResult missing = RunHerd("--scene nowhere --headless --frames 3 --data-dir " + data.Path().string());
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.output.find("herd: no scene 'nowhere' in the build list (see --help)"), std::string::npos)
+      << missing.output;
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiRect.h"
 #include "support/AppFixture.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
 using herd::ScriptStep;
 
 TEST(Script, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
-  std::string error;
   auto steps = herd::ParseScript(
       "# start screen\n"
       "wait 0.5\n"
@@ -25,8 +25,8 @@ TEST(Script, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
       "tap-animals 30\n"
       "shot /tmp/end.png\n"
       "key F1\n",
-      "play.txt", error);
-  ASSERT_TRUE(steps) << error;
+      "play.txt");
+  ASSERT_TRUE(steps) << steps.Error();
   ASSERT_EQ(steps->size(), 7u);
   const auto& s = *steps;
   EXPECT_EQ(s[0].kind, ScriptStep::Kind::Wait);
@@ -65,13 +65,10 @@ TEST(Script, ABadLineIsRefusedWithOneLineNamingIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string error;
-    EXPECT_FALSE(herd::ParseScript(c.text, "s.txt", error));
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(herd::test::ErrorOf(herd::ParseScript(c.text, "s.txt")), c.error);
   }
-  std::string error;
-  EXPECT_FALSE(herd::LoadScript("/nonexistent/play.txt", error));
-  EXPECT_EQ(error, "herd: cannot read the script '/nonexistent/play.txt'");
+  EXPECT_EQ(herd::test::ErrorOf(herd::LoadScript("/nonexistent/play.txt")),
+            "herd: cannot read the script '/nonexistent/play.txt'");
 }
 
 class ScriptRunTest : public herd::test::AppTest {
@@ -82,8 +79,14 @@ class ScriptRunTest : public herd::test::AppTest {
     app->ScreenSize({200, 400});
   }
   bool Run(const std::string& text) {
-    auto steps = herd::ParseScript(text, "s.txt", error);
-    return steps && herd::RunScript(*app, *steps, nullptr, error);
+    auto steps = herd::ParseScript(text, "s.txt");
+    if (!steps) {
+      error = steps.Error();
+      return false;
+    }
+    auto ran = herd::RunScript(*app, *steps, nullptr);
+    if (!ran) error = ran.Error();
+    return bool(ran);
   }
   std::string error;
 };

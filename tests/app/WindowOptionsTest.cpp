@@ -6,22 +6,21 @@
 
 #include "app/Options.h"
 #include "support/AppFixture.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
 TEST(WindowOptions, ScriptBenchLevelAndSamplesFlags) {
-  std::string error;
   auto o = herd::ParseOptions({"--script", "play.txt", "--bench-frames", "600", "--level", "33", "--samples", "0",
-                               "--size", "1280x720"},
-                              error);
-  ASSERT_TRUE(o) << error;
+                               "--size", "1280x720"});
+  ASSERT_TRUE(o) << o.Error();
   EXPECT_EQ(o->script, "play.txt");
   EXPECT_EQ(o->benchFrames, 600);
   EXPECT_EQ(o->level, 33);
   EXPECT_EQ(o->samples, 0);
   EXPECT_EQ(o->width, 1280);
   EXPECT_EQ(o->height, 720);
-  auto plain = herd::ParseOptions({}, error);
+  auto plain = herd::ParseOptions({});
   ASSERT_TRUE(plain);
   EXPECT_FALSE(plain->samples.has_value());
   EXPECT_FALSE(plain->level.has_value());
@@ -38,8 +37,7 @@ TEST(WindowOptions, ScriptBenchLevelAndSamplesFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    EXPECT_FALSE(herd::ParseOptions(c.args, error));
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(herd::test::ErrorOf(herd::ParseOptions(c.args)), c.error);
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/epsilon.hpp>
+
 #include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/Registry.h"
@@ -153,6 +155,58 @@ TEST_F(ContentTest, InstancesAreFreshCopiesOfTheDescription) {
   EXPECT_EQ(second.GetComponent<Holder>()->target.Get(), &second.transform().Find("Head")->gameObject());
 }
 
+TEST_F(ContentTest, AParentTakesACopyInLocalOrInWorldPlacement) {
+  content.Write("templates/post.json", R"({"name": "Post",
+    "transform": {"position": [1, 0, 2], "rotation": [0, 90, 0], "scale": 2},
+    "components": [{"type": "Holder"}]})");
+  app->LoadSceneNow(0);
+  GameObject& keeper = *GameObject::Find("Keeper");  // at (1, 2, 3), turned 90 in y, scale 2
+  struct Case { engine::Placement placement; glm::vec3 world; float worldYaw; glm::vec3 worldScale; };
+  // Local: the template's values are relative to Keeper (+Z turns to +X, distances double).
+  const Case cases[] = {{engine::Placement::Local, {1 + 4, 2, 3 - 2}, 180, glm::vec3(4)},
+                        {engine::Placement::World, {1, 0, 2}, 90, glm::vec3(2)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.placement));
+    GameObject& copy = engine::Content::Instantiate("templates/post.json", &keeper.transform(), c.placement);
+    EXPECT_EQ(copy.transform().Parent(), &keeper.transform());
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(copy.transform().Position(), c.world, 1e-4f)));
+    EXPECT_NEAR(copy.transform().EulerAngles().y, c.worldYaw, 1e-2);
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(copy.transform().LossyScale(), c.worldScale, 1e-4f)));
+    EXPECT_EQ(copy.GetComponent<Holder>()->createdCount, 1);
+  }
+}
+
+TEST_F(ContentTest, LookupsSkipWhatIsInactiveOrGoingAway) {
+  app->LoadSceneNow(0);
+  GameObject& root = GameObject::Create("root");
+  auto make = [](const char* name, GameObject& parent) -> GameObject& {
+    return GameObject::Create(name, &parent.transform());
+  };
+  GameObject& a = make("lane", root);
+  GameObject& b = make("box", root);
+  GameObject& c = make("lane", b);
+  GameObject& hidden = make("lane", root);
+  hidden.SetActive(false);
+  GameObject& d = make("lane", root);
+  make("lane", hidden);  // inside an inactive subtree
+  EXPECT_EQ(root.FindDescendants("lane"), (std::vector<GameObject*>{&a, &c, &d}));
+  EXPECT_EQ(root.FindDescendants("lane", true).size(), 5u);
+  EXPECT_TRUE(a.FindDescendants("lane").empty());  // the object itself is not its descendant
+
+  // A container destroyed this frame is never found again, though it lives until the frame ends.
+  engine::Destroy(b);
+  EXPECT_TRUE(b.Alive());
+  EXPECT_TRUE(b.DestroyPending());
+  EXPECT_EQ(root.transform().Find("box"), nullptr);
+  EXPECT_EQ(root.transform().Find("box/lane"), nullptr);
+  EXPECT_EQ(GameObject::Find("box"), nullptr);
+  EXPECT_EQ(root.FindDescendants("lane"), (std::vector<GameObject*>{&a, &d}));
+  GameObject& fresh = make("box", root);
+  EXPECT_EQ(root.transform().Find("box"), &fresh.transform());
+  Step();
+  EXPECT_EQ(root.transform().Find("box"), &fresh.transform());
+}
+
 TEST_F(ContentTest, BadScenesStopWithOneLineNamingFileAndPlace) {
   struct Case {
     const char* text;
@@ -177,7 +231,47 @@ TEST_F(ContentTest, BadScenesStopWithOneLineNamingFileAndPlace) {
       {R"({"objects": [{"template": "templates/none.json"}]})",
        "bad.json: $.objects[0].template: cannot use template 'templates/none.json': templates/none.json: $: "
        "cannot open file (expected a JSON file at CONTENT/templates/none.json)"},
+      // Numbers that do not fit where they go.
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"ratio": 1e400}}]}]})",
+       "bad.json: $: not valid JSON (number overflow parsing '1e400')"},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"ratio": 1e39}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.ratio: expected a number from -3.4e38 to 3.4e38, got 1e+39"},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"offset": [0, -1e39, 0]}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.offset[1]: expected a number from -3.4e38 to 3.4e38, got -1e+39"},
+      {R"({"objects": [{"transform": {"scale": 1e39}}]})",
+       "bad.json: $.objects[0].transform.scale: expected a number from -3.4e38 to 3.4e38, got 1e+39"},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"count": 4294967296}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.count: expected an integer from -2147483648 to 2147483647, got 4294967296"},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"mood": 4294967297}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.mood: expected an integer from -2147483648 to 2147483647, got 4294967297"},
+      {R"({"objects": [{"layer": 4294967296}]})", "bad.json: $.objects[0].layer: expected a layer from 0 to 31, got 4294967296"},
+      {R"({"objects": [{"layer": -1}]})", "bad.json: $.objects[0].layer: expected a layer from 0 to 31, got -1"},
+      // Paths that leave the content folder, or name something that is not a file.
+      {R"({"objects": [{"template": "../outside.json"}]})",
+       "bad.json: $.objects[0].template: cannot use template '../outside.json': ../outside.json: $: "
+       "a content path must lie inside the content folder (relative, not leaving it with '..')"},
+      {R"({"objects": [{"template": "templates/../../outside.json"}]})",
+       "bad.json: $.objects[0].template: cannot use template 'templates/../../outside.json': templates/../../outside.json: $: "
+       "a content path must lie inside the content folder (relative, not leaving it with '..')"},
+      {R"({"objects": [{"template": "/dev/zero"}]})",
+       "bad.json: $.objects[0].template: cannot use template '/dev/zero': /dev/zero: $: "
+       "a content path must lie inside the content folder (relative, not leaving it with '..')"},
+      {R"({"objects": [{"template": "templates"}]})",
+       "bad.json: $.objects[0].template: cannot use template 'templates': templates: $: "
+       "not a regular file (expected a JSON file at CONTENT/templates)"},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"settings": "../fast.json"}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.settings: cannot load asset: ../fast.json: $: "
+       "a content path must lie inside the content folder (relative, not leaving it with '..')"},
+      // Settings assets: only "type" (the reading type's name) and "fields" beside each other.
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"settings": "settings/extra.json"}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.settings: cannot load asset: settings/extra.json: $.speed: "
+       "unknown asset key 'speed' (expected type or fields)"},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"settings": "settings/other.json"}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.settings: cannot load asset: settings/other.json: $.type: "
+       "this asset is a 'AnimalSetting', expected a 'Tuning'"},
   };
+  content.Write("settings/extra.json", R"({"type": "Tuning", "fields": {"speed": 2}, "speed": 3})");
+  content.Write("settings/other.json", R"({"type": "AnimalSetting", "fields": {"speed": 2}})");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string expected = c.error;
@@ -194,11 +288,35 @@ TEST_F(ContentTest, ABrokenTemplateIsRefusedWhereItIsNamed) {
                  "templates/broken.json: $.components[0].fields.ratio: expected a number, got true");
 }
 
-TEST_F(ContentTest, ASettingsFileOfAnotherTypeIsRefusedWhereItIsNamed) {
-  content.Write("settings/other.json", R"({"type": "AnimalSetting", "fields": {"speed": 3.5}})");
-  ExpectBadScene(R"({"objects": [{"components": [{"type": "Holder", "fields": {"settings": "settings/other.json"}}]}]})",
-                 "bad.json: $.objects[0].components[0].fields.settings: cannot load asset: settings/other.json: $.type: "
-                 "expected \"Tuning\" (the settings type read here), got \"AnimalSetting\"");
+TEST_F(ContentTest, ObjectsNestedPastTheLimitAreRefusedWithoutRunningOutOfStack) {
+  // Deep enough to overflow a recursive builder many times over.
+  const int levels = 20000;
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < levels; ++i) text += R"({"children": [)";
+  for (int i = 0; i < levels; ++i) text += "]}";
+  text += "]}";
+  std::string where = "$.objects[0]";
+  for (int i = 0; i < engine::Content::kMaxObjectDepth; ++i) where += ".children[0]";
+  ExpectBadScene(text, "bad.json: " + where + ": objects nested deeper than 64 levels");
+}
+
+TEST_F(ContentTest, ObjectsNestedToTheLimitLoad) {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < engine::Content::kMaxObjectDepth; ++i) text += R"({"name": "n", "children": [)";
+  for (int i = 0; i < engine::Content::kMaxObjectDepth; ++i) text += "]}";
+  text += "]}";
+  content.Write("bad.json", text);
+  EXPECT_NO_THROW(app->LoadSceneNow(1));
+}
+
+TEST_F(ContentTest, UnknownKeysOfTheBuildListAreRefused) {
+  content.Write("build.json", R"({"scenes": ["good.json"], "scene": ["bad.json"]})");
+  try {
+    app->LoadSceneNow(0);
+    ADD_FAILURE() << "read a build list with an unknown key";
+  } catch (const engine::ContentError& e) {
+    EXPECT_EQ(std::string(e.what()), (content.Path() / "build.json").string() + ": $.scene: unknown key 'scene' (expected scenes)");
+  }
 }
 
 TEST_F(ContentTest, MissingBuildIndexIsAContentError) {

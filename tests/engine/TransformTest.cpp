@@ -61,6 +61,32 @@ TEST_F(TransformTest, FindWalksNamedPathsAndEulerRoundTrips) {
   }
 }
 
+TEST_F(TransformTest, EulerAnglesReadInTheHalfOpenTurnAndRotateTurnsAboutOwnAxes) {
+  GameObject& a = GameObject::Create("a");
+  struct Case { glm::vec3 set, read; };
+  const Case cases[] = {{{-10, -90, 0}, {350, 270, 0}}, {{0, 360, 0}, {0, 0, 0}}, {{0, -1e-5f, 0}, {0, 0, 0}},
+                        {{30, 400, -45}, {30, 40, 315}}};
+  for (const Case& c : cases) {
+    a.transform().LocalEulerAngles(c.set);
+    const glm::vec3 e = a.transform().LocalEulerAngles();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_GE(e[i], 0.f);
+      EXPECT_LT(e[i], 360.f);
+    }
+    EXPECT_TRUE(Near(e, c.read, 1e-2f)) << e.x << "," << e.y << "," << e.z;
+  }
+  // On an unturned object Rotate(e) is LocalEulerAngles(e); a later turn is about the new axes:
+  // yaw a quarter turn, then pitch about the turned X axis, which now lies along world -Z.
+  a.transform().LocalRotation(glm::quat(1, 0, 0, 0));
+  a.transform().Rotate({10, 20, 30});
+  EXPECT_TRUE(Near(a.transform().LocalEulerAngles(), {10, 20, 30}, 1e-2f));
+  a.transform().LocalRotation(glm::quat(1, 0, 0, 0));
+  a.transform().Rotate({0, 90, 0});
+  a.transform().Rotate({90, 0, 0});
+  EXPECT_TRUE(Near(a.transform().ForwardDir(), {0, -1, 0}));
+  EXPECT_TRUE(Near(a.transform().RightDir(), {0, 0, -1}));
+}
+
 TEST_F(TransformTest, LookAtPointsForwardAtTheTarget) {
   GameObject& a = GameObject::Create("a");
   a.transform().Position({0, 0, 0});

@@ -143,8 +143,8 @@ TEST_F(EventHubNodesTest, PortsAreCreatedInTheirFixedOrder) {
   ASSERT_EQ(node->ControlOutputs().size(), 1u);
   EXPECT_EQ(node->ControlOutputs()[0]->Key(), "outputTrigger");
   ASSERT_EQ(node->Successions().size(), 1u);
-  EXPECT_EQ(node->Successions()[0].first, node->inputTrigger());
-  EXPECT_EQ(node->Successions()[0].second, node->outputTrigger());
+  EXPECT_EQ(node->Successions()[0].first, node->inputTrigger);
+  EXPECT_EQ(node->Successions()[0].second, node->outputTrigger);
 }
 
 }  // namespace

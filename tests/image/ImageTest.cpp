@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/image/Image.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ TEST_F(ImageTest, PngKeepsSizeAndPixelsRowsFromTheTop) {
   image.Rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
                 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
   const std::string path = (dir / "small.png").string();
-  std::string error;
-  ASSERT_TRUE(engine::Image::SavePng(image, path, &error)) << error;
-  const std::optional<engine::Image> back = engine::Image::Load(path, &error);
-  ASSERT_TRUE(back) << error;
+  const engine::Result<void> saved = engine::Image::SavePng(image, path);
+  ASSERT_TRUE(saved) << saved.Error();
+  const engine::Result<engine::Image> back = engine::Image::Load(path);
+  ASSERT_TRUE(back) << back.Error();
   EXPECT_EQ(back->Width, 3);
   EXPECT_EQ(back->Height, 2);
   EXPECT_EQ(back->Rgba, image.Rgba);
@@ -41,25 +42,25 @@ TEST_F(ImageTest, PngKeepsSizeAndPixelsRowsFromTheTop) {
 }
 
 TEST_F(ImageTest, FailuresNameTheFile) {
-  std::string error;
+  using herd::test::ErrorOf;
   const std::string missing = (dir / "missing.png").string();
-  EXPECT_FALSE(engine::Image::Load(missing, &error));
+  std::string error = ErrorOf(engine::Image::Load(missing));
   EXPECT_EQ(error.rfind("cannot read image '" + missing + "': ", 0), 0u) << error;
 
   const std::string garbage = (dir / "garbage.png").string();
   std::ofstream(garbage) << "not a picture";
-  EXPECT_FALSE(engine::Image::Load(garbage, &error));
-  EXPECT_NE(error.find(garbage), std::string::npos);
+  error = ErrorOf(engine::Image::Load(garbage));
+  EXPECT_EQ(error.rfind("cannot read image '" + garbage + "': ", 0), 0u) << error;
 
   engine::Image empty;
-  EXPECT_FALSE(engine::Image::SavePng(empty, (dir / "empty.png").string(), &error));
-  EXPECT_NE(error.find("empty"), std::string::npos);
+  EXPECT_EQ(ErrorOf(engine::Image::SavePng(empty, (dir / "empty.png").string())),
+            "cannot write image '" + (dir / "empty.png").string() + "': the picture is empty or malformed");
 
   engine::Image one;
   one.Width = one.Height = 1;
   one.Rgba = {1, 2, 3, 4};
   const std::string unwritable = (dir / "no-such-folder" / "x.png").string();
-  EXPECT_FALSE(engine::Image::SavePng(one, unwritable, &error));
+  error = ErrorOf(engine::Image::SavePng(one, unwritable));
   EXPECT_EQ(error.rfind("cannot write image '" + unwritable + "'", 0), 0u) << error;
 }
 

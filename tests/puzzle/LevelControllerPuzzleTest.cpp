@@ -201,14 +201,37 @@ TEST_F(LevelControllerPuzzleTest, EachBuildReseedsTheLevelsGenerator) {
 }
 
 TEST_F(LevelControllerPuzzleTest, AnEmptyListIsReportedAndBuildsNothing) {
+  // Content cannot give an empty list (see below); code can empty it.
+  LevelControllerPuzzle& c = Load({{"levelList", Levels(1)}});
+  c.levelList.clear();
   LogCapture log;
-  LevelControllerPuzzle& c = Load({{"levelList", json::array()}});
   c.BuildLevel();
   c.BuildLevelEditor();
   EXPECT_EQ(log.Texts(LogLevel::Error),
             (std::vector<std::string>{"Put some level information", "Put some level information"}));
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(c.Rand.NextDouble(), 0.8052326854342747);  // still the initial generator, seed 1319
+}
+
+TEST_F(LevelControllerPuzzleTest, LevelUpOnAnEmptyListIsReportedAndStoresNothing) {
+  LevelControllerPuzzle& c = Load({{"levelList", Levels(1)}});
+  c.levelList.clear();
+  LogCapture log;
+  EXPECT_EQ(c.LevelUp(), 0);
+  EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{"Put some level information"});
+  EXPECT_FALSE(c.Clearance);
+  EXPECT_FALSE(engine::Prefs::HasKey("levelIndex"));
+  EXPECT_FALSE(engine::Prefs::HasKey("Clearance"));
+}
+
+TEST_F(LevelControllerPuzzleTest, AnEmptyListInContentIsRefusedWhereItIsWritten) {
+  try {
+    Load({{"levelList", json::array()}});
+    ADD_FAILURE() << "loaded a level controller without levels";
+  } catch (const engine::ContentError& e) {
+    EXPECT_EQ(std::string(e.what()), "scenes/level.json: $.objects[0].components[0].fields.levelList: "
+                                     "expected at least one level (Put some level information)");
+  }
 }
 
 TEST_F(LevelControllerPuzzleTest, AMissingGameControllerOnlyReseeds) {

@@ -146,7 +146,7 @@ TEST_F(LevelListToolTest, ReportsWhatItWouldChangeAndWhatItRefuses) {
 
   const HerdRun typo = Levels({"add-empty", "--froce"});
   EXPECT_EQ(typo.exitCode, 2);
-  EXPECT_EQ(typo.err, "herd levels: unknown option '--froce' (see herd levels --help)\n");
+  EXPECT_EQ(typo.err, "herd levels: unknown argument '--froce' (see herd levels --help)\n");
 }
 
 TEST_F(LevelListToolTest, FillFromTemplatesWritesTheTemplatesInNaturalOrderAndWarnsOfLostPositions) {

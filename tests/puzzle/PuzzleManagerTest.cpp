@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 #include <set>
 #include <string>
 
@@ -30,6 +32,43 @@ struct TableRow {
 constexpr TableRow kTable[] = {{0, 5, 1, 4, 2},    {1, 5, 1, 4, 2},    {3, 5, 1, 4, 2},    {4, 6, 1, 5, 2},
                                {5, 7, 1, 6, 3},    {8, 10, 2, 8, 4},   {13, 15, 3, 12, 5}, {18, 20, 4, 16, 6},
                                {23, 25, 5, 20, 7}, {28, 30, 6, 24, 8}, {33, 35, 6, 29, 8}};
+
+// Content that loads but whose level could never end is refused where it is written.
+TEST_F(PuzzleManagerTest, ALevelThatCouldNeverEndIsRefusedAtLoad) {
+  using Json = nlohmann::json;
+  auto object = [](Json& scene, const std::string& name) -> Json& {
+    for (auto& o : scene["objects"])
+      if (o["name"] == name) return o;
+    throw std::runtime_error("no object " + name);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Json&)> edit;
+    const char* error;  // after "scenes/puzzle.json: $.objects["
+  };
+  const Case cases[] = {
+      {"no animal templates", [&](Json& s) { object(s, "Game Manager")["components"][0]["fields"]["animals"] = Json::array(); },
+       "7].components[0].fields.animals: expected at least one animal template"},
+      {"a spawn point of scale 0",
+       [&](Json& s) {
+         for (auto& child : object(s, "Arena")["children"])
+           if (child["name"] == "Spawn Point") child["transform"]["scale"] = 0;
+       },
+       "7].components[0].fields.player: the herd's container 'Herd' is scaled to nothing"},
+      {"no levels", [&](Json& s) { object(s, "Level Controller")["components"][0]["fields"]["levelList"] = Json::array(); },
+       "4].components[0].fields.levelList: expected at least one level (Put some level information)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditShippedScene(c.edit);
+    try {
+      LoadLevel(0);
+      ADD_FAILURE() << "loaded a level that could never end";
+    } catch (const engine::ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("scenes/puzzle.json: $.objects[") + c.error);
+    }
+  }
+}
 
 TEST_F(PuzzleManagerTest, BuildFollowsTheDifficultyTableWithExactlyKHiddenKillers) {
   for (const TableRow& row : kTable) {

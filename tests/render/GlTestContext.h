@@ -16,17 +16,16 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-namespace herd_test {
+namespace herd::test {
 
 /// Mesa and SDL keep a few small blocks for the whole process once a context exists and has
 /// drawn (they leak them at exit). Opening the window and drawing a first frame with the leak
 /// checker paused keeps those out of sanitizer runs; everything later is checked as usual.
-inline std::unique_ptr<engine::Window> OpenWarmWindow(const engine::WindowOptions& options,
-                                                      std::string* error) {
+inline engine::Result<std::unique_ptr<engine::Window>> OpenWarmWindow(const engine::WindowOptions& options) {
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_disable();
 #endif
-  auto window = engine::Window::Open(options, error);
+  auto window = engine::Window::Open(options);
   if (window) {
     engine::Renderer renderer;
     if (renderer.Init()) {
@@ -36,9 +35,9 @@ inline std::unique_ptr<engine::Window> OpenWarmWindow(const engine::WindowOption
       for (int samples : {0, 4}) {
         auto target = engine::RenderTarget::Create(32, 32, samples);
         if (!target) continue;
-        target->Bind();
+        (*target)->Bind();
         renderer.Render({}, items, 32, 32);
-        target->ReadPixels();
+        (*target)->ReadPixels();
       }
       engine::RenderTarget::BindWindow();
       renderer.Render({}, items, 32, 32);
@@ -61,10 +60,12 @@ inline engine::Window* SharedGlWindow() {
     options.Hidden = true;
     options.Vsync = false;
     options.Samples = 0;
-    std::string error;
-    auto opened = OpenWarmWindow(options, &error);
-    if (!opened) std::fprintf(stderr, "no GL window for tests: %s\n", error.c_str());
-    return opened;
+    auto opened = OpenWarmWindow(options);
+    if (!opened) {
+      std::fprintf(stderr, "no GL window for tests: %s\n", opened.Error().c_str());
+      return std::unique_ptr<engine::Window>();
+    }
+    return std::move(*opened);
   }();
   return window.get();
 }
@@ -74,9 +75,9 @@ inline void MakeSharedGlCurrent() {
   if (engine::Window* window = SharedGlWindow()) SDL_GL_MakeCurrent(window->Handle(), window->GlContext());
 }
 
-}  // namespace herd_test
+}  // namespace herd::test
 
 #define HERD_REQUIRE_GL()                                               \
   do {                                                                  \
-    if (!herd_test::SharedGlWindow()) GTEST_SKIP() << "no display or GL"; \
+    if (!herd::test::SharedGlWindow()) GTEST_SKIP() << "no display or GL"; \
   } while (0)

@@ -34,10 +34,11 @@ class RendererTest : public ::testing::TestWithParam<Handedness> {
  protected:
   void SetUp() override {
     HERD_REQUIRE_GL();
-    std::string error;
-    ASSERT_TRUE(renderer.Init(&error)) << error;
-    target = engine::RenderTarget::Create(kWidth, kHeight, 0, &error);
-    ASSERT_TRUE(target) << error;
+    const engine::Result<void> ready = renderer.Init();
+    ASSERT_TRUE(ready) << ready.Error();
+    auto created = engine::RenderTarget::Create(kWidth, kHeight, 0);
+    ASSERT_TRUE(created) << created.Error();
+    target = std::move(*created);
     const glm::vec3 eye(0, 3, 6), centre(0, 0.5f, 0), up(0, 1, 0);
     const float fov = glm::radians(45.0f), aspect = float(kWidth) / kHeight;
     if (GetParam() == Handedness::Right) {
@@ -91,7 +92,7 @@ class RendererTest : public ::testing::TestWithParam<Handedness> {
     if (const char* dump = std::getenv("HERD_TEST_DUMP_DIR")) {  // to look at a failing picture
       std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
       std::replace(name.begin(), name.end(), '/', '-');
-      engine::Image::SavePng(image, std::string(dump) + "/" + name + ".png");
+      (void)engine::Image::SavePng(image, std::string(dump) + "/" + name + ".png");
     }
     return image;
   }
@@ -218,9 +219,9 @@ TEST_P(RendererTest, EveryShapeCoversTheMiddleOfTheView) {
 }
 
 TEST_P(RendererTest, MultisampledTargetResolvesToTheSamePicture) {
-  std::string error;
-  auto msaa = engine::RenderTarget::Create(kWidth, kHeight, 4, &error);
-  ASSERT_TRUE(msaa) << error;
+  auto created = engine::RenderTarget::Create(kWidth, kHeight, 4);
+  ASSERT_TRUE(created) << created.Error();
+  const std::unique_ptr<engine::RenderTarget> msaa = std::move(*created);
   msaa->Bind();
   renderer.Render(view, std::vector<DrawItem>{Floor(), RedBox()}, kWidth, kHeight);
   const engine::Image smooth = msaa->ReadPixels();

@@ -11,6 +11,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/window/Window.h"
 #include "render/GlTestContext.h"
+#include "render/OffscreenAppTest.h"
 #include "support/AppFixture.h"
 
 namespace {
@@ -90,18 +91,11 @@ TEST_F(SceneDrawItemsTest, OnlyActiveEnabledMeshesAreDrawn) {
 }
 
 /// A scene drawn through the render step into the shared 160x120 window, offscreen.
-class SceneRendererTest : public herd::test::AppTest {
+class SceneRendererTest : public herd::test::OffscreenAppTest {
  protected:
   void SetUp() override {
-    HERD_REQUIRE_GL();
-    AppTest::SetUp();
-    StartApp();
-    engine::SceneRendererOptions options;
-    options.Offscreen = true;
-    options.OffscreenSamples = 0;
-    std::string error;
-    renderer = &app->GetService<engine::SceneRenderer>();
-    ASSERT_TRUE(renderer->Attach(*herd_test::SharedGlWindow(), options, &error)) << error;
+    OffscreenAppTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
 
     GameObject& eye = GameObject::Create("Main Camera");
     eye.Tag(engine::Camera::MainTag);
@@ -124,7 +118,6 @@ class SceneRendererTest : public herd::test::AppTest {
     return image.Pixel(int(p.x), image.Height - 1 - int(p.y));
   }
 
-  engine::SceneRenderer* renderer = nullptr;
   engine::Camera* camera = nullptr;
   GameObject* box = nullptr;
 };
@@ -134,7 +127,7 @@ TEST_F(SceneRendererTest, RenderStepDrawsTheSceneFromTheMainCamera) {
   EXPECT_EQ(app->ScreenSize(), glm::ivec2(160, 120));
   const engine::Image frame = renderer->LastFrame();
   if (const char* dump = std::getenv("HERD_TEST_DUMP_DIR"))
-    engine::Image::SavePng(frame, std::string(dump) + "/SceneRenderer.png");
+    (void)engine::Image::SavePng(frame, std::string(dump) + "/SceneRenderer.png");
   ASSERT_EQ(frame.Width, 160);
   ASSERT_EQ(frame.Height, 120);
   EXPECT_EQ(renderer->LastItems().size(), 2u);
@@ -196,16 +189,17 @@ TEST_F(SceneRendererTest, ClosingItsWindowDetachesIt) {
   options.Width = 64;
   options.Height = 48;
   options.Samples = 0;
-  std::string error;
-  auto own = herd_test::OpenWarmWindow(options, &error);
-  ASSERT_TRUE(own) << error;
+  auto opened = herd::test::OpenWarmWindow(options);
+  ASSERT_TRUE(opened) << opened.Error();
+  std::unique_ptr<engine::Window> own = std::move(*opened);
   engine::SceneRendererOptions offscreen;
   offscreen.Offscreen = true;
-  ASSERT_TRUE(renderer->Attach(*own, offscreen, &error)) << error;
+  const engine::Result<void> attached = renderer->Attach(*own, offscreen);
+  ASSERT_TRUE(attached) << attached.Error();
   Step();
   EXPECT_EQ(renderer->LastFrame().Width, 64);
   own.reset();
-  herd_test::MakeSharedGlCurrent();
+  herd::test::MakeSharedGlCurrent();
   EXPECT_FALSE(renderer->Attached());
   Step();
 }

@@ -14,8 +14,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/UiToggle.h"
-#include "render/GlTestContext.h"
-#include "support/AppFixture.h"
+#include "render/OffscreenAppTest.h"
 
 namespace {
 
@@ -24,18 +23,11 @@ using engine::Image;
 
 /// The interface drawn over the default sky of the shared 160x120 window. The canvas is
 /// authored for 320x240 and matched on the width, so canvas units are half a pixel.
-class UiPaintTest : public herd::test::AppTest {
+class UiPaintTest : public herd::test::OffscreenAppTest {
  protected:
   void SetUp() override {
-    HERD_REQUIRE_GL();
-    AppTest::SetUp();
-    StartApp();
-    engine::SceneRendererOptions options;
-    options.Offscreen = true;
-    options.OffscreenSamples = 0;
-    std::string error;
-    renderer = &app->GetService<engine::SceneRenderer>();
-    ASSERT_TRUE(renderer->Attach(*herd_test::SharedGlWindow(), options, &error)) << error;
+    OffscreenAppTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     engine::UiPaint::Install(*renderer);
     app->ScreenSize({160, 120});
     GameObject& go = GameObject::Create("Canvas");
@@ -72,7 +64,6 @@ class UiPaintTest : public herd::test::AppTest {
     return dark;
   }
 
-  engine::SceneRenderer* renderer = nullptr;
   engine::UiCanvas* canvas = nullptr;
 };
 

@@ -18,11 +18,12 @@ class UiRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HERD_REQUIRE_GL();
-    window = herd_test::SharedGlWindow();
-    std::string error;
-    ASSERT_TRUE(ui.Init(*window, {}, &error)) << error;
-    target = engine::RenderTarget::Create(window->DrawableWidth(), window->DrawableHeight(), 0, &error);
-    ASSERT_TRUE(target) << error;
+    window = herd::test::SharedGlWindow();
+    const engine::Result<void> ready = ui.Init(*window, {});
+    ASSERT_TRUE(ready) << ready.Error();
+    auto created = engine::RenderTarget::Create(window->DrawableWidth(), window->DrawableHeight(), 0);
+    ASSERT_TRUE(created) << created.Error();
+    target = std::move(*created);
   }
 
   /// Runs one UI frame over black and returns the picture.

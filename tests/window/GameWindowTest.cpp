@@ -37,6 +37,9 @@ int Count(const Image& image, int x0, int y0, int x1, int y1, Test test) {
 bool White(Rgb c) { return c.r > 225 && c.g > 225 && c.b > 225; }
 bool Grass(Rgb c) { return c.g > c.r + 25 && c.g > c.b + 25; }
 bool Wood(Rgb c) { return c.r > c.g + 20 && c.g > c.b + 15; }
+/// The floor's grass in full light, and in a shadow.
+bool LitFloor(Rgb c) { return Grass(c) && c.g > 200; }
+bool Shaded(Rgb c) { return Grass(c) && c.g > 125 && c.g < 175 && c.r < 125; }
 bool Red(Rgb c) { return c.r > 150 && c.g < 90 && c.b < 90; }
 
 /// The real `herd` in a window of a virtual X display, played by a script as a person plays:
@@ -62,9 +65,8 @@ class GameWindowTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return (dir.Path() / name).string(); }
   Image Shot(const std::string& name) const {
-    std::string error;
-    auto image = Image::Load(Path(name), &error);
-    EXPECT_TRUE(image) << error;
+    auto image = Image::Load(Path(name));
+    EXPECT_TRUE(image) << image.Error();
     return image ? *image : Image{};
   }
 
@@ -100,6 +102,9 @@ TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen
   // In play: the arena (grass inside a wooden fence) with the herd on it.
   EXPECT_GT(Count(play, 120, 260, 420, 620, Grass), 40000) << "arena floor";
   EXPECT_GT(Count(play, 0, 400, 60, 700, Wood), 1500) << "west fence";
+  // The floor is lit (it throws no shadow on itself) and the animals' shadows fall on it.
+  EXPECT_GT(Count(play, 120, 260, 420, 620, LitFloor), 40000) << "lit floor";
+  EXPECT_GT(Count(play, 70, 240, 470, 640, Shaded), 400) << "animal shadows on the floor";
   EXPECT_GT(Count(play, 60, 230, 480, 640, [](Rgb c) { return !Grass(c) && !Wood(c); }), 2500) << "the herd";
   // The counters at the top: one red killer icon, two pale icons for the allowance below it.
   EXPECT_GT(Count(play, 230, 10, 310, 75, Red), 800) << "killer icon";

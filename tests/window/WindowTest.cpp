@@ -8,6 +8,7 @@
 
 #include "engine/window/Window.h"
 #include "render/GlTestContext.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HERD_REQUIRE_GL();
-    window = herd_test::SharedGlWindow();
+    window = herd::test::SharedGlWindow();
     saved = window->Hooks();
     auto pointer = [this](const char* what) {
       return [this, what](const engine::PointerEvent& e) {
@@ -117,6 +118,20 @@ TEST_F(WindowTest, LosingFocusReleasesAFingerStillDown) {
                                              "up 80,30 touch"}));
 }
 
+TEST_F(WindowTest, LosingFocusReleasesAMouseButtonStillDown) {
+  window->Dispatch(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+  window->Dispatch(Mouse(SDL_MOUSEMOTION, 30, 40));
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  window->Dispatch(focus);
+  window->Dispatch(Mouse(SDL_MOUSEBUTTONUP, 31, 41));  // late: the press is already over
+  window->Dispatch(focus);                              // nothing held: nothing to release
+  window->Dispatch(Mouse(SDL_MOUSEBUTTONDOWN, 5, 6));
+  window->Dispatch(Mouse(SDL_MOUSEBUTTONUP, 5, 6));
+  EXPECT_EQ(calls, (std::vector<std::string>{"down 10,20", "move 30,40", "up 30,40", "down 5,6", "up 5,6"}));
+}
+
 TEST_F(WindowTest, MouseEventsSdlMakesFromTouchesAreNotReportedTwice) {
   window->Dispatch(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));
   window->Dispatch(Mouse(SDL_MOUSEBUTTONDOWN, 80, 60, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
@@ -174,9 +189,8 @@ TEST(WindowOpen, RefusesANonPositiveSize) {
   engine::WindowOptions options;
   options.Width = 0;
   options.Hidden = true;
-  std::string error;
-  EXPECT_EQ(engine::Window::Open(options, &error), nullptr);
-  EXPECT_EQ(error, "cannot open the window: size 0x720 is not positive");
+  EXPECT_EQ(herd::test::ErrorOf(engine::Window::Open(options)),
+            "cannot open the window: size 0x720 is not positive");
 }
 
 TEST(WindowOpen, AVisibleWindowWithoutADisplayIsRefused) {
@@ -185,9 +199,7 @@ TEST(WindowOpen, AVisibleWindowWithoutADisplayIsRefused) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if ((display && *display) || (wayland && *wayland) || driver) GTEST_SKIP() << "a display is set";
   engine::WindowOptions options;
-  std::string error;
-  EXPECT_EQ(engine::Window::Open(options, &error), nullptr);
-  EXPECT_EQ(error,
+  EXPECT_EQ(herd::test::ErrorOf(engine::Window::Open(options)),
             "cannot open the window: no display to show it on (DISPLAY is not set); use --headless or "
             "--screenshot");
 }

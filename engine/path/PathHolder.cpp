@@ -1,0 +1,12 @@
+#include "engine/path/PathHolder.h"
+
+namespace engine {
+
+HERD_REGISTER_COMPONENT(Module::Engine, PathHolder);
+
+void PathHolder::Path(std::optional<BezierPath> path) {
+  path_ = std::move(path);
+  pathChanged.Raise(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Time.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "puzzle/AnimalTapPicker.h"
+#include "support/PuzzleScene.h"
+#include "toolkit/EventManager.h"
+
+namespace herd::test {
+namespace {
+
+/// A herd of cows standing still in the shipped arena seen through the shipped camera at
+/// 540x960: one cow across the middle, its long body along x, the others in the corners.
+class AnimalTapPickerTest : public PuzzleSceneTest {
+ protected:
+  void SetUp() override {
+    PuzzleSceneTest::SetUp();
+    EditShippedScene([](nlohmann::json& scene) {
+      for (auto& object : scene["objects"])
+        if (object["name"] == "Game Manager") object["components"][0]["fields"]["animals"] = {"templates/animals/cow.json"};
+    });
+    LoadLevel(0);
+    app->ScreenSize({540, 960});
+    app->ActiveScene().Find("Screens/Start Screen")->SetActive(false);  // as the play button does
+    StartPlayAndLand();
+    engine::Time::TimeScale(0);  // nobody walks off while the taps are aimed
+    const glm::vec3 corners[] = {{-3, 0, -4.5f}, {3, 0, -4.5f}, {-3, 0, 4.5f}, {3, 0, 4.5f}};
+    int corner = 0;
+    for (AnimalBody* animal : Herd()) {
+      animal->gameObject().GetComponent<engine::NavAgent>()->Enabled(false);
+      const bool middle = !animal->killer && !cow;
+      if (middle) cow = animal;
+      animal->transform().Position(middle ? glm::vec3(0) : corners[corner++ % 4]);
+      animal->transform().Rotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    }
+    ASSERT_TRUE(cow);
+    Step();  // colliders follow the new places
+    Pelmor::EventManager::EnemyInfo.AddListener([this](const Pelmor::EventManager::TransformRef& t) {
+      tapped.push_back(t ? &t->gameObject() : nullptr);
+    });
+  }
+  void TearDown() override {
+    engine::Time::TimeScale(1);
+    PuzzleSceneTest::TearDown();
+  }
+  glm::vec2 OnScreen(const glm::vec3& world) const { return glm::vec2(engine::Camera::Main()->WorldToScreenPoint(world)); }
+  int Ripples() const {
+    int n = 0;
+    const engine::Transform& effects = app->ActiveScene().Find("Effects")->transform();
+    for (size_t i = 0; i < effects.ChildCount(); ++i) n += effects.GetChild(i).gameObject().Name() == "Miss Ripple";
+    return n;
+  }
+
+  AnimalBody* cow = nullptr;
+  std::vector<engine::GameObject*> tapped;
+};
+
+TEST_F(AnimalTapPickerTest, ATapPicksTheAnimalWhoseBodyIsUnderOrBesideTheFinger) {
+  // The cow (model scale 0.4) faces +x: its head reaches 1.25 m from its centre, well beyond
+  // its trigger capsule (radius 0.49).
+  struct Case {
+    const char* where;
+    glm::vec3 aim;
+    bool picksCow;
+  };
+  const Case cases[] = {
+      {"on the trigger", {0, 0.75f, 0}, true},
+      {"on the long body (the head)", {1.1f, 1.28f, 0}, true},
+      {"beside the head, within reach", {1.5f, 1.28f, 0}, true},
+      {"on the empty floor", {0, 0, -2.5f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    cow->CurrentState(AnimalType::Daze);  // accepts a tap again
+    tapped.clear();
+    const int ripplesBefore = Ripples();
+    engine::Input::QueueTap(OnScreen(c.aim));
+    Step();
+    if (c.picksCow) {
+      EXPECT_EQ(tapped, (std::vector<engine::GameObject*>{&cow->gameObject()}));
+      EXPECT_EQ(cow->CurrentState(), AnimalType::Click);
+      EXPECT_EQ(Ripples(), ripplesBefore);
+    } else {
+      EXPECT_TRUE(tapped.empty());
+      EXPECT_EQ(Ripples(), ripplesBefore + 1) << "a tap that picks nothing shows a ripple";
+    }
+    Step(2);  // the release
+  }
+}
+
+TEST_F(AnimalTapPickerTest, TheHeadIsOutsideTheTriggerAndPickAloneFindsIt) {
+  const auto& camera = *engine::Camera::Main();
+  const glm::vec2 head = OnScreen({1.1f, 1.28f, 0});
+  auto hit = engine::Physics::Current().Raycast(camera.ScreenPointToRay(head));
+  ASSERT_TRUE(hit);
+  EXPECT_FALSE(hit->collider->gameObject().GetComponent<AnimalBody>()) << "the ray meets no animal's collider";
+  auto& picker = *app->ActiveScene().Find("Effects")->GetComponent<AnimalTapPicker>();
+  EXPECT_FLOAT_EQ(picker.ReachPixels(), 55.0f) << "110 canvas units on a half-size canvas";
+  EXPECT_EQ(AnimalTapPicker::Pick(camera, head, Game().ALiveAnimals(), 0), cow);
+  // Beyond reach of every body: nothing.
+  EXPECT_EQ(AnimalTapPicker::Pick(camera, OnScreen({0, 0, -2.5f}), Game().ALiveAnimals(), picker.ReachPixels()),
+            nullptr);
+}
+
+}  // namespace
+}  // namespace herd::test
