@@ -53,12 +53,6 @@ void ToolArgs::Fail(const std::string& what) {
   if (error_.empty()) error_ = "herd " + tool_ + ": " + what + " (see herd " + tool_ + " --help)";
 }
 
-std::optional<std::string> ToolArgs::String(const std::string& flag) const {
-  const std::string* v = Value(flag);
-  if (!v) return std::nullopt;
-  return *v;
-}
-
 std::optional<int> ToolArgs::Int(const std::string& flag) {
   const std::string* v = Value(flag);
   if (!v) return std::nullopt;
@@ -91,6 +85,11 @@ std::optional<std::pair<int, int>> ToolArgs::Size(const std::string& flag) {
     return std::nullopt;
   }
   return size;
+}
+
+std::optional<std::string> ToolArgs::String(const std::string& flag) const {
+  const std::string* v = Value(flag);
+  return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
 }  // namespace herd

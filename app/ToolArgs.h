@@ -19,7 +19,6 @@ class ToolArgs {
 
   std::optional<int> Int(const std::string& flag);
   std::optional<float> Float(const std::string& flag);
-  /// The value as it was written.
   std::optional<std::string> String(const std::string& flag) const;
   /// "WxH" with two whole numbers (either may be negative, for the caller to judge).
   std::optional<std::pair<int, int>> Size(const std::string& flag);

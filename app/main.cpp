@@ -8,6 +8,8 @@
 #include "app/CheckContent.h"
 #include "app/LevelsTool.h"
 #include "app/Options.h"
+#include "app/RunnerAutoplay.h"
+#include "app/RunwayTool.h"
 #include "app/TileMapTool.h"
 #include "app/WindowRun.h"
 #include "engine/Application.h"
@@ -15,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "puzzle/LevelControllerPuzzle.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -27,6 +30,7 @@ int main(int argc, char** argv) {
     std::fputs(herd::UsageText().c_str(), stdout);
     return 0;
   }
+  if (options->tool == "runway") return herd::RunRunwayTool(options->toolArgs, std::cout, std::cerr);
   if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
   if (options->tool == "levels") return herd::RunLevelsTool(*options);
   if (options->tool == "check-content") return herd::RunCheckContent(*options);
@@ -72,7 +76,7 @@ int main(int argc, char** argv) {
       if (id >= 0) engine::Log::RemoveSink(id);
     }
   } removeSink{autoplaySink};
-  if (options->level) engine::Prefs::SetInt("levelIndex", *options->level);
+  LevelControllerPuzzle::StartLevel = options->level;
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;
   if (!headless) {
@@ -98,6 +102,8 @@ int main(int argc, char** argv) {
     engine::Log::Error(e.what());
     return 1;
   }
+  if (options->autoplay && herd::RunnerAutoplay::Plays(app))
+    return herd::RunnerAutoplay(app).Run(options->levels, std::cout) ? 0 : 1;
   if (options->autoplay) {
     std::optional<uint32_t> seed;
     if (options->seed) seed = static_cast<uint32_t>(*options->seed);
