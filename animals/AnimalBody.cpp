@@ -100,8 +100,10 @@ void AnimalBody::FallIn() {
     if (!body) return;
     body->flying = false;
     // A level that ended (or a death) while the animal was still falling keeps its final state:
-    // Dead, Win and Fail are left only through the pool.
+    // Dead, Win and Fail are left only through the pool. The agent, kept off in the air, goes on
+    // now that there is ground under it.
     const AnimalType now = body->CurrentState();
+    if (now == AnimalType::Win || now == AnimalType::Fail) body->agent->Enabled(true);
     if (now == AnimalType::Dead || now == AnimalType::Win || now == AnimalType::Fail) return;
     body->CurrentState(AnimalType::Walking);
   });
@@ -150,4 +152,7 @@ void AnimalBody::OnOjbectRecycle() {
   killer = false;
   agent->IsStopped(true);
   if (engine::Transform* model = Model()) model->LocalScale(glm::vec3(0.4f));
+  // Meals grew the radii; the next level's copy starts from the template's again.
+  agent->Radius(setting->radius);
+  if (collider) collider->Radius(setting->radius * 1.4f);
 }

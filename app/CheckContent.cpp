@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "app/ContentLocation.h"
 #include "app/ToolArgs.h"
 #include "engine/AnimatorController.h"
 #include "engine/Application.h"
@@ -241,7 +242,7 @@ int RunCheckContent(const Options& options) {
   }
   const std::string contentDir = args.String("--content-dir").value_or(options.contentDir);
   engine::AppConfig config;
-  if (!contentDir.empty()) config.contentDir = contentDir;
+  config.contentDir = contentDir.empty() ? DefaultContentDir() : std::filesystem::path(contentDir);
   if (!fs::is_directory(config.contentDir)) {
     std::fprintf(stderr, "herd check-content: no content folder at %s\n", config.contentDir.string().c_str());
     return 2;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/TextDiff.h"
+#include "app/ContentLocation.h"
 #include "app/ToolArgs.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
@@ -221,7 +222,7 @@ int RunLevelsTool(const Options& options) {
   const std::string dataDir = args.String("--data-dir").value_or(options.dataDir);
 
   engine::AppConfig config;
-  if (!contentDir.empty()) config.contentDir = contentDir;
+  config.contentDir = contentDir.empty() ? DefaultContentDir() : std::filesystem::path(contentDir);
   engine::Application app(config);
   try {
     if (*command == "find-templates") {

@@ -7,6 +7,7 @@
 #include "app/Autoplay.h"
 #include "app/CheckContent.h"
 #include "app/LevelsTool.h"
+#include "app/ContentLocation.h"
 #include "app/Options.h"
 #include "app/RunnerAutoplay.h"
 #include "app/RunwayTool.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
   } closePrefs;
 
   engine::AppConfig config;
-  if (!options->contentDir.empty()) config.contentDir = options->contentDir;
+  config.contentDir = options->contentDir.empty() ? herd::DefaultContentDir() : std::filesystem::path(options->contentDir);
   engine::Application app(config);
   // Seeded before the scene loads: the herd is drawn in the first frame.
   if (options->seed) engine::Random::Seed(static_cast<uint32_t>(*options->seed));
