@@ -117,7 +117,8 @@ void AnimalBody::KillOne(std::function<void()> callback) {
   }
   agent->Radius(agent->Radius() + 0.1f);
   collider->Radius(collider->Radius() + 0.1f);
-  CommonPelmor::Invoke(0.15f, std::move(callback));
+  // Tied to the hunter, so the meal ends with it when the pool takes it back.
+  CommonPelmor::Invoke(0.15f, std::move(callback)).Target(gameObject());
 }
 
 void AnimalBody::OnTap() {
@@ -148,6 +149,10 @@ void AnimalBody::OnTrigger(engine::Collider& other) {
 }
 
 void AnimalBody::OnOjbectRecycle() {
+  // Nothing of the last level runs on into the next: the fall, the shrink, a meal's call.
+  engine::Tweens::Kill(gameObject());
+  engine::Tweens::Kill(transform());
+  if (engine::Transform* model = Model()) engine::Tweens::Kill(*model);
   CurrentState(AnimalType::Alive);
   killer = false;
   agent->IsStopped(true);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalyticsFeed.h"
 #include "app/Autoplay.h"
 #include "app/CheckContent.h"
 #include "app/LevelsTool.h"
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::fputs(herd::UsageText().c_str(), stdout);
     return 0;
+  }
+  if (options->tool == "analytics-feed") {
+    engine::Prefs::Open(options->dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options->dataDir));
+    return herd::RunAnalyticsFeed(options->toolArgs);
   }
   if (options->tool == "runway") return herd::RunRunwayTool(options->toolArgs, std::cout, std::cerr);
   if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
