@@ -16,6 +16,8 @@ struct Options {
   bool autoplay = false;
   /// Diagnostic lines to the console too, not only to the log file.
   bool verbose = false;
+  /// The autoplay player: "usual" (the default), "watcher" or "random" (see Autoplay.h).
+  std::string player = "usual";
   int levels = 1;
   std::optional<int> seed;
   std::string dataDir;
