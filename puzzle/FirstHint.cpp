@@ -3,7 +3,7 @@
 #include "engine/Prefs.h"
 #include "toolkit/EventManager.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, FirstHint);
+HERD_REGISTER_COMPONENT(FirstHint);
 
 namespace {
 constexpr const char* kSeenKey = "hintSeen";

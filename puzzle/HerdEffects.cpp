@@ -9,7 +9,7 @@
 #include "puzzle/PuzzleManager.h"
 #include "toolkit/EventManager.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, HerdEffects);
+HERD_REGISTER_COMPONENT(HerdEffects);
 
 void HerdEffects::Describe(engine::FieldList<HerdEffects>& f) {
   f.Field("shards", &HerdEffects::shards).Field("confetti", &HerdEffects::confetti).Field("confettiArea", &HerdEffects::confettiArea);

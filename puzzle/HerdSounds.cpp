@@ -10,7 +10,7 @@
 #include "puzzle/PuzzleManager.h"
 #include "toolkit/EventManager.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, HerdSounds);
+HERD_REGISTER_COMPONENT(HerdSounds);
 
 void HerdSounds::Describe(engine::FieldList<HerdSounds>& f) {
   f.Field("muteToggle", &HerdSounds::muteToggle)

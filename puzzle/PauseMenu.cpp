@@ -7,7 +7,7 @@
 #include "engine/ui/UiButton.h"
 #include "puzzle/PuzzleManager.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, PauseMenu);
+HERD_REGISTER_COMPONENT(PauseMenu);
 
 void PauseMenu::Describe(engine::FieldList<PauseMenu>& f) {
   f.Field("panel", &PauseMenu::panel)
