@@ -41,6 +41,7 @@ std::string UsageText() {
          "  --help                show this text\n"
          "\n"
          "designer tools (each with --help):\n"
+         "  herd islands          print a generated island strip\n"
          "  herd tilemap          print a generated tile map\n";
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/IslandTool.h"
 #include "app/Options.h"
 #include "app/TileMapTool.h"
 #include "app/WindowRun.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     std::fputs(herd::UsageText().c_str(), stdout);
     return 0;
   }
+  if (options->tool == "islands") return herd::RunIslandTool(options->toolArgs, std::cout, std::cerr);
   if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
   if (!options->tool.empty()) {
     std::fprintf(stderr, "herd: unknown command '%s' (see --help)\n", options->tool.c_str());

@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -86,6 +88,51 @@ class PelmorExtensions {
 
   /// A uniform float in [vec.x, vec.y], both bounds included, from engine::Random.
   static float RandomBetween(glm::vec2 vec);
+
+  // --- Lists and queues ------------------------------------------------------------------------
+
+  /// Takes the last element and removes the first element equal to it (the last one itself
+  /// unless an equal one comes earlier); returns it. Throws std::out_of_range on an empty list.
+  template <typename List>
+  static auto GetOutLast(List& list) {
+    if (std::empty(list)) throw std::out_of_range("GetOutLast of an empty list");
+    auto last = list.back();
+    list.erase(std::find(list.begin(), list.end(), last));
+    return last;
+  }
+
+  /// One rotation: the front element goes to the back and is returned. Takes a std::queue or a
+  /// std::deque. Throws std::out_of_range on an empty queue.
+  template <typename Queue>
+  static auto GetToLast(Queue& q) {
+    if (q.empty()) throw std::out_of_range("GetToLast of an empty queue");
+    auto front = q.front();
+    if constexpr (requires { q.pop_front(); }) {
+      q.pop_front();
+      q.push_back(front);
+    } else {
+      q.pop();
+      q.push(front);
+    }
+    return front;
+  }
+  /// The same as GetToLast.
+  template <typename Queue>
+  static auto LastOne(Queue& q) {
+    return GetToLast(q);
+  }
+
+  /// A new queue of the elements in list order; a missing (null) or empty list gives an empty one.
+  template <typename List>
+  static auto ListToQueue(const List* list) {
+    std::deque<std::decay_t<decltype(*std::begin(*list))>> q;
+    if (list) q.assign(std::begin(*list), std::end(*list));
+    return q;
+  }
+  template <typename List>
+  static auto ListToQueue(const List& list) {
+    return ListToQueue(&list);
+  }
 
   // --- Timing and scene utilities -------------------------------------------------------------
 
