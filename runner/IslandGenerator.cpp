@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "runner/GeneratedContainer.h"
 #include "toolkit/Common.h"
 #include "toolkit/PelmorExtensions.h"
 
@@ -23,9 +24,7 @@ HERD_REGISTER_COMPONENT(engine::Module::Game, IslandGeneratorStart, [](auto& f) 
 IslandGenerator& IslandGenerator::Generate(const IslandInfo& island, bool editor) {
   (void)editor;
   currentIsland = island;
-  if (engine::Transform* old = transform().Find("Generated Island"); old && old->Parent() == &transform())
-    engine::DestroyNow(old->gameObject());
-  engine::Transform& container = engine::GameObject::Create("Generated Island", &transform()).transform();
+  engine::Transform& container = ReplaceGeneratedContainer(transform(), "Generated Island");
 
   ReRandomTileItem();
   Islands.clear();
