@@ -19,6 +19,7 @@ void DictPool::Pool::Describe(engine::FieldList<Pool>& f) {
 void DictPool::Describe(engine::FieldList<DictPool>& f) { f.Field("pools", &DictPool::pools); }
 
 void RecycleQueue::PopFront() {
+  queued_.erase(ids_[head_]);
   slots_[head_] = nullptr;
   head_ = (head_ + 1) % slots_.size();
   --count_;
@@ -27,18 +28,20 @@ void RecycleQueue::PopFront() {
 void RecycleQueue::PushBack(engine::Ref<engine::GameObject> copy) {
   if (count_ == slots_.size()) {
     std::vector<engine::Ref<engine::GameObject>> grown(std::max<size_t>(4, slots_.size() * 2));
-    for (size_t i = 0; i < count_; ++i) grown[i] = At(i);
+    std::vector<uint64_t> grownIds(grown.size());
+    for (size_t i = 0; i < count_; ++i) {
+      grown[i] = At(i);
+      grownIds[i] = ids_[(head_ + i) % slots_.size()];
+    }
     slots_ = std::move(grown);
+    ids_ = std::move(grownIds);
     head_ = 0;
   }
-  slots_[(head_ + count_) % slots_.size()] = std::move(copy);
+  const size_t slot = (head_ + count_) % slots_.size();
+  ids_[slot] = copy ? copy->InstanceId() : 0;
+  queued_.insert(ids_[slot]);
+  slots_[slot] = std::move(copy);
   ++count_;
-}
-
-bool RecycleQueue::Contains(const engine::GameObject& copy) const {
-  for (size_t i = 0; i < count_; ++i)
-    if (At(i).Get() == &copy) return true;
-  return false;
 }
 
 void DictPool::OnCreate() {

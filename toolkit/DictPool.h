@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Component.h"
@@ -25,11 +26,14 @@ class RecycleQueue {
   const engine::Ref<engine::GameObject>& Front() const { return At(0); }
   void PopFront();
   void PushBack(engine::Ref<engine::GameObject> copy);
-  /// Whether `copy` itself is queued (a linear search).
-  bool Contains(const engine::GameObject& copy) const;
+  /// Whether `copy` itself is queued (a set lookup, so handing back many copies stays linear).
+  bool Contains(const engine::GameObject& copy) const { return queued_.contains(copy.InstanceId()); }
 
  private:
   std::vector<engine::Ref<engine::GameObject>> slots_;
+  /// Instance ids of the queued copies; ids are never reused, unlike addresses.
+  std::unordered_set<uint64_t> queued_;
+  std::vector<uint64_t> ids_;
   size_t head_ = 0;
   size_t count_ = 0;
 };

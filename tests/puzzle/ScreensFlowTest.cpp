@@ -24,6 +24,7 @@ class ScreensFlowTest : public PuzzleSceneTest {
     engine::GameObject* go = Find(path);
     return go && go->ActiveInHierarchy();
   }
+  std::string Text(const std::string& path) { return Find(path)->GetComponent<engine::UiText>()->Text(); }
   void TapAt(glm::vec2 point) {
     engine::Input::QueueTap(point);
     Step(2);
@@ -57,8 +58,10 @@ TEST_F(ScreensFlowTest, ALevelFromTheStartScreenToTheNextLevel) {
   RunFor(0.5f);
   for (AnimalBody* a : Herd()) EXPECT_FALSE(a->gameObject().ActiveSelf());
 
+  EXPECT_EQ(Text("Screens/Start Screen/Level"), "Level 1");
   PressButton("Screens/Start Screen/Play Button");
   EXPECT_FALSE(Shown("Screens/Start Screen"));
+  EXPECT_EQ(Text("Screens/Level"), "Level 1");
   EXPECT_TRUE(app->ActiveScene().Variables().IsTrue("GameType"));
   RunFor(3.1f);
   for (AnimalBody* a : Herd()) EXPECT_TRUE(a->gameObject().ActiveInHierarchy());
@@ -73,9 +76,14 @@ TEST_F(ScreensFlowTest, ALevelFromTheStartScreenToTheNextLevel) {
   EXPECT_EQ(killer->CurrentState(), AnimalType::Dead);
   RunFor(0.2f);
   EXPECT_TRUE(Find("Screens/Counter/Killer Row")->transform().GetChild(0).GetChild(0).gameObject().ActiveSelf());
+  // The kill reads first: the end screen waits a beat.
+  EXPECT_FALSE(Shown("Screens/End Screen"));
+  RunFor(0.85f);
   EXPECT_TRUE(Shown("Screens/End Screen"));
-  EXPECT_EQ(Find("Screens/End Screen/Result")->GetComponent<engine::UiText>()->Text(), "Herd saved!");
+  EXPECT_EQ(Text("Screens/End Screen/Result"), "Herd saved!");
+  EXPECT_EQ(Text("Screens/End Screen/Next Button/Label"), "Next");
   EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 1);
+  EXPECT_EQ(Text("Screens/End Screen/Level"), "Level 1") << "the level played, not the one to come";
 
   const PuzzleManager* before = &Game();
   PressButton("Screens/End Screen/Next Button");
@@ -84,6 +92,7 @@ TEST_F(ScreensFlowTest, ALevelFromTheStartScreenToTheNextLevel) {
   EXPECT_EQ(LevelIndex(), 1);
   EXPECT_EQ(Herd().size(), 5u);
   EXPECT_TRUE(Shown("Screens/Start Screen"));
+  EXPECT_EQ(Text("Screens/Start Screen/Level"), "Level 2");
   EXPECT_FALSE(Shown("Screens/End Screen"));
   EXPECT_FALSE(app->ActiveScene().Variables().IsTrue("GameType"));
   EXPECT_FALSE(Game().Result().has_value());
@@ -97,8 +106,11 @@ TEST_F(ScreensFlowTest, ALostLevelShowsItsResultAndReplaysTheSameIndex) {
   ASSERT_TRUE(Game().Result().has_value());
   EXPECT_FALSE(*Game().Result());
   Step();
+  EXPECT_FALSE(Shown("Screens/End Screen"));
+  RunFor(1.05f);
   EXPECT_TRUE(Shown("Screens/End Screen"));
-  EXPECT_EQ(Find("Screens/End Screen/Result")->GetComponent<engine::UiText>()->Text(), "The killers won");
+  EXPECT_EQ(Text("Screens/End Screen/Result"), "The killers won");
+  EXPECT_EQ(Text("Screens/End Screen/Next Button/Label"), "Retry");
   PressButton("Screens/End Screen/Next Button");
   Step();
   EXPECT_EQ(LevelIndex(), 0);

@@ -112,11 +112,13 @@ TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen
   // The camera switches at the bottom left: follow on, the farmer switch still off.
   EXPECT_LT(Count(start, 0, 800, 360, 960, White), 100) << "switches wait off-screen until play";
   EXPECT_GT(Count(play, 30, 820, 340, 940, White), 800) << "switch knobs and labels";
+  // The level being played, at the bottom right.
+  EXPECT_GT(Count(play, 350, 890, 530, 945, White), 150) << "level number";
 
   // End screen: the blue next button where the play button was, the result text above, and
   // the counters still drawn with the killer marked.
   EXPECT_TRUE(Near(At(end, 160, 560), {64, 115, 191}));
-  EXPECT_GT(Count(end, 110, 290, 430, 370, White), 600) << "result text";
+  EXPECT_GT(Count(end, 110, 375, 430, 435, White), 600) << "result text";
   auto dark = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
   EXPECT_GT(Count(end, 230, 10, 310, 75, [](Rgb c) { return c.r > 90 && c.g < 60; }), 300) << "killer icon";
   EXPECT_GT(Count(end, 230, 10, 310, 75, dark), Count(play, 230, 10, 310, 75, dark) + 100) << "the dead killer's mark";

@@ -1,0 +1,92 @@
+#include "runner/LevelController.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "runner/MapManager.h"
+#include "runner/ObstacleGenerator.h"
+#include "runner/RunwayGenerator.h"
+
+HERD_REGISTER_COMPONENT(engine::Module::Game, LevelController);
+
+namespace {
+constexpr const char* kLevelIndexKey = "levelIndex";
+}
+
+void LevelController::Describe(engine::FieldList<LevelController>& f) {
+  f.Field("deleteAll", &LevelController::deleteAll)
+      .Field("loopLevel", &LevelController::loopLevel)
+      .Field("passLevelOne", &LevelController::passLevelOne)
+      .Field("map", &LevelController::map)
+      .Field("gameCtrl", &LevelController::gameCtrl)
+      .Field("obstacleCtrl", &LevelController::obstacleCtrl)
+      .Field("levelIndex", &LevelController::levelIndex)
+      .Field("levelList", &LevelController::levelList);
+}
+
+void LevelController::OnCreate() {
+  instance = *this;
+  if (deleteAll) {
+    engine::Prefs::DeleteAll();
+    engine::Log::Warning("LevelController on '" + gameObject().Name() +
+                         "': deleteAll is on; the preferences store was cleared");
+  } else {
+    const int stored = engine::Prefs::GetInt(kLevelIndexKey);
+    levelIndex = stored >= 1 ? stored : 0;
+  }
+  KeepIndexInList("restored");
+}
+
+int LevelController::WrapIndex() const {
+  if (!loopLevel) return static_cast<int>(levelList.size()) - 1;
+  return passLevelOne ? 1 : 0;
+}
+
+bool LevelController::KeepIndexInList(std::string_view when) {
+  const int count = static_cast<int>(levelList.size());
+  if (count == 0 || (levelIndex >= 0 && levelIndex < count)) return false;
+  const int was = levelIndex;
+  levelIndex = std::clamp(WrapIndex(), 0, count - 1);
+  engine::Prefs::SetInt(kLevelIndexKey, levelIndex);
+  engine::Log::Warning("LevelController: " + std::string(when) + " levelIndex " + std::to_string(was) +
+                       " is outside the level list of " + std::to_string(count) + " levels; using " +
+                       std::to_string(levelIndex));
+  return true;
+}
+
+int LevelController::LevelUp() {
+  ++levelIndex;
+  if (levelIndex >= static_cast<int>(levelList.size())) levelIndex = WrapIndex();
+  // A list of one level wraps to an index it does not have when passLevelOne is set.
+  if (!KeepIndexInList("wrapped")) engine::Prefs::SetInt(kLevelIndexKey, levelIndex);
+  return levelIndex;
+}
+
+const LevelItem* LevelController::CurrentLevel() const {
+  if (levelList.empty()) return nullptr;
+  return &levelList[static_cast<size_t>(std::clamp(levelIndex, 0, static_cast<int>(levelList.size()) - 1))];
+}
+
+void LevelController::BuildLevel() { Build(false); }
+void LevelController::BuildLevelEditor() { Build(true); }
+
+void LevelController::Build(bool editor) {
+  if (levelList.empty()) {
+    engine::Log::Error("Put some level information");
+    return;
+  }
+  if (!map) {
+    engine::Log::Error("No RunwayGenerator");
+    return;
+  }
+  KeepIndexInList("building with");
+  // A copy: the game controller may change the list while it builds.
+  const LevelItem item = levelList[static_cast<size_t>(levelIndex)];
+  Rand = Pelmor::SeededRandom(item.map.seed);
+  map->Generate(item.map, editor);
+  if (obstacleCtrl) obstacleCtrl->Generate(item, *map, editor);
+  if (gameCtrl) gameCtrl->GameBuild(item, *map, editor);
+}

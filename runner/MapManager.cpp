@@ -1,0 +1,42 @@
+#include "runner/MapManager.h"
+
+#include "engine/Transform.h"
+#include "engine/nav/NavAgent.h"
+#include "runner/LevelController.h"
+#include "runner/RunwayGenerator.h"
+#include "toolkit/Common.h"
+
+HERD_REGISTER_COMPONENT(engine::Module::Game, MapManager);
+
+void MapManager::Describe(engine::FieldList<MapManager>& f) {
+  f.Field("player", &MapManager::player).Field("playerAgent", &MapManager::playerAgent);
+}
+
+void MapManager::OnCreate() {
+  instance = *this;
+  gameType = {};
+}
+
+void MapManager::OnFirstFrame() {
+  if (LevelController* controller = LevelController::instance.Get()) controller->BuildLevel();
+  engine::Ref<MapManager> self(*this);
+  Helper::Common::Invoke(1.0f, [self] {
+    if (self) self->GameStart();
+  });
+}
+
+void MapManager::GameBuild(const LevelItem& level, RunwayGenerator& map, bool editor) {
+  (void)editor;
+  nowLevel = level;
+  currentMap = map;
+}
+
+void MapManager::GameStart() {
+  running = true;
+  gameType.Raise(true);
+}
+
+void MapManager::GameEnd() {
+  running = false;
+  gameType.Raise(false);
+}
