@@ -27,7 +27,6 @@ class LevelInPlay {
   }
   ~LevelInPlay() {
     app_.reset();
-    engine::Content::ClearCaches();
     engine::Log::ConsoleEnabled(true);
   }
 

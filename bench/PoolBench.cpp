@@ -44,7 +44,6 @@ struct PoolScene {
   }
   ~PoolScene() {
     app.reset();
-    engine::Content::ClearCaches();
     std::filesystem::remove_all(dir);
   }
 };

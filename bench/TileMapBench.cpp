@@ -76,7 +76,6 @@ void TileMapGenerateMap(benchmark::State& state) {
     }
     state.counters["obstacles"] = static_cast<double>(generator.LastChoice().accepted.size());
   }
-  engine::Content::ClearCaches();
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(TileMapGenerateMap)->Args({100, 100, 50})->ArgNames({"w", "h", "percent"})->Unit(benchmark::kMillisecond);

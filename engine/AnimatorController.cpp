@@ -5,14 +5,10 @@
 #include <set>
 
 #include "engine/Animator.h"
+#include "engine/AssetCache.h"
 
 namespace engine {
 namespace {
-
-std::map<std::string, std::shared_ptr<const AnimatorController>>& Cache() {
-  static std::map<std::string, std::shared_ptr<const AnimatorController>> cache;
-  return cache;
-}
 
 void CheckKeys(const Json& j, LoadContext& ctx, const std::set<std::string>& allowed, const char* what) {
   if (!j.is_object()) detail::FailType(j, ctx, what);
@@ -61,17 +57,12 @@ AnimatorConditionMode ReadMode(const Json& j, LoadContext& ctx) {
 }  // namespace
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& contentPath) {
-  const std::string key = Content::Resolve(contentPath).lexically_normal().string();
-  auto& cache = Cache();
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  Json j = Content::ReadJson(contentPath);
-  LoadContext ctx(contentPath);
-  auto controller = Parse(j, ctx);
-  cache[key] = controller;
-  return controller;
+  return AssetCache::Get<AnimatorController>(contentPath, [&] {
+    Json j = Content::ReadJson(contentPath);
+    LoadContext ctx(contentPath);
+    return Parse(j, ctx);
+  });
 }
-
-void AnimatorController::ClearCache() { Cache().clear(); }
 
 std::shared_ptr<const AnimatorController> AnimatorController::Parse(const Json& json, LoadContext& ctx) {
   auto out = std::make_shared<AnimatorController>();

@@ -79,11 +79,11 @@ struct AnimatorLayer {
 /// expected.
 class AnimatorController {
  public:
-  /// Loads (once per path) a controller file of the content folder. Throws ContentError.
+  /// Loads (once per path and application) a controller file of the content folder. Throws
+  /// ContentError.
   static std::shared_ptr<const AnimatorController> Load(const std::string& contentPath);
   /// Builds a controller from JSON; `ctx` names the file in errors. Throws ContentError.
   static std::shared_ptr<const AnimatorController> Parse(const Json& json, LoadContext& ctx);
-  static void ClearCache();
 
   const std::vector<AnimatorParameter>& Parameters() const { return parameters_; }
   const std::vector<AnimatorLayer>& Layers() const { return layers_; }

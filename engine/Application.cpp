@@ -97,10 +97,7 @@ void Application::Step(float dt) {
   deadObjects_.clear();
   deadComponents_.clear();
   deadScenes_.clear();
-  if (components_.size() > 64 && liveComponents_ * 2 < components_.size()) {
-    std::erase(components_, nullptr);
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->frameSlot_ = i;
-  }
+  if (components_.size() > 64 && liveComponents_ * 2 < components_.size()) CompactComponents();
   inFrame_ = false;
 }
 
@@ -113,24 +110,60 @@ void Application::RunFrames(int frames, float dt) {
   for (int i = 0; i < frames && !quitRequested_; ++i) Step(dt);
 }
 
+namespace {
+
+// Drops the slots whose component is gone or is done with the step.
+template <class Done>
+void Prune(std::vector<uint32_t>& slots, const std::vector<Component*>& components, Done done) {
+  std::erase_if(slots, [&](uint32_t slot) {
+    const Component* c = components[slot];
+    return !c || done(*c);
+  });
+}
+
+}  // namespace
+
 void Application::RunComponentFrame() {
-  const size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && !Lifecycle::FirstFrameDone(*c) && c->ActiveAndEnabled()) Lifecycle::FirstFrame(*c);
+  // Lengths are taken first: what these steps create is first seen next frame.
+  const size_t pending = firstFramePending_.size();
+  const size_t framed = frameList_.size();
+  bool firstFramesRan = false;
+  for (size_t i = 0; i < pending; ++i) {
+    Component* c = components_[firstFramePending_[i]];
+    if (!c || Lifecycle::FirstFrameDone(*c) || !Runs(*c)) continue;
+    firstFramesRan = true;
+    if (c->baseStages_ & Component::kFirstFrameStage) {
+      Lifecycle::MarkFirstFrameDone(*c);
+      continue;
+    }
+    Lifecycle::FirstFrame(*c);
+    if (c->baseStages_ & Component::kFirstFrameStage) NoteBaseStages(c);
   }
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && Lifecycle::FirstFrameDone(*c) && c->ActiveAndEnabled()) Lifecycle::Frame(*c);
-  }
+  if (firstFramesRan)
+    Prune(firstFramePending_, components_, [](const Component& c) { return Lifecycle::FirstFrameDone(c); });
+  RunStep(frameList_, framed, Component::kFrameStage, &Lifecycle::Frame);
 }
 
 void Application::RunAfterFrame() {
-  const size_t count = components_.size();
+  RunStep(afterFrameList_, afterFrameList_.size(), Component::kAfterFrameStage, &Lifecycle::AfterFrame);
+}
+
+void Application::RunStep(std::vector<uint32_t>& list, size_t count, uint8_t stage, void (*call)(Component&)) {
+  bool baseFound = false;
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && Lifecycle::FirstFrameDone(*c) && c->ActiveAndEnabled()) Lifecycle::AfterFrame(*c);
+    Component* c = components_[list[i]];
+    if (!c || !Lifecycle::FirstFrameDone(*c) || !Runs(*c)) continue;
+    call(*c);
+    baseFound |= (c->baseStages_ & stage) != 0;
   }
+  if (!baseFound) return;
+  // Types seen without this step leave the list, and their later instances never join it.
+  for (uint32_t slot : list) NoteBaseStages(components_[slot]);
+  Prune(list, components_, [stage](const Component& c) { return (c.baseStages_ & stage) != 0; });
+}
+
+void Application::NoteBaseStages(const Component* c) {
+  if (c && c->baseStages_) typeFacts_[typeid(*c)].baseStages |= c->baseStages_;
 }
 
 int Application::AddStageHook(FrameStage stage, std::function<void()> hook) {
@@ -160,9 +193,31 @@ void Application::Pause(bool paused) {
 
 void Application::Register(Component& component) {
   if (dynamic_cast<Transform*>(&component)) return;  // transforms have no behaviour
-  component.frameSlot_ = components_.size();
+  const auto slot = static_cast<uint32_t>(components_.size());
+  component.frameSlot_ = slot;
   components_.push_back(&component);
   ++liveComponents_;
+  TypeFacts& facts = typeFacts_[typeid(component)];
+  if (!facts.listsKnown) {
+    facts.lists.clear();
+    for (auto& [type, list] : typeLists_)
+      if (list.test(component)) facts.lists.push_back(&list);
+    facts.listsKnown = true;
+  }
+  for (TypeList* list : facts.lists) list->slots.push_back(slot);
+  // A type known to leave a step out skips it at once; it still counts its first frame as done.
+  component.baseStages_ = facts.baseStages;
+  firstFramePending_.push_back(slot);
+  if (!(facts.baseStages & Component::kFrameStage)) frameList_.push_back(slot);
+  if (!(facts.baseStages & Component::kAfterFrameStage)) afterFrameList_.push_back(slot);
+}
+
+const std::vector<uint32_t>& Application::AddTypeList(std::type_index type, TypeTest test) const {
+  TypeList& list = typeLists_.emplace(type, TypeList{test, {}}).first->second;
+  for (size_t i = 0; i < components_.size(); ++i)
+    if (components_[i] && test(*components_[i])) list.slots.push_back(static_cast<uint32_t>(i));
+  for (auto& [componentType, facts] : typeFacts_) facts.listsKnown = false;
+  return list.slots;
 }
 
 void Application::Unregister(Component& component) {
@@ -171,6 +226,31 @@ void Application::Unregister(Component& component) {
     --liveComponents_;
   }
   component.frameSlot_ = SIZE_MAX;
+}
+
+void Application::CompactComponents() {
+  // Every list keeps slots: renumber them, dropping the dead.
+  constexpr uint32_t kGone = UINT32_MAX;
+  remapScratch_.assign(components_.size(), kGone);
+  size_t next = 0;
+  for (size_t i = 0; i < components_.size(); ++i)
+    if (components_[i]) {
+      remapScratch_[i] = static_cast<uint32_t>(next);
+      components_[next] = components_[i];
+      components_[next]->frameSlot_ = next;
+      ++next;
+    }
+  components_.resize(next);
+  auto renumber = [this](std::vector<uint32_t>& slots) {
+    size_t kept = 0;
+    for (uint32_t slot : slots)
+      if (const uint32_t now = remapScratch_[slot]; now != kGone) slots[kept++] = now;
+    slots.resize(kept);
+  };
+  renumber(firstFramePending_);
+  renumber(frameList_);
+  renumber(afterFrameList_);
+  for (auto& [type, list] : typeLists_) renumber(list.slots);
 }
 
 void Application::QueueDestroy(Object& object) {

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -113,6 +115,12 @@ class Application {
     for (size_t i = 0; i < components_.size(); ++i)
       if (Component* c = components_[i]) visit(*c);
   }
+  /// Calls `visit(T&)` on every live component that is a T (by class or by interface) and is
+  /// active and enabled, in creation order. Walks a list kept per queried type, so the cost
+  /// follows the number of T, not of all components. Components made during the walk are not
+  /// visited; `visit` may enable, disable, deactivate or destroy anything.
+  template <class T, class F>
+  void ForEachActive(F&& visit) const;
   /// The first live component of type T that is active and enabled, in creation order.
   template <class T>
   T* FindFirst() const;
@@ -139,6 +147,20 @@ class Application {
   void Register(Component& component);
   void RunPosted();
   void Unregister(Component& component);
+  void CompactComponents();
+  void RunStep(std::vector<uint32_t>& list, size_t count, uint8_t stage, void (*call)(Component&));
+  void NoteBaseStages(const Component* c);
+  /// The slots of the components that are a T, creation order; slots of dead ones read null.
+  template <class T>
+  const std::vector<uint32_t>& SlotsOf() const;
+  using TypeTest = bool (*)(const Component&);
+  const std::vector<uint32_t>& AddTypeList(std::type_index type, TypeTest test) const;
+  template <class T>
+  static T& As(Component& c) {
+    if constexpr (std::is_base_of_v<Component, T>) return static_cast<T&>(c);
+    else return dynamic_cast<T&>(c);
+  }
+  static bool Runs(const Component& c);
   void FlushDestroys();
   void SwitchScene(std::unique_ptr<Scene> next);
   void RunHooks(FrameStage stage);
@@ -155,6 +177,27 @@ class Application {
 
   std::vector<Component*> components_;
   size_t liveComponents_ = 0;
+  // Slots (in components_) of the components with each per-frame step still to run, creation
+  // order. A component whose type turns out not to override a step leaves that list, and
+  // later components of its type never join it.
+  std::vector<uint32_t> firstFramePending_;
+  std::vector<uint32_t> frameList_;
+  std::vector<uint32_t> afterFrameList_;
+  std::vector<uint32_t> remapScratch_;
+  struct TypeList {
+    TypeTest test;
+    std::vector<uint32_t> slots;
+  };
+  // By queried type (FindAll, ForEachActive): every registered component that is one.
+  mutable std::unordered_map<std::type_index, TypeList> typeLists_;
+  // By a component's own type: the lists it belongs to (worked out at its type's first
+  // registration, again after a new list appears) and the steps it does not override.
+  struct TypeFacts {
+    std::vector<TypeList*> lists;
+    bool listsKnown = false;
+    uint8_t baseStages = 0;
+  };
+  mutable std::unordered_map<std::type_index, TypeFacts> typeFacts_;
   std::vector<Ref<GameObject>> pendingObjectDestroys_;
   std::vector<Ref<Component>> pendingComponentDestroys_;
   std::vector<std::unique_ptr<GameObject>> deadObjects_;
@@ -179,20 +222,35 @@ class Application {
   bool quitRequested_ = false;
 };
 
+inline bool Application::Runs(const Component& c) { return c.Enabled() && c.gameObject().ActiveInHierarchy(); }
+
+template <class T>
+const std::vector<uint32_t>& Application::SlotsOf() const {
+  auto it = typeLists_.find(typeid(T));
+  if (it != typeLists_.end()) return it->second.slots;
+  return AddTypeList(typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+}
+
+template <class T, class F>
+void Application::ForEachActive(F&& visit) const {
+  const std::vector<uint32_t>& slots = SlotsOf<T>();
+  const size_t count = slots.size();
+  for (size_t i = 0; i < count; ++i)
+    if (Component* c = components_[slots[i]]; c && Runs(*c)) visit(As<T>(*c));
+}
+
 template <class T>
 T* Application::FindFirst() const {
-  for (Component* c : components_)
-    if (c && c->ActiveAndEnabled())
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+  for (uint32_t slot : SlotsOf<T>())
+    if (Component* c = components_[slot]; c && Runs(*c)) return &As<T>(*c);
   return nullptr;
 }
 
 template <class T>
 std::vector<T*> Application::FindAll(bool includeInactive) const {
   std::vector<T*> out;
-  for (Component* c : components_)
-    if (c && (includeInactive || c->ActiveAndEnabled()))
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  for (uint32_t slot : SlotsOf<T>())
+    if (Component* c = components_[slot]; c && (includeInactive || Runs(*c))) out.push_back(&As<T>(*c));
   return out;
 }
 

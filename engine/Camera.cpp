@@ -17,9 +17,11 @@ HERD_REGISTER_COMPONENT(Module::Engine, Camera, [](auto& f) {
 
 Camera* Camera::Main() {
   if (!Application::Exists()) return nullptr;
-  for (Camera* c : Application::Current().FindAll<Camera>())
-    if (c->gameObject().CompareTag(MainTag)) return c;
-  return nullptr;
+  Camera* main = nullptr;
+  Application::Current().ForEachActive<Camera>([&](Camera& c) {
+    if (!main && c.gameObject().CompareTag(MainTag)) main = &c;
+  });
+  return main;
 }
 
 float Camera::Aspect() const {

@@ -26,6 +26,10 @@ class Lifecycle;
 /// - OnDestroyed: once, when destroyed, if OnCreate ran.
 /// An exception escaping any of these is logged with the object's and component's names and the
 /// frame goes on.
+///
+/// The frame calls OnFirstFrame, OnFrame and OnAfterFrame only on components that override them:
+/// the base versions tell the application the type has none, and it stops calling them. So an
+/// override never calls the base version of these three.
 class Component : public Object {
  public:
   ~Component() override;
@@ -65,9 +69,9 @@ class Component : public Object {
 
   virtual void OnCreate() {}
   virtual void OnEnabled() {}
-  virtual void OnFirstFrame() {}
-  virtual void OnFrame() {}
-  virtual void OnAfterFrame() {}
+  virtual void OnFirstFrame() { baseStages_ |= kFirstFrameStage; }
+  virtual void OnFrame() { baseStages_ |= kFrameStage; }
+  virtual void OnAfterFrame() { baseStages_ |= kAfterFrameStage; }
   virtual void OnDisabled() {}
   virtual void OnDestroyed() {}
   /// Another collider entered a trigger volume that this object's collider takes part in.
@@ -88,6 +92,9 @@ class Component : public Object {
   bool firstFrameDone_ = false;
   bool destroyPending_ = false;
   size_t frameSlot_ = SIZE_MAX;  // index in the application's component list
+  // Per-frame hooks found not overridden (their base version ran).
+  static constexpr uint8_t kFirstFrameStage = 1, kFrameStage = 2, kAfterFrameStage = 4;
+  uint8_t baseStages_ = 0;
 };
 
 }  // namespace engine

@@ -7,21 +7,11 @@
 #include <sstream>
 
 #include "engine/Application.h"
+#include "engine/AssetCache.h"
 #include "engine/Transform.h"
 
 namespace engine {
 namespace {
-
-struct TemplateCache {
-  std::map<std::string, std::shared_ptr<ObjectDesc>> templates;
-  std::set<std::string> validating;
-  std::map<std::pair<std::string, std::type_index>, std::shared_ptr<const void>> assets;
-};
-
-TemplateCache& Cache() {
-  static TemplateCache cache;
-  return cache;
-}
 
 // The templates whose copies one build is inside, outermost first: a template that contains
 // itself, directly or through others, would otherwise be built without end. Each build has its
@@ -387,9 +377,10 @@ void Content::Wake(const std::vector<std::pair<GameObject*, bool>>& roots) {
 }
 
 std::shared_ptr<const ObjectDesc> Content::Template(const std::string& contentPath) {
-  TemplateCache& cache = Cache();
-  const std::string key = Resolve(contentPath).lexically_normal().string();
-  if (auto it = cache.templates.find(key); it != cache.templates.end()) return it->second;
+  AssetCache* cache = AssetCache::Current();
+  const std::string key = AssetCache::Key(contentPath);
+  if (cache)
+    if (auto found = cache->Find<ObjectDesc>(key)) return found;
   auto desc = std::make_shared<ObjectDesc>();
   desc->file = contentPath;
   desc->json = ReadJson(contentPath);
@@ -397,19 +388,24 @@ std::shared_ptr<const ObjectDesc> Content::Template(const std::string& contentPa
     LoadContext ctx(contentPath);
     RequireObject(desc->json, ctx, "a template object");
   }
-  // A template that names itself (through another) is checked once.
-  if (cache.validating.count(key)) return desc;
-  cache.validating.insert(key);
+  // A template that names itself (through another) is checked once. Only components name
+  // templates, and components need an application, so without one there is nothing to guard.
+  if (cache) {
+    if (!cache->TemplatesInCheck().insert(key).second) return desc;
+  }
   struct Done {
+    AssetCache* cache;
     std::string key;
-    ~Done() { Cache().validating.erase(key); }
-  } done{key};
+    ~Done() {
+      if (cache) cache->TemplatesInCheck().erase(key);
+    }
+  } done{cache, key};
   // Built once aside, never woken, so a broken template is refused where it is named.
   Scene scratch("template check", -1);
   bool active = true;
   GameObject& probe = BuildTemplate(*desc, nullptr, scratch, active);
   DestroyNow(probe);
-  cache.templates[key] = desc;
+  if (cache) cache->Store<ObjectDesc>(key, desc);
   return desc;
 }
 
@@ -431,38 +427,26 @@ GameObject& Content::Instantiate(const std::string& templatePath, Transform* par
   return go;
 }
 
-std::shared_ptr<const void> Content::CachedAsset(
-    const std::string& contentPath, std::type_index type, std::string_view typeName,
+std::shared_ptr<const void> Content::ReadAsset(
+    const std::string& contentPath, std::string_view typeName,
     const std::function<std::shared_ptr<const void>(const Json&, LoadContext&)>& make) {
-  TemplateCache& cache = Cache();
-  const auto key = std::make_pair(Resolve(contentPath).lexically_normal().string(), type);
-  if (auto it = cache.assets.find(key); it != cache.assets.end()) return it->second;
   Json j = ReadJson(contentPath);
   LoadContext ctx(contentPath);
   RequireObject(j, ctx, "an asset object");
   // Fields either wrapped as {"type": ..., "fields": {...}} or given bare.
-  auto made = [&] {
-    if (!j.contains("fields")) return make(j, ctx);
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      auto guard = ctx.Key(it.key());
-      if (it.key() == "type") {
-        if (!it->is_string()) detail::FailType(*it, ctx, "a type name string");
-        if (it->get<std::string>() != typeName)
-          ctx.Fail("this asset is a '" + it->get<std::string>() + "', expected a '" + std::string(typeName) + "'");
-      } else if (it.key() != "fields") {
-        ctx.Fail("unknown asset key '" + it.key() + "' (expected type or fields)");
-      }
+  if (!j.contains("fields")) return make(j, ctx);
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    auto guard = ctx.Key(it.key());
+    if (it.key() == "type") {
+      if (!it->is_string()) detail::FailType(*it, ctx, "a type name string");
+      if (it->get<std::string>() != typeName)
+        ctx.Fail("this asset is a '" + it->get<std::string>() + "', expected a '" + std::string(typeName) + "'");
+    } else if (it.key() != "fields") {
+      ctx.Fail("unknown asset key '" + it.key() + "' (expected type or fields)");
     }
-    auto guard = ctx.Key("fields");
-    return make(j["fields"], ctx);
-  }();
-  cache.assets[key] = made;
-  return made;
-}
-
-void Content::ClearCaches() {
-  Cache().templates.clear();
-  Cache().assets.clear();
+  }
+  auto guard = ctx.Key("fields");
+  return make(j["fields"], ctx);
 }
 
 GameObject& TemplateRef::Instantiate(Transform* parent, Placement placement) const {

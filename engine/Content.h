@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/AssetCache.h"
 #include "engine/Registry.h"
 #include "engine/Scene.h"
 
@@ -59,7 +60,7 @@ class Content {
   /// Activates built roots as their files say: OnCreate and OnEnabled run.
   static void Wake(const std::vector<std::pair<GameObject*, bool>>& roots);
 
-  /// A template, read and checked once (cached by path).
+  /// A template, read and checked once per application (cached by path).
   static std::shared_ptr<const ObjectDesc> Template(const std::string& contentPath);
   /// Builds a copy of a template under `parent` (or as a root of the active scene) and wakes it.
   /// With Placement::Local the template's position, rotation and scale are taken relative to
@@ -69,16 +70,15 @@ class Content {
   static GameObject& Instantiate(const std::string& templatePath, Transform* parent = nullptr,
                                  Placement placement = Placement::Local);
 
-  /// A settings asset ({"type": name, "fields": {...}}, or the fields alone), cached by path.
+  /// A settings asset ({"type": name, "fields": {...}}, or the fields alone), cached by path and
+  /// type.
   template <class T>
   static std::shared_ptr<const T> Asset(const std::string& contentPath);
 
-  static void ClearCaches();
-
  private:
-  static std::shared_ptr<const void> CachedAsset(const std::string& contentPath, std::type_index type,
-                                                 std::string_view typeName,
-                                                 const std::function<std::shared_ptr<const void>(const Json&, LoadContext&)>& make);
+  /// Reads an asset file of type `typeName` and hands its fields to `make`; nothing cached.
+  static std::shared_ptr<const void> ReadAsset(const std::string& contentPath, std::string_view typeName,
+                                               const std::function<std::shared_ptr<const void>(const Json&, LoadContext&)>& make);
 };
 
 /// A template named by a field: "templates/cow.json".
@@ -137,13 +137,16 @@ struct FieldCodec<AssetRef<T>> {
 
 template <class T>
 std::shared_ptr<const T> Content::Asset(const std::string& contentPath) {
-  const std::string typeName = detail::ShortTypeName(typeid(T).name());
-  auto made = CachedAsset(contentPath, typeid(T), typeName, [&typeName](const Json& fields, LoadContext& ctx) -> std::shared_ptr<const void> {
-    auto value = std::make_shared<T>();
-    ReadRecord(fields, *value, ctx, typeName);
-    return value;
+  return AssetCache::Get<T>(contentPath, [&] {
+    const std::string typeName = detail::ShortTypeName(typeid(T).name());
+    auto made = ReadAsset(contentPath, typeName,
+                          [&typeName](const Json& fields, LoadContext& ctx) -> std::shared_ptr<const void> {
+                            auto value = std::make_shared<T>();
+                            ReadRecord(fields, *value, ctx, typeName);
+                            return value;
+                          });
+    return std::static_pointer_cast<const T>(made);
   });
-  return std::static_pointer_cast<const T>(made);
 }
 
 }  // namespace engine

@@ -67,10 +67,10 @@ void DetailLevels::Show(int level) {
 void DetailLevels::PickAll() {
   if (!Application::Exists()) return;
   Camera* camera = Camera::Main();
-  for (DetailLevels* group : Application::Current().FindAll<DetailLevels>()) {
-    if (camera) group->Pick(*camera);
-    else if (group->CurrentLevel() != 0) group->Show(0);
-  }
+  Application::Current().ForEachActive<DetailLevels>([&](DetailLevels& group) {
+    if (camera) group.Pick(*camera);
+    else if (group.CurrentLevel() != 0) group.Show(0);
+  });
 }
 
 }  // namespace engine

@@ -51,6 +51,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
   GameObject& ref = *object;
   if (parent) {
     ref.transform_->parent_ = parent;
+    ref.activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
     parent->gameObject().children_.push_back(std::move(object));
   } else {
     scene.roots_.push_back(std::move(object));
@@ -99,18 +100,20 @@ void GameObject::Layer(int layer) {
   layer_ = std::clamp(layer, 0, 31);
 }
 
-bool GameObject::ActiveInHierarchy() const {
-  for (const GameObject* go = this; go; go = go->transform_->parent_ ? &go->transform_->parent_->gameObject() : nullptr)
-    if (!go->activeSelf_) return false;
-  return true;
+void GameObject::UpdateActiveInHierarchy() {
+  const Transform* parent = transform_->parent_;
+  const bool now = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+  if (now == activeInHierarchy_) return;  // then the descendants are right too
+  activeInHierarchy_ = now;
+  for (auto& child : children_) child->UpdateActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active || !Alive()) return;
-  const bool was = ActiveInHierarchy();
+  const bool was = activeInHierarchy_;
   activeSelf_ = active;
-  const bool now = ActiveInHierarchy();
-  if (was != now) PropagateActive(now);
+  UpdateActiveInHierarchy();
+  if (was != activeInHierarchy_) PropagateActive(activeInHierarchy_);
 }
 
 void GameObject::PropagateActive(bool nowActive) {

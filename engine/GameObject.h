@@ -44,7 +44,8 @@ class GameObject final : public Object {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
   bool ActiveSelf() const { return activeSelf_; }
-  bool ActiveInHierarchy() const;
+  /// Active itself and every ancestor active; kept on the object, so asking costs nothing.
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
   /// Runs OnCreate/OnEnabled or OnDisabled over the part of the hierarchy whose state changes.
   void SetActive(bool active);
 
@@ -136,11 +137,15 @@ class GameObject final : public Object {
   GameObject(std::string name, Scene& scene);
   Component& Attach(std::unique_ptr<Component> component);
   void PropagateActive(bool nowActive);
+  // Brings the flag of this object and its descendants in line with activeSelf_ and the parent's
+  // flag; done before any callback of a change runs, so callbacks see the new state everywhere.
+  void UpdateActiveInHierarchy();
 
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
   bool destroyQueued_ = false;
   Scene* scene_;

@@ -32,6 +32,8 @@ class Lifecycle {
     c.firstFrameDone_ = true;
     Guard(c, "OnFirstFrame", [&] { c.OnFirstFrame(); });
   }
+  /// Counts the first frame as done without a call (the type has no OnFirstFrame).
+  static void MarkFirstFrameDone(Component& c) { c.firstFrameDone_ = true; }
   static void Frame(Component& c) { Guard(c, "OnFrame", [&] { c.OnFrame(); }); }
   static void AfterFrame(Component& c) { Guard(c, "OnAfterFrame", [&] { c.OnAfterFrame(); }); }
   static void Destroyed(Component& c) { Guard(c, "OnDestroyed", [&] { c.OnDestroyed(); }); }

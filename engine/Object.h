@@ -22,16 +22,20 @@ class Object {
 
   /// Unique for the whole run, never reused.
   uint64_t InstanceId() const { return id_; }
-  bool Alive() const { return token_->alive; }
+  bool Alive() const { return alive_; }
   const std::shared_ptr<const LifeToken>& Token() const { return constToken_; }
 
   virtual const std::string& Name() const = 0;
 
  protected:
-  void MarkDead() { token_->alive = false; }
+  void MarkDead() {
+    alive_ = false;
+    token_->alive = false;
+  }
 
  private:
   uint64_t id_;
+  bool alive_ = true;  // the token's flag, kept here too so asking needs no other cache line
   std::shared_ptr<LifeToken> token_;
   std::shared_ptr<const LifeToken> constToken_;
 };

@@ -134,6 +134,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
                             parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                             parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
   }
+  self.UpdateActiveInHierarchy();
   const bool nowActive = self.ActiveInHierarchy();
   if (wasActive != nowActive) self.PropagateActive(nowActive);
 }

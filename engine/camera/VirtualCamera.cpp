@@ -44,8 +44,9 @@ CameraRig::~CameraRig() {
 
 VirtualCamera* CameraRig::Active() {
   VirtualCamera* best = nullptr;
-  for (VirtualCamera* v : Application::Current().FindAll<VirtualCamera>())
-    if (!best || v->priority > best->priority) best = v;
+  Application::Current().ForEachActive<VirtualCamera>([&](VirtualCamera& v) {
+    if (!best || v.priority > best->priority) best = &v;
+  });
   return best;
 }
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "engine/Application.h"
+#include "engine/AssetCache.h"
 #include "engine/Content.h"
 #include "engine/graph/GraphHost.h"
 #include "engine/graph/NodeRegistry.h"
@@ -37,10 +37,6 @@ struct GraphBuild {
 };
 
 namespace {
-
-struct GraphLibrary : Service {
-  std::map<std::string, std::shared_ptr<const GraphAsset>> graphs;
-};
 
 /// Re-throws a content error raised inside a node's part of the file with the node named
 /// after the JSON path: "<file>: <path>: node 'x' (T): <what>".
@@ -123,14 +119,7 @@ PortRef ReadEnd(const Json& j, LoadContext& ctx, const std::unordered_map<std::s
 }  // namespace
 
 std::shared_ptr<const GraphAsset> GraphAsset::Load(const std::string& contentPath) {
-  GraphLibrary* library = Application::Exists() ? &Application::Current().GetService<GraphLibrary>() : nullptr;
-  const std::string key = Content::Resolve(contentPath).lexically_normal().string();
-  if (library) {
-    if (auto it = library->graphs.find(key); it != library->graphs.end()) return it->second;
-  }
-  auto asset = Parse(Content::ReadJson(contentPath), contentPath);
-  if (library) library->graphs[key] = asset;
-  return asset;
+  return AssetCache::Get<GraphAsset>(contentPath, [&] { return Parse(Content::ReadJson(contentPath), contentPath); });
 }
 
 std::shared_ptr<const GraphAsset> GraphAsset::Parse(const Json& json, const std::string& file) {

@@ -47,16 +47,14 @@ void SceneRenderer::Detach() {
 
 void SceneRenderer::CollectDrawItems(const Application& app, std::vector<DrawItem>& out) {
   out.clear();
-  app.ForEachComponent([&](Component& component) {
-    auto* mesh = dynamic_cast<MeshRenderer*>(&component);
-    if (!mesh || !mesh->ActiveAndEnabled()) return;
+  app.ForEachActive<MeshRenderer>([&](MeshRenderer& mesh) {
     DrawItem item;
-    item.Shape = mesh->shape;
-    item.World = mesh->MeshToWorld();
-    item.Color = mesh->color;
-    item.CastsShadow = mesh->castsShadow;
-    item.ReceivesShadow = mesh->receivesShadow;
-    item.Unlit = mesh->unlit;
+    item.Shape = mesh.shape;
+    item.World = mesh.MeshToWorld();
+    item.Color = mesh.color;
+    item.CastsShadow = mesh.castsShadow;
+    item.ReceivesShadow = mesh.receivesShadow;
+    item.Unlit = mesh.unlit;
     out.push_back(item);
   });
 }

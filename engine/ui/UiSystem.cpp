@@ -84,7 +84,7 @@ Component* UiSystem::PressTargetAt(glm::vec2 screenPoint) const {
 }
 
 void UiSystem::LayoutRows() {
-  for (UiRow* row : Application::Current().FindAll<UiRow>()) row->Layout();
+  Application::Current().ForEachActive<UiRow>([](UiRow& row) { row.Layout(); });
 }
 
 void UiSystem::TakePointer() {

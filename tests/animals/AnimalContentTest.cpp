@@ -84,7 +84,7 @@ TEST_F(AnimalContentTest, SettingsOutsideTheirLimitsAreRefusedWhereTheyAreWritte
   StartApp();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
-    engine::Content::ClearCaches();
+    app->GetService<engine::AssetCache>().Clear();  // the same file, rewritten
     content.Write("settings/bad.json", R"({"type": "AnimalSetting", "fields": {)" + c.fields + "}}");
     try {
       engine::Content::Asset<AnimalSetting>("settings/bad.json");

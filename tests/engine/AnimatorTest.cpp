@@ -52,10 +52,6 @@ class AnimatorTest : public herd::test::AppTest {
     content.Write("animators/test.json", kController);
     StartApp();
   }
-  void TearDown() override {
-    AnimatorController::ClearCache();
-    AppTest::TearDown();
-  }
 
   /// A model with a Body (at rest 0.5 up, turned 90 degrees) and optionally a Head.
   Animator& MakeAnimator(const std::string& controller = "animators/test.json", bool withHead = true) {

@@ -83,7 +83,6 @@ TEST_F(GraphLoadTest, BadGraphsAreRefusedWithOneLineNamingFileNodeAndPort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    engine::Content::ClearCaches();
     app.reset();
     StartApp();
     WriteGraph("g.json", c.graph);
@@ -124,7 +123,6 @@ TEST_F(GraphLoadTest, ObjectReferencesTheGraphNamesAreCheckedAgainstTheHost) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    engine::Content::ClearCaches();
     app.reset();
     StartApp();
     WriteGraph("g.json", c.graph);

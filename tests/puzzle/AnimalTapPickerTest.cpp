@@ -41,11 +41,13 @@ class AnimalTapPickerTest : public PuzzleSceneTest {
     }
     ASSERT_TRUE(cow);
     Step();  // colliders follow the new places
-    Pelmor::EventManager::EnemyInfo.AddListener([this](const Pelmor::EventManager::TransformRef& t) {
+    // The hub outlives the fixture: the listener goes with it.
+    listener = Pelmor::EventManager::EnemyInfo.AddListener([this](const Pelmor::EventManager::TransformRef& t) {
       tapped.push_back(t ? &t->gameObject() : nullptr);
     });
   }
   void TearDown() override {
+    Pelmor::EventManager::EnemyInfo.RemoveListener(listener);
     engine::Time::TimeScale(1);
     PuzzleSceneTest::TearDown();
   }
@@ -59,6 +61,7 @@ class AnimalTapPickerTest : public PuzzleSceneTest {
 
   AnimalBody* cow = nullptr;
   std::vector<engine::GameObject*> tapped;
+  int listener = 0;
 };
 
 TEST_F(AnimalTapPickerTest, ATapPicksTheAnimalWhoseBodyIsUnderOrBesideTheFinger) {

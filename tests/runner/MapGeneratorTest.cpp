@@ -218,7 +218,6 @@ TEST_F(MapGeneratorTest, TheGeneratedFloorAndObstaclesRebuildTheWalkableSurfaceO
 }
 
 TEST(TileMapScene, TheShippedSceneBuildsItsMapOnAWalkableFloor) {
-  engine::Content::ClearCaches();
   {
     engine::Application app{engine::AppConfig{}};
     const auto index = app.BuildIndexOf("tilemap");
@@ -239,7 +238,6 @@ TEST(TileMapScene, TheShippedSceneBuildsItsMapOnAWalkableFloor) {
     const TileItem block = generator->LastChoice().accepted.at(0);
     EXPECT_FALSE(nav.SamplePosition(generator->CoordToPosition(block.x, block.y), 0.1f).has_value());
   }
-  engine::Content::ClearCaches();
 }
 
 }  // namespace

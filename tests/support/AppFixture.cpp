@@ -22,8 +22,6 @@ void TempDir::Write(const std::string& relative, const std::string& text) const 
   std::ofstream(full) << text;
 }
 
-void AppTest::SetUp() { engine::Content::ClearCaches(); }
-
 void AppTest::StartApp(bool shippedContent) {
   engine::AppConfig config;
   if (!shippedContent) config.contentDir = content.Path();
@@ -32,7 +30,6 @@ void AppTest::StartApp(bool shippedContent) {
 
 void AppTest::TearDown() {
   app.reset();
-  engine::Content::ClearCaches();
 }
 
 }  // namespace herd::test

@@ -30,7 +30,6 @@ class AppTest : public ::testing::Test {
  protected:
   static constexpr float kDt = 1.0f / 60.0f;
 
-  void SetUp() override;
   void TearDown() override;
 
   /// Starts the application on the temporary content folder (or the shipped one).

@@ -42,10 +42,6 @@ class AnimatorExtendTest : public herd::test::AppTest {
     animator = &go.AddComponent<Animator>();
     animator->Controller(engine::AnimatorController::Load("animators/wave.json"));
   }
-  void TearDown() override {
-    engine::AnimatorController::ClearCache();
-    AppTest::TearDown();
-  }
 
   /// A callback that notes the time since `start` at which it ran.
   std::function<void()> Note(std::vector<double>& at) {
