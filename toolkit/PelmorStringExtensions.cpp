@@ -1,5 +1,7 @@
 #include "toolkit/PelmorStringExtensions.h"
 
+#include "engine/Clipboard.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,5 +30,7 @@ std::string PelmorStringExtensions::AddColor(std::string_view text, const glm::v
   out += "</color>";
   return out;
 }
+
+void PelmorStringExtensions::CopyToClipboard(std::string_view text) { engine::Clipboard::SetText(text); }
 
 }  // namespace Pelmor
