@@ -28,7 +28,8 @@ void AnimalStateDaze::StateExit(Pelmor::SingletonStateBase&) { StopOwnRoutine();
 engine::Routine AnimalStateDaze::Coroutine() {
   while (true) {
     if (!Still(AnimalType::Daze)) co_return;
-    co_yield CommonPelmor::GetWait(PelmorExtensions::RandomBetween(self->setting->dazeTime));
+    // A drawn duration is rarely drawn again: its own wait, not one cached for good.
+    co_yield engine::WaitForSeconds(PelmorExtensions::RandomBetween(self->setting->dazeTime));
     if (!Still(AnimalType::Daze)) co_return;
     AnimalType next;
     if (self->killer) next = self->CheckHunting();

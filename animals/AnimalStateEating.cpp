@@ -23,7 +23,8 @@ void AnimalStateEating::StateExit(Pelmor::SingletonStateBase&) { StopOwnRoutine(
 engine::Routine AnimalStateEating::Coroutine() {
   while (true) {
     if (!Still(AnimalType::Eating)) co_return;
-    co_yield CommonPelmor::GetWait(PelmorExtensions::RandomBetween(self->setting->eatTime));
+    // A drawn duration is rarely drawn again: its own wait, not one cached for good.
+    co_yield engine::WaitForSeconds(PelmorExtensions::RandomBetween(self->setting->eatTime));
     if (!Still(AnimalType::Eating)) co_return;
     self->CurrentState(engine::Random::Value() < 0.5f ? AnimalType::Daze : AnimalType::Walking);
     co_return;

@@ -1,6 +1,9 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace herd {
 namespace {
@@ -33,7 +36,7 @@ std::string UsageText() {
          "                        scene drawing and UI drawing per frame\n"
          "  --level N             start at level index N\n"
          "  --scene NAME          start in the scene NAME of the build list (its file name\n"
-         "                        without folder and extension: tilemap)\n"
+         "                        without folder and extension: tilemap, runner)\n"
          "  --samples N           multisampling of the picture, 0 for none (default 4; none\n"
          "                        when playing on a software renderer)\n"
          "  --data-dir DIR        where preferences are stored (also HERD_DATA_DIR)\n"
@@ -42,7 +45,8 @@ std::string UsageText() {
          "\n"
          "designer tools (each with --help):\n"
          "  herd islands          print a generated island strip\n"
-         "  herd tilemap          print a generated tile map\n";
+         "  herd tilemap          print a generated tile map\n"
+         "  herd runway           print the runway the runner scene lays\n";
 }
 
 engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
@@ -106,6 +110,11 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
     } else if (a == "--data-dir" || a == "--content-dir" || a == "--screenshot" || a == "--script") {
       const std::string* v = value(i, a);
       if (!v) return std::nullopt;
+      // An empty folder or file would silently mean the default one, or none.
+      if (v->empty()) {
+        error = "herd: option '" + a + "' needs a non-empty " + (a == "--data-dir" || a == "--content-dir" ? "folder" : "file");
+        return std::nullopt;
+      }
       (a == "--data-dir" ? o.dataDir : a == "--content-dir" ? o.contentDir : a == "--script" ? o.script : o.screenshot) = *v;
     } else if (a == "--scene") {
       const std::string* v = value(i, a);
@@ -128,6 +137,15 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
       o.tool = a;
       o.toolArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
       break;
+    }
+  }
+  // Caught here rather than after the window opened and the scene loaded, or not at all: a
+  // folder reads as an empty script.
+  for (const auto& [flag, file] : {std::pair<const char*, const std::string*>{"--script", &o.script}, {"--screenshot", &o.screenshot}}) {
+    std::error_code ec;
+    if (!file->empty() && std::filesystem::is_directory(*file, ec)) {
+      error = std::string("herd: option '") + flag + "' expects a file, got the folder '" + *file + "'";
+      return std::nullopt;
     }
   }
   return o;

@@ -115,6 +115,11 @@ engine::Result<std::vector<ScriptStep>> ParseScript(const std::string& text, con
           (command == "frames" && step.amount != std::floor(step.amount)))
         return fail("'" + command + "' expects " + (command == "frames" ? "a whole number" : "seconds") +
                     " of at least 0");
+      // Counted in frames as an int later: a longer step would overflow it.
+      const float most = command == "frames" ? std::round(kMaxScriptSeconds / kScriptFrame) : kMaxScriptSeconds;
+      if (step.amount > most)
+        return fail("'" + command + "' expects at most " + std::to_string(static_cast<int>(most)) +
+                    (command == "frames" ? " frames" : " seconds"));
     } else if (command == "tap") {
       step.kind = ScriptStep::Kind::Tap;
       std::istringstream words(rest);

@@ -52,5 +52,7 @@ engine::Result<void> RunScript(engine::Application& app, const std::vector<Scrip
 
 /// [Units: s] The fixed frame step of scripted runs.
 inline constexpr float kScriptFrame = 1.0f / 60.0f;
+/// [Limit: s] The longest one step of a script may last: an hour.
+inline constexpr float kMaxScriptSeconds = 3600.0f;
 
 }  // namespace herd

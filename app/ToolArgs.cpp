@@ -93,4 +93,9 @@ std::optional<std::pair<int, int>> ToolArgs::Size(const std::string& flag) {
   return size;
 }
 
+std::optional<std::string> ToolArgs::String(const std::string& flag) const {
+  const std::string* v = Value(flag);
+  return v ? std::optional<std::string>(*v) : std::nullopt;
+}
+
 }  // namespace herd

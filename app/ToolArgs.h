@@ -20,6 +20,7 @@ class ToolArgs {
   std::optional<std::string> Text(const std::string& flag) const;
   std::optional<int> Int(const std::string& flag);
   std::optional<float> Float(const std::string& flag);
+  std::optional<std::string> String(const std::string& flag) const;
   /// "WxH" with two whole numbers (either may be negative, for the caller to judge).
   std::optional<std::pair<int, int>> Size(const std::string& flag);
   /// Records an error of the caller's own, unless one is already kept.

@@ -7,6 +7,8 @@
 #include "app/Autoplay.h"
 #include "app/IslandTool.h"
 #include "app/Options.h"
+#include "app/RunnerAutoplay.h"
+#include "app/RunwayTool.h"
 #include "app/TileMapTool.h"
 #include "app/WindowRun.h"
 #include "engine/Application.h"
@@ -14,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "puzzle/LevelControllerPuzzle.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -27,6 +30,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->tool == "islands") return herd::RunIslandTool(options->toolArgs, std::cout, std::cerr);
+  if (options->tool == "runway") return herd::RunRunwayTool(options->toolArgs, std::cout, std::cerr);
   if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
   if (!options->tool.empty()) {
     std::fprintf(stderr, "herd: unknown command '%s' (see --help)\n", options->tool.c_str());
@@ -70,7 +74,7 @@ int main(int argc, char** argv) {
       if (id >= 0) engine::Log::RemoveSink(id);
     }
   } removeSink{autoplaySink};
-  if (options->level) engine::Prefs::SetInt("levelIndex", *options->level);
+  LevelControllerPuzzle::StartLevel = options->level;
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;
   if (!headless) {
@@ -96,6 +100,8 @@ int main(int argc, char** argv) {
     engine::Log::Error(e.what());
     return 1;
   }
+  if (options->autoplay && herd::RunnerAutoplay::Plays(app))
+    return herd::RunnerAutoplay(app).Run(options->levels, std::cout) ? 0 : 1;
   if (options->autoplay) {
     std::optional<uint32_t> seed;
     if (options->seed) seed = static_cast<uint32_t>(*options->seed);

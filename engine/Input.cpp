@@ -68,6 +68,8 @@ void Input::Sample() {
     switch (e.kind) {
       case Kind::Break: return;
       case Kind::Down:
+        // A touch lands where it lands: the jump to it is not movement of the pointer.
+        if (!s.held) s.previous = e.position;
         s.position = e.position;
         if (!s.held) s.pressed = true;
         s.held = true;

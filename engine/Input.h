@@ -20,7 +20,8 @@ class Input {
   /// The pointer went down during this frame.
   static bool PointerPressed();
   static bool PointerReleased();
-  /// [Units: px] Pointer movement during this frame.
+  /// [Units: px] Pointer movement during this frame; a press counts from where it lands, so a
+  /// touch away from the last pointer position is no movement.
   static glm::vec2 PointerDelta();
   /// Named motion axes: "Mouse X", "Mouse Y" (pointer movement this frame, in pixels times
   /// 0.1, as a mouse-look axis); unknown names read 0.

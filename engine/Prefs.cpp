@@ -215,6 +215,13 @@ OpenResult OpenFile(Store& store, const fs::path& file, std::vector<Row>& readab
   // WAL keeps each commit atomic and cheap; NORMAL sync survives a crash of the program.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  // Reading is not enough: a store that cannot take a write (its folder read-only) is not
+  // opened as the file store, so that it is played from memory with one warning instead.
+  rc = sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return fail(rc);
+  }
   if (!store.PrepareStatements()) {
     why = sqlite3_errmsg(db);
     return OpenResult::Failed;
@@ -232,10 +239,13 @@ fs::path AsideName(const fs::path& file) {
   }
 }
 
-bool MoveAside(const fs::path& file, fs::path& aside, std::string& why) {
+// Keeps the damaged file under `aside` while it stays in place (a second name, or a copy), so
+// that nothing is lost before the fresh store replaces it.
+bool KeepAside(const fs::path& file, fs::path& aside, std::string& why) {
   aside = AsideName(file);
   std::error_code ec;
-  fs::rename(file, aside, ec);
+  fs::create_hard_link(file, aside, ec);
+  if (ec) fs::copy_file(file, aside, ec);
   if (ec) {
     why = ec.message();
     return false;
@@ -253,11 +263,16 @@ bool MoveAside(const fs::path& file, fs::path& aside, std::string& why) {
   return true;
 }
 
-void CarryOver(Store& store, const std::vector<Row>& rows) {
-  if (rows.empty()) return;
-  sqlite3_exec(store.db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* stmt = store.set.get();
+// Writes `rows` into `db`'s prefs table in one transaction. False when any write fails.
+bool CarryOver(sqlite3* db, const std::vector<Row>& rows) {
+  if (sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if (rows.empty()) return true;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &stmt, nullptr) != SQLITE_OK)
+    return false;
+  bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
   for (const Row& row : rows) {
+    if (!ok) break;
     Use use(stmt);
     sqlite3_bind_text(stmt, 1, row.key.data(), static_cast<int>(row.key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(stmt, 2, row.kind);
@@ -265,9 +280,45 @@ void CarryOver(Store& store, const std::vector<Row>& rows) {
     if (row.kind == kFloat) sqlite3_bind_double(stmt, 3, row.floatValue);
     if (row.kind == kString)
       sqlite3_bind_text(stmt, 3, row.text.data(), static_cast<int>(row.text.size()), SQLITE_TRANSIENT);
-    sqlite3_step(stmt);
+    ok = sqlite3_step(stmt) == SQLITE_DONE;
   }
-  sqlite3_exec(store.db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(stmt);
+  return ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void RemoveWithJournals(const fs::path& file) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    fs::path p = file;
+    p += suffix;
+    fs::remove(p, ec);
+  }
+}
+
+// Builds a complete store of `rows` in `fresh`, closed and durable (rollback journal, full sync)
+// before it is used to replace anything.
+bool BuildFreshStore(const fs::path& fresh, const std::vector<Row>& rows, std::string& why) {
+  RemoveWithJournals(fresh);  // left over from a repair cut short
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK && CarryOver(db, rows);
+  if (!ok) why = db ? sqlite3_errmsg(db) : "out of memory";
+  if (sqlite3_close(db) != SQLITE_OK) ok = false;
+  if (!ok) RemoveWithJournals(fresh);
+  return ok;
+}
+
+// Reads the rows of a store that cannot be opened for writing (its folder is read-only, say),
+// without locks or a shared-memory file, which could not be created beside it.
+bool ReadOnlyRows(const fs::path& file, std::vector<Row>& rows) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return false;
+  sqlite3* db = nullptr;
+  const std::string uri = "file:" + file.string() + "?immutable=1";
+  bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+            ReadRows(db, rows) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
 }
 
 void BindKey(sqlite3_stmt* stmt, std::string_view key) {
@@ -332,23 +383,52 @@ bool Prefs::Open(const fs::path& dataDir) {
   std::string why;
   OpenResult result = OpenFile(store, file, readable, why);
 
+  // Plays on from the rows that could be read, in memory, when no file can take writes.
+  auto playFromMemory = [&](const std::vector<Row>& rows) {
+    store.OpenMemory();
+    CarryOver(store.db, rows);
+  };
+
   if (result == OpenResult::Damaged) {
     store.CloseDb();
+    // The fresh store is complete beside the damaged one before one rename swaps it in: a crash
+    // at any moment leaves the damaged file (repaired again at the next start) or the whole
+    // fresh one, never a store without the rows that could be read.
+    fs::path fresh = file;
+    fresh += ".repair";
     fs::path aside;
-    std::string moveWhy;
-    if (!MoveAside(file, aside, moveWhy)) {
-      Log::Error("prefs: '" + file.string() + "' cannot be read (" + why + ") nor moved aside: " + moveWhy);
-      store.OpenMemory();
+    std::string repairWhy;
+    std::error_code ec;
+    if (!BuildFreshStore(fresh, readable, repairWhy) || !KeepAside(file, aside, repairWhy)) {
+      RemoveWithJournals(fresh);
+      Log::Error("prefs: '" + file.string() + "' cannot be read (" + why + ") nor repaired: " + repairWhy +
+                 "; playing from the rows that could be read, progress will not be saved");
+      playFromMemory(readable);
+      return false;
+    }
+    fs::rename(fresh, file, ec);
+    if (ec) {
+      RemoveWithJournals(fresh);
+      Log::Error("prefs: '" + file.string() + "' cannot be read (" + why + ") nor replaced: " + ec.message() +
+                 "; playing from the rows that could be read, progress will not be saved");
+      playFromMemory(readable);
       return false;
     }
     Log::Warning("prefs: '" + file.string() + "' could not be read (" + why + "); moved it to '" +
                  aside.string() + "' and started a fresh store");
     std::vector<Row> none;
     result = OpenFile(store, file, none, why);
-    if (result == OpenResult::Ok) CarryOver(store, readable);
   }
 
   if (result != OpenResult::Ok) {
+    store.CloseDb();
+    std::vector<Row> rows;
+    if (ReadOnlyRows(file, rows)) {
+      Log::Warning("prefs: '" + file.string() + "' cannot be written (" + why +
+                   "); playing from its stored values, progress will not be saved");
+      playFromMemory(rows);
+      return false;
+    }
     Log::Error("prefs: cannot open '" + file.string() + "': " + why);
     store.OpenMemory();
     return false;

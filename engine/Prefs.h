@@ -15,9 +15,13 @@ namespace engine {
 /// - Each write is its own committed transaction: a crash loses at most the write in flight.
 /// - Until Open succeeds, and again after Close, the store is an empty in-memory database, so
 ///   code that never opens a file (tests, tools) reads and writes as usual and leaves no trace.
-/// - A file that is not a readable SQLite database, or whose table cannot be read, is renamed
-///   aside to "prefs.sqlite3.corrupt-<n>" (smallest free n >= 1) with one warning line naming it;
-///   a fresh store starts in its place, carrying over every row that could still be read.
+/// - A file that is not a readable SQLite database, or whose table cannot be read, is kept aside
+///   as "prefs.sqlite3.corrupt-<n>" (smallest free n >= 1) with one warning line naming it; a
+///   fresh store holding every row that could still be read is built beside it first
+///   ("prefs.sqlite3.repair") and renamed over it, so a crash during the repair loses nothing.
+/// - A store that can be read but not written (a read-only data folder) is played from memory:
+///   its values read as stored, writes last until Close, and one warning line says that
+///   progress will not be saved.
 ///
 /// Thread safety: main thread only. No call is synchronised.
 class Prefs {

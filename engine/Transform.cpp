@@ -38,10 +38,27 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
 glm::vec3 Transform::LocalEulerAngles() const { return QuatToEuler(localRotation_); }
 void Transform::LocalEulerAngles(const glm::vec3& degrees) { localRotation_ = EulerToQuat(degrees); }
 
+// Ancestors that leave their children where they are (the containers of a scene) are passed
+// over: multiplying by an exact identity changes no bit, so the results stay the same.
+bool Transform::Untransformed() const {
+  return localPosition_ == glm::vec3(0) && localRotation_ == glm::quat(1, 0, 0, 0) && localScale_ == glm::vec3(1);
+}
+
+const Transform* Transform::MovedAncestor() const {
+  const Transform* t = parent_;
+  while (t && t->Untransformed()) t = t->parent_;
+  return t;
+}
+
 glm::mat4 Transform::LocalToWorld() const {
-  glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(glm::mat4(1), localScale_);
-  return parent_ ? parent_->LocalToWorld() * local : local;
+  // translate * rotate * scale, written out.
+  glm::mat4 local = glm::mat4_cast(localRotation_);
+  local[0] *= localScale_.x;
+  local[1] *= localScale_.y;
+  local[2] *= localScale_.z;
+  local[3] = glm::vec4(localPosition_, 1);
+  const Transform* parent = MovedAncestor();
+  return parent ? parent->LocalToWorld() * local : local;
 }
 
 glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
@@ -55,26 +72,31 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 }
 
 glm::vec3 Transform::Position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  const Transform* parent = MovedAncestor();
+  return parent ? parent->TransformPoint(localPosition_) : localPosition_;
 }
 
 void Transform::Position(const glm::vec3& p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  const Transform* parent = MovedAncestor();
+  localPosition_ = parent ? parent->InverseTransformPoint(p) : p;
 }
 
 glm::quat Transform::Rotation() const {
-  return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+  const Transform* parent = MovedAncestor();
+  return parent ? parent->Rotation() * localRotation_ : localRotation_;
 }
 
 void Transform::Rotation(const glm::quat& r) {
-  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * r : r);
+  const Transform* parent = MovedAncestor();
+  localRotation_ = glm::normalize(parent ? glm::inverse(parent->Rotation()) * r : r);
 }
 
 glm::vec3 Transform::EulerAngles() const { return QuatToEuler(Rotation()); }
 void Transform::EulerAngles(const glm::vec3& degrees) { Rotation(EulerToQuat(degrees)); }
 
 glm::vec3 Transform::LossyScale() const {
-  return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+  const Transform* parent = MovedAncestor();
+  return parent ? parent->LossyScale() * localScale_ : localScale_;
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {

@@ -71,6 +71,9 @@ class Transform final : public Component {
 
  private:
   friend class GameObject;
+  bool Untransformed() const;
+  /// The nearest ancestor that moves, turns or scales its children, or nullptr.
+  const Transform* MovedAncestor() const;
   glm::vec3 localPosition_{0};
   glm::quat localRotation_{1, 0, 0, 0};
   glm::vec3 localScale_{1};

@@ -42,7 +42,9 @@ void LevelControllerPuzzle::OnCreate() {
   engine::Log::Info(std::to_string(screen.x) + " x " + std::to_string(screen.y));
   instance = *this;
 
-  if (!deleteAll) {
+  if (StartLevel) {
+    levelIndex = *StartLevel;
+  } else if (!deleteAll) {
     const int stored = engine::Prefs::GetInt(kLevelIndexKey);
     levelIndex = stored >= 1 ? stored : 0;
   }
@@ -51,7 +53,7 @@ void LevelControllerPuzzle::OnCreate() {
     RemoveOutLevels();
     ReloadLevels();
   }
-  if (KeepIndexInList("restored")) engine::Prefs::SetInt(kLevelIndexKey, levelIndex);
+  if (KeepIndexInList("restored") && !StartLevel) engine::Prefs::SetInt(kLevelIndexKey, levelIndex);
 }
 
 void LevelControllerPuzzle::RemoveOutLevels() {
@@ -95,6 +97,7 @@ int LevelControllerPuzzle::LevelUp() {
     engine::Log::Error("Put some level information");
     return levelIndex;
   }
+  StartLevel.reset();
   ++levelIndex;
   if (levelIndex >= static_cast<int>(levelList.size())) {
     ReloadLevels();
@@ -116,7 +119,7 @@ void LevelControllerPuzzle::Build(bool editor) {
     engine::Log::Error("Put some level information");
     return;
   }
-  if (KeepIndexInList("building with")) engine::Prefs::SetInt(kLevelIndexKey, levelIndex);
+  if (KeepIndexInList("building with") && !StartLevel) engine::Prefs::SetInt(kLevelIndexKey, levelIndex);
   // A copy: the game controller may advance or reshuffle the list while it builds.
   const LevelItemPuzzle entry = levelList[static_cast<size_t>(levelIndex)];
   Rand = Pelmor::SeededRandom(entry.seed);

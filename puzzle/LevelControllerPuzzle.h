@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,10 @@ class LevelControllerPuzzle : public engine::Component {
  public:
   /// The last controller created; empty once it is destroyed.
   static inline engine::Ref<LevelControllerPuzzle> instance;
+  /// A level index chosen from outside (the command line's --level): every controller created
+  /// starts there instead of at the stored index until a level is won, and it is never stored
+  /// itself, so trying a level leaves the player's progress as it was. LevelUp clears it.
+  static inline std::optional<int> StartLevel;
 
   /// Exposed to the scene; nothing reads it.
   bool debugOpen = false;

@@ -8,9 +8,7 @@
 
 HERD_REGISTER_COMPONENT(engine::Module::Game, MapManager);
 
-void MapManager::Describe(engine::FieldList<MapManager>& f) {
-  f.Field("player", &MapManager::player).Field("playerAgent", &MapManager::playerAgent);
-}
+void MapManager::Describe(engine::FieldList<MapManager>& f) { DescribeManager(f); }
 
 void MapManager::OnCreate() {
   instance = *this;

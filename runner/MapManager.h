@@ -42,6 +42,12 @@ class MapManager : public engine::Component {
   static void Describe(engine::FieldList<MapManager>& f);
 
  protected:
+  /// The manager's fields, for derived controllers' own lists.
+  template <class T>
+  static engine::FieldList<T>& DescribeManager(engine::FieldList<T>& f) {
+    return f.Field("player", &T::player).Field("playerAgent", &T::playerAgent);
+  }
+
   void OnCreate() override;
   void OnFirstFrame() override;
 

@@ -14,11 +14,19 @@ void AnimatorOverCallback::Set(engine::Animator& id, std::function<void()> call,
   lay = layer;
   triggerTime = normalized;
   cycle_ = StartRoutine("AnimatorOver", AnimatorOver());
+  // A hidden object runs no routine: the watch could never end.
+  if (!cycle_) engine::Destroy(*this);
+}
+
+void AnimatorOverCallback::OnDisabled() {
+  // Hiding the object stopped the watch's routine; only disabling this component did not.
+  if (!gameObject().ActiveInHierarchy()) engine::Destroy(*this);
 }
 
 engine::Routine AnimatorOverCallback::AnimatorOver() {
-  // Throws NullReferenceError once the animator is gone: the routine system logs it and the
-  // watch ends here.
+  // The sample below throws NullReferenceError once the animator is gone: the routine system
+  // logs it and the watch ends here, its watcher with it.
+  if (!ani) engine::Destroy(*this);
   const float sample = ani->CurrentState(lay).normalizedTime;
   co_yield CommonPelmor::GetWait(firstEnter ? firstEnterTime : everyFrame);
   if (firstEnter && sample >= 1) {
@@ -27,8 +35,9 @@ engine::Routine AnimatorOverCallback::AnimatorOver() {
   }
   firstEnter = false;
   if (sample >= triggerTime) {
-    if (callback) callback();
+    // Before the callback, so one that throws still ends the watch.
     engine::Destroy(*this);
+    if (callback) callback();
     co_return;
   }
   cycle_ = StartRoutine("AnimatorOver", AnimatorOver());

@@ -15,10 +15,11 @@ namespace Pelmor {
 /// The watch is a chain of timed routines named "AnimatorOver", one per cycle: take a sample of
 /// the layer's normalized time, wait (0.1 s while no usable sample was seen, 0.03 s afterwards,
 /// shared cached waits), then judge that earlier sample. A first sample at 1 or more belongs to
-/// the state before the change and is ignored. Like any routine the watch ends without its
-/// callback when the object leaves the active hierarchy (not when only this component is
-/// disabled), or when the animator is gone (the failed sample is logged); the component then
-/// stays, so later watches on the object are refused.
+/// the state before the change and is ignored. The watch ends without its callback when the
+/// object leaves the active hierarchy (not when only this component is disabled), when it was
+/// asked for while the object was hidden, or when the animator is gone (the failed sample is
+/// logged); a callback that throws still ends it. However it ends, the component goes with it,
+/// so a later watch on the object is not refused for good.
 class AnimatorOverCallback : public engine::Component {
  public:
   /// Toolkit use: arms the watch and starts its first cycle, which samples at once.
@@ -26,6 +27,9 @@ class AnimatorOverCallback : public engine::Component {
 
   /// Whether a cycle is under way.
   bool Watching() const { return cycle_.Running(); }
+
+ protected:
+  void OnDisabled() override;
 
  private:
   engine::Routine AnimatorOver();

@@ -1,8 +1,10 @@
 #include "toolkit/CommonPelmor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/Application.h"
@@ -25,6 +27,17 @@ std::unordered_map<float, engine::WaitForSeconds>& WaitDictionary() {
   return waitDictionary;
 }
 
+// Waits handed out once the dictionary is full, reused in turn.
+struct SpareWaits {
+  std::array<std::optional<engine::WaitForSeconds>, CommonPelmor::kSpareWaits> slots;
+  size_t next = 0;
+};
+
+SpareWaits& Spares() {
+  static SpareWaits spares;
+  return spares;
+}
+
 }  // namespace
 
 engine::Camera* CommonPelmor::Camera() {
@@ -35,9 +48,15 @@ engine::Camera* CommonPelmor::Camera() {
 const engine::WaitForSeconds& CommonPelmor::GetWait(float time) {
   auto& waits = WaitDictionary();
   auto it = waits.find(time);
-  if (it == waits.end()) it = waits.emplace(time, engine::WaitForSeconds(time)).first;
-  return it->second;
+  if (it != waits.end()) return it->second;
+  if (waits.size() < kMaxCachedWaits) return waits.emplace(time, engine::WaitForSeconds(time)).first->second;
+  SpareWaits& spares = Spares();
+  auto& slot = spares.slots[spares.next];
+  spares.next = (spares.next + 1) % spares.slots.size();
+  return slot.emplace(time);
 }
+
+size_t CommonPelmor::CachedWaitCount() { return WaitDictionary().size(); }
 
 engine::Tween CommonPelmor::Invoke(float duration, std::function<void()> callback) {
   auto cell = std::make_shared<float>(0.0f);

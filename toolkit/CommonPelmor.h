@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,10 +26,20 @@ class CommonPelmor {
   /// one is missing or destroyed. nullptr when the loaded scenes have none.
   static engine::Camera* Camera();
 
+  /// [Limit: durations] How many distinct durations GetWait keeps for the whole program.
+  static constexpr size_t kMaxCachedWaits = 256;
+  /// [Limit: waits] How many waits past that limit stay valid at once.
+  static constexpr size_t kSpareWaits = 8;
+
   /// The shared wait of `time` seconds: one object per distinct float value, created on first
-  /// request and kept for the whole program (a routine that waits random durations adds one
-  /// entry per value it draws). Keys compare as floats: 0.5 twice gives the identical object.
+  /// request and kept for the whole program. Keys compare as floats: 0.5 twice gives the
+  /// identical object. Once kMaxCachedWaits durations are kept, a new one gets a spare wait that
+  /// stays valid for kSpareWaits further such requests (a routine reads its wait when it yields
+  /// it), so memory stays bounded. Random durations should yield their own
+  /// engine::WaitForSeconds instead: they would fill the cache with values never asked again.
   static const engine::WaitForSeconds& GetWait(float time);
+  /// The distinct durations GetWait keeps.
+  static size_t CachedWaitCount();
 
   /// Calls `callback` once, `duration` seconds later on the tween clock: a float tween of a
   /// private cell from 0 to 1 with `callback` as its completion. Killing the returned tween, or

@@ -26,8 +26,7 @@ namespace Pelmor {
 ///
 /// Failures: a class found that is not a TM throws engine::InvalidCastError from OnCreate (the
 /// table is not stored, no state is entered); a change to a value without a class throws
-/// std::out_of_range after the old state was left and `currentState` was set, with Current still
-/// naming the object left and no entry run.
+/// std::out_of_range before anything changes: the old state stays current and entered.
 template <class T, class TM>
 class SingletonState : public SingletonStateBase {
   static_assert(engine::NamedEnum<T>, "the states are an enumeration with engine::EnumNames");
@@ -80,16 +79,18 @@ class SingletonState : public SingletonStateBase {
 
  private:
   void ChangeType(T type) {
-    if (Current) Current->StateExit(*this);
-    if (showLog)
-      engine::Log::Info("Change type from \"" + PelmorStringExtensions::AddColor(NameOf(currentState), {0, 1, 1, 1}) +
-                        "\" to \"" + PelmorStringExtensions::AddColor(NameOf(type), {0, 1, 0, 1}) + "\" .");
-    currentState = type;
+    // Looked up before the old state is left: a value without a class must not leave the old
+    // state exited yet current, updated every frame and exited again by the next change.
     const std::string name = NameOf(type);
     auto found = stateDict.find(name);
     if (found == stateDict.end())
       throw std::out_of_range(TypeName() + " on '" + Name() + "': no state object for '" + name +
                               "' (expected a state class named '" + prefixName + name + "')");
+    if (Current) Current->StateExit(*this);
+    if (showLog)
+      engine::Log::Info("Change type from \"" + PelmorStringExtensions::AddColor(NameOf(currentState), {0, 1, 1, 1}) +
+                        "\" to \"" + PelmorStringExtensions::AddColor(NameOf(type), {0, 1, 0, 1}) + "\" .");
+    currentState = type;
     Current = found->second.get();
     if (Current) Current->StateEnter(*this);
   }

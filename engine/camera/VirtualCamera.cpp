@@ -15,6 +15,7 @@ HERD_REGISTER_COMPONENT(Module::Engine, VirtualCamera, [](auto& f) {
   f.Field("follow", &VirtualCamera::follow);
   f.Field("lookAt", &VirtualCamera::lookAt);
   f.Field("followOffset", &VirtualCamera::followOffset);
+  f.Field("aimOffset", &VirtualCamera::aimOffset);
   f.Field("positionDamping", &VirtualCamera::positionDamping);
   f.Field("aimDamping", &VirtualCamera::aimDamping);
   f.Field("priority", &VirtualCamera::priority);
@@ -30,7 +31,7 @@ bool VirtualCamera::Wanted(glm::vec3& position, glm::vec3& lookPoint) const {
   Transform* l = lookAt.Get();
   if (!f && !l) return false;
   position = f ? f->Position() + followOffset : transform().Position();
-  lookPoint = l ? l->Position() : position + transform().ForwardDir();
+  lookPoint = l ? l->Position() + aimOffset : position + transform().ForwardDir();
   return true;
 }
 

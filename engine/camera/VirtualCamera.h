@@ -17,6 +17,8 @@ class VirtualCamera : public Component {
   Ref<Transform> lookAt;
   /// [Units: m] Where the camera sits relative to the follow target, in world axes.
   glm::vec3 followOffset{0, 12, -8};
+  /// [Units: m] Added to the look-at target's position: where the camera looks, in world axes.
+  glm::vec3 aimOffset{0};
   /// [Units: s] Time to close most of the gap to the wanted position; 0 snaps. [Limit: >= 0]
   float positionDamping = 0.4f;
   /// [Units: s] The same for turning towards the look-at target.

@@ -6,7 +6,11 @@
 #include <stb_image_write.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace engine {
 
@@ -40,10 +44,27 @@ Result<void> Image::SavePng(const Image& image, const std::string& path) {
   if (image.Empty() || image.Rgba.size() != static_cast<std::size_t>(image.Width) * image.Height * 4) {
     return Failure{"cannot write image '" + path + "': the picture is empty or malformed"};
   }
-  if (!stbi_write_png(path.c_str(), image.Width, image.Height, 4, image.Rgba.data(), image.Width * 4)) {
-    return Failure{"cannot write image '" + path + "': " + std::strerror(errno)};
-  }
-  return {};
+  // Encoded in memory and written here: stb's own file writer does not check its writes, so a
+  // full disk would leave a cut-off file reported as written.
+  std::vector<unsigned char> png;
+  const int encoded = stbi_write_png_to_func(
+      [](void* out, void* data, int size) {
+        auto* bytes = static_cast<unsigned char*>(data);
+        static_cast<std::vector<unsigned char>*>(out)->insert(static_cast<std::vector<unsigned char>*>(out)->end(), bytes, bytes + size);
+      },
+      &png, image.Width, image.Height, 4, image.Rgba.data(), image.Width * 4);
+  auto fail = [&](const char* why) { return Failure{"cannot write image '" + path + "': " + why}; };
+  if (!encoded) return fail("the picture could not be encoded");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return fail(std::strerror(errno));
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size() && std::fflush(file) == 0;
+  const int writeErrno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return {};
+  // No cut-off picture is left behind; a device named as the file is left alone.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+  return fail(std::strerror(written ? errno : writeErrno));
 }
 
 }  // namespace engine

@@ -158,6 +158,13 @@ NavTileData NavMeshBuilder::Build(const NavBuildInput& input) {
   }
   cfg.bmin[1] -= cfg.ch * 2;
   cfg.bmax[1] += s.agentHeight + cfg.ch * 2;
+  // Measured in double before Recast turns the span into int cells: a floor scaled to 1e38
+  // would overflow that conversion.
+  const double spanX = (static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs;
+  const double spanZ = (static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs;
+  if (!(spanX * spanZ <= static_cast<double>(MaxCells)))
+    throw NavBuildError("the walkable floors span " + std::to_string(spanX) + " x " + std::to_string(spanZ) +
+                        " cells, more than " + std::to_string(MaxCells) + "; use a larger cellSize");
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
   if (static_cast<long>(cfg.width) * cfg.height > MaxCells)
     throw NavBuildError("the walkable floors span " + std::to_string(cfg.width) + " x " +

@@ -365,16 +365,20 @@ void NavSurface::BuildTriangulation() {
   }
 }
 
-void NavSurface::MakeCrowd(int capacity) {
-  if (!crowd_) crowd_ = dtAllocCrowd();
-  crowd_->init(capacity, std::max(settings_.agentRadius, 0.5f), mesh_);
-  dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
+void NavSurface::TuneAvoidance(dtObstacleAvoidanceParams& avoidance) {
   // The coarsest adaptive sampling: in a herd as dense as the arena's (40 in 60 m²) finer
   // sampling made agents more hesitant and let more of them hold each other up.
   avoidance.velBias = 0.5f;
   avoidance.adaptiveDivs = 5;
   avoidance.adaptiveRings = 2;
   avoidance.adaptiveDepth = 1;
+}
+
+void NavSurface::MakeCrowd(int capacity) {
+  if (!crowd_) crowd_ = dtAllocCrowd();
+  crowd_->init(capacity, std::max(settings_.agentRadius, 0.5f), mesh_);
+  dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
+  TuneAvoidance(avoidance);
   crowd_->setObstacleAvoidanceParams(0, &avoidance);
   crowdCapacity_ = capacity;
   crowdCount_ = 0;

@@ -14,6 +14,7 @@ class dtNavMesh;
 class dtNavMeshQuery;
 class dtCrowd;
 struct dtCrowdAgent;
+struct dtObstacleAvoidanceParams;
 
 namespace engine {
 
@@ -75,6 +76,9 @@ class NavSurface final : public Service {
   /// Completed builds since the application started (diagnostics and tools).
   int BuildCount() const { return buildCount_; }
   /// Agents in the crowd, that is placed on the surface.
+  /// The crowd's obstacle-avoidance tuning, applied to Detour's defaults (also for baselines
+  /// that drive a crowd of their own).
+  static void TuneAvoidance(dtObstacleAvoidanceParams& params);
   int CrowdSize() const;
 
  private:

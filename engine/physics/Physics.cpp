@@ -40,6 +40,16 @@ struct ColliderProxy {
   std::unique_ptr<btCollisionObject> object;
   btTransform pose = btTransform::getIdentity();  // world pose, or pose in the body's frame
   PlacedShape worldShape;                         // of a standalone collider
+  /// Trigger pairs with colliders of higher serials that were tested lately, by the other's
+  /// serial; steps are the world's step counts. A record is dropped once a step has passed
+  /// without a touch, which is the same as never having touched.
+  struct Overlap {
+    uint32_t other;
+    uint32_t lastTouch;    // the last step in which the pair touched
+    uint32_t touchBefore;  // lastTouch as it was when the current step began
+    uint32_t seenStep;     // the step in which touchBefore was taken
+  };
+  std::vector<Overlap> overlaps;
 };
 
 struct BodyProxy {
@@ -231,15 +241,42 @@ struct Physics::Impl {
     }
   }
 
+  // The overlap state of a pair lives with its older collider, so a step looks it up among the
+  // few pairs that collider is in rather than among every pair of the world.
+  ColliderProxy::Overlap& OverlapOf(ColliderProxy& older, uint32_t other) {
+    auto& list = older.overlaps;
+    for (size_t i = 0; i < list.size();) {
+      if (list[i].other == other) return list[i];
+      if (list[i].lastTouch + 1 < step) {
+        list[i] = list.back();
+        list.pop_back();
+        continue;
+      }
+      ++i;
+    }
+    list.push_back({other, 0, 0, 0});
+    return list.back();
+  }
+
   void TestTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
     PartsOf(o0, parts0);
     PartsOf(o1, parts1);
     for (const Part& x : parts0)
       for (const Part& y : parts1) {
         if (!x.collider->trigger && !y.collider->trigger) continue;
-        const uint64_t key = PairKey(*x.collider, *y.collider);
-        const bool was = std::binary_search(overlaps.begin(), overlaps.end(), key);
-        if (ShapesOverlap(x.shape, y.shape, was ? kTriggerSlop : 0.0f)) touching.push_back({key, x.collider, y.collider});
+        const bool xOlder = x.collider->serial < y.collider->serial;
+        ColliderProxy& older = xOlder ? *x.collider : *y.collider;
+        ColliderProxy& newer = xOlder ? *y.collider : *x.collider;
+        ColliderProxy::Overlap& o = OverlapOf(older, newer.serial);
+        if (o.seenStep != step) {
+          o.touchBefore = o.lastTouch;
+          o.seenStep = step;
+        }
+        // Overlapping after the previous step: it lasts while the shapes stay within the slop.
+        const bool was = o.touchBefore != 0 && o.touchBefore + 1 == step;
+        if (o.lastTouch == step || !ShapesOverlap(x.shape, y.shape, was ? kTriggerSlop : 0.0f)) continue;
+        o.lastTouch = step;
+        if (!was) fresh.push_back({PairKey(older, newer), &older, &newer});
       }
   }
 
@@ -528,13 +565,18 @@ struct Physics::Impl {
   std::vector<std::unique_ptr<ColliderProxy>> colliders;
   std::vector<std::unique_ptr<BodyProxy>> bodies;
   std::unordered_map<const GameObject*, BodyProxy*> bodyByObject;
-  std::vector<uint64_t> overlaps;  // sorted pair keys of trigger pairs overlapping after the last step
+  uint32_t step = 0;  // steps taken, for the overlap records
   struct Touch {
     uint64_t key;
-    ColliderProxy* a;
+    ColliderProxy* a;  // the older
     ColliderProxy* b;
   };
-  std::vector<Touch> touching;  // trigger pairs found overlapping during this step's substeps
+  std::vector<Touch> fresh;  // trigger pairs that started to overlap in this step's substeps
+  struct Party {
+    Ref<Collider> collider;
+    uint32_t serial;
+  };
+  std::vector<std::pair<Party, Party>> dispatchScratch;
   std::vector<Part> parts0, parts1;
   uint32_t nextSerial = 1;
 };
@@ -707,7 +749,8 @@ void Physics::BodyAngularVelocity(const PhysicsBody& body, const glm::vec3& velo
 
 void Physics::Step(float dt) {
   Impl& m = *impl_;
-  m.touching.clear();
+  ++m.step;
+  m.fresh.clear();
   m.SyncBodies();
   for (size_t i = 0; i < m.colliders.size(); ++i) m.Sync(*m.colliders[i], true);
 
@@ -725,35 +768,19 @@ void Physics::Step(float dt) {
     m.world.performDiscreteCollisionDetection();
   }
 
-  // Trigger pairs overlapping now (in any substep), sorted; the new ones go out oldest first.
-  auto& touching = m.touching;
-  std::sort(touching.begin(), touching.end(), [](const Impl::Touch& x, const Impl::Touch& y) { return x.key < y.key; });
-  touching.erase(std::unique(touching.begin(), touching.end(),
-                             [](const Impl::Touch& x, const Impl::Touch& y) { return x.key == y.key; }),
-                 touching.end());
-  std::vector<Impl::Touch> fresh;
-  std::vector<uint64_t> now;
-  now.reserve(touching.size());
-  for (const Impl::Touch& t : touching) {
-    now.push_back(t.key);
-    if (!std::binary_search(m.overlaps.begin(), m.overlaps.end(), t.key)) {
-      fresh.push_back(t);
-      if (fresh.back().a->serial > fresh.back().b->serial) std::swap(fresh.back().a, fresh.back().b);
-    }
-  }
-  touching.clear();
-  m.overlaps = std::move(now);
+  // The new pairs go out oldest first.
+  auto& fresh = m.fresh;
   if (fresh.empty()) return;
+  std::sort(fresh.begin(), fresh.end(), [](const Impl::Touch& x, const Impl::Touch& y) { return x.key < y.key; });
 
-  // Callbacks may disable, deactivate or destroy anything; hold references and serials.
-  struct Party {
-    Ref<Collider> collider;
-    uint32_t serial;
-  };
-  std::vector<std::pair<Party, Party>> pairs;
-  pairs.reserve(fresh.size());
+  // Callbacks may disable, deactivate or destroy anything (or step again); hold references and
+  // serials, in a list of this call's own.
+  using Party = Impl::Party;
+  std::vector<std::pair<Party, Party>> pairs = std::move(m.dispatchScratch);
+  pairs.clear();
   for (const Impl::Touch& f : fresh)
     pairs.push_back({{Ref<Collider>(f.a->collider), f.a->serial}, {Ref<Collider>(f.b->collider), f.b->serial}});
+  fresh.clear();
   auto present = [](const Party& p) {
     Collider* c = p.collider.Get();
     return c && c->proxy_ && c->proxy_->serial == p.serial && c->gameObject().ActiveInHierarchy();
@@ -764,6 +791,8 @@ void Physics::Step(float dt) {
     if (!present(a) || !present(b)) continue;
     Lifecycle::SendTrigger(b.collider->gameObject(), *a.collider);
   }
+  pairs.clear();
+  m.dispatchScratch = std::move(pairs);
 }
 
 // --- queries ---------------------------------------------------------------------------------

@@ -35,7 +35,16 @@ void UiRow::Layout() {
       if (UiRect* rect = child->GetComponent<UiRect>()) items.push_back(rect);
   if (items.empty()) return;
   const float count = static_cast<float>(items.size());
-  const float line = count * childSize.x + (count - 1) * spacing;
+  glm::vec2 child = childSize;
+  float gap = spacing;
+  float line = count * child.x + (count - 1) * gap;
+  // A line longer than the row shrinks, icons and gaps alike, so it stays inside.
+  if (const float room = width - 2 * padding; line > room && room > 0) {
+    const float shrink = room / line;
+    child *= shrink;
+    gap *= shrink;
+    line = room;
+  }
   float start = padding;
   if (alignment == UiRowAlign::Center) start = (width - line) * 0.5f;
   else if (alignment == UiRowAlign::Right) start = width - padding - line;
@@ -43,8 +52,8 @@ void UiRow::Layout() {
     UiRect& r = *items[i];
     r.anchorMin = r.anchorMax = {0.0f, 0.5f};
     r.pivot = {0.5f, 0.5f};
-    r.size = childSize;
-    r.anchoredPosition = {start + static_cast<float>(i) * (childSize.x + spacing) + childSize.x * 0.5f, 0.0f};
+    r.size = child;
+    r.anchoredPosition = {start + static_cast<float>(i) * (child.x + gap) + child.x * 0.5f, 0.0f};
   }
 }
 

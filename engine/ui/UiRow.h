@@ -15,7 +15,8 @@ struct EnumNames<UiRowAlign> {
 
 /// Lays its children out in a horizontal line inside its own UiRect (icon rows): every active
 /// child with a UiRect gets `childSize`, vertically centred, `spacing` apart, the whole line
-/// aligned left, centred or right (within `padding` from the row's sides). Inactive children take
+/// aligned left, centred or right (within `padding` from the row's sides); a line longer than the
+/// row shrinks, children and gaps alike, to fit between the paddings. Inactive children take
 /// no place. Runs before the UI takes the pointer and before drawing, every frame.
 class UiRow : public Component {
  public:

@@ -8,6 +8,7 @@
 #include "engine/Animator.h"
 #include "engine/nav/NavAgent.h"
 #include "support/PuzzleScene.h"
+#include "toolkit/CommonPelmor.h"
 #include "toolkit/EventManager.h"
 
 namespace herd::test {
@@ -246,6 +247,21 @@ TEST_F(AnimalStatesTest, TheEndPosesFollowTheResult) {
       EXPECT_TRUE(a->agent->IsStopped());
     }
   }
+}
+
+}  // namespace
+}  // namespace herd::test
+
+namespace herd::test {
+namespace {
+
+// Idle and eating spells draw their lengths at random: long play must not keep a wait for each.
+TEST_F(AnimalStatesTest, LongPlayKeepsNoWaitPerDrawnDuration) {
+  CalmKillers();
+  RunFor(5.0f);
+  const size_t kept = CommonPelmor::CachedWaitCount();
+  RunFor(120.0f);
+  EXPECT_EQ(CommonPelmor::CachedWaitCount(), kept);
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ TEST(CommandLine, BadFlagsAreRefusedWithOneLine) {
       {{"--frames", "ten"}, "herd: option '--frames' expects a whole number of at least 1, got 'ten'"},
       {{"--levels", "0"}, "herd: option '--levels' expects a whole number of at least 1, got '0'"},
       {{"--size", "big"}, "herd: option '--size' expects WIDTHxHEIGHT (at least 16x16), got 'big'"},
+      {{"--data-dir", ""}, "herd: option '--data-dir' needs a non-empty folder"},
+      {{"--content-dir", ""}, "herd: option '--content-dir' needs a non-empty folder"},
+      {{"--screenshot", ""}, "herd: option '--screenshot' needs a non-empty file"},
+      {{"--script", ""}, "herd: option '--script' needs a non-empty file"},
+      {{"--script", "/"}, "herd: option '--script' expects a file, got the folder '/'"},
+      {{"--screenshot", "/tmp"}, "herd: option '--screenshot' expects a file, got the folder '/tmp'"},
   };
   for (const Case& c : cases) EXPECT_EQ(herd::test::ErrorOf(herd::ParseOptions(c.args)), c.error);
   auto ok = herd::ParseOptions({"--headless", "--frames", "5", "--seed", "-3", "--size", "540x960"});

@@ -253,6 +253,69 @@ TEST_F(PrefsTest, ReadableRowsOfADamagedFileAreCarriedOver) {
   EXPECT_EQ(Prefs::GetInt("levelIndex"), 6);
 }
 
+// A damaged store with a readable row: the first bytes of its last pages overwritten.
+void Damage(const fs::path& file) {
+  const auto size = fs::file_size(file);
+  std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(static_cast<std::streamoff>(size - 8 * 4096));
+  const std::string noise(8 * 4096, '\x5A');
+  f.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+}
+
+TEST_F(PrefsTest, ARepairThatCannotFinishLeavesTheDamagedFileWhole) {
+  ASSERT_TRUE(Prefs::Open(dir_));
+  Prefs::SetInt("levelIndex", 6);
+  Prefs::Close();
+  Exec(File(),
+       "CREATE TABLE bulk(v BLOB);"
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+       "INSERT INTO bulk SELECT randomblob(600) FROM n;");
+  Damage(File());
+  const std::string damaged = ReadAll(File());
+  // The fresh store cannot be built where it goes: as if the program died while building it.
+  fs::create_directories(dir_ / "prefs.sqlite3.repair" / "in-the-way");
+  {
+    LogCapture log;
+    EXPECT_FALSE(Prefs::Open(dir_));
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_EQ(Prefs::GetInt("levelIndex"), 6);  // played from the rows that could be read
+    EXPECT_EQ(ReadAll(File()), damaged);        // nothing moved, nothing lost
+    EXPECT_FALSE(fs::exists(dir_ / "prefs.sqlite3.corrupt-1"));
+  }
+  // The next start repairs it, over whatever an earlier repair left behind.
+  fs::remove_all(dir_ / "prefs.sqlite3.repair");
+  WriteAll(dir_ / "prefs.sqlite3.repair", "half a store");
+  LogCapture log;
+  ASSERT_TRUE(Prefs::Open(dir_));
+  EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+  EXPECT_EQ(Prefs::GetInt("levelIndex"), 6);
+  EXPECT_EQ(ReadAll(dir_ / "prefs.sqlite3.corrupt-1"), damaged);
+  EXPECT_FALSE(fs::exists(dir_ / "prefs.sqlite3.repair"));
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("levelIndex"), 6);
+}
+
+TEST_F(PrefsTest, AStoreThatCannotBeWrittenIsPlayedFromItsValuesWithOneWarning) {
+  ASSERT_TRUE(Prefs::Open(dir_));
+  Prefs::SetInt("levelIndex", 6);
+  Prefs::Close();
+  const std::string stored = ReadAll(File());
+  // Nothing can be created beside the file: its shared-memory file's name is taken by a folder
+  // (a read-only folder does the same, but not for root, who writes anywhere).
+  fs::create_directories(dir_ / "prefs.sqlite3-shm" / "x");
+  LogCapture log;
+  EXPECT_FALSE(Prefs::Open(dir_));
+  ASSERT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+  EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("progress will not be saved"), std::string::npos);
+  EXPECT_TRUE(log.Texts(LogLevel::Error).empty());
+  EXPECT_EQ(Prefs::GetInt("levelIndex"), 6);
+  Prefs::SetInt("levelIndex", 7);  // kept for this run, without a further line
+  EXPECT_EQ(Prefs::GetInt("levelIndex"), 7);
+  EXPECT_EQ(log.Texts(LogLevel::Warning).size() + log.Texts(LogLevel::Error).size(), 1u);
+  Prefs::Close();
+  EXPECT_EQ(ReadAll(File()), stored);
+}
+
 TEST_F(PrefsTest, FolderThatCannotBeCreatedFallsBackToMemory) {
   fs::create_directories(dir_);
   WriteAll(dir_ / "file", "x");

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -62,6 +67,36 @@ TEST_F(ImageTest, FailuresNameTheFile) {
   const std::string unwritable = (dir / "no-such-folder" / "x.png").string();
   error = ErrorOf(engine::Image::SavePng(one, unwritable));
   EXPECT_EQ(error.rfind("cannot write image '" + unwritable + "'", 0), 0u) << error;
+}
+
+// A full disk, as the process sees it: writes past a size limit fail (EFBIG), or /dev/full.
+TEST_F(ImageTest, AWriteThatRunsOutOfRoomFailsAndLeavesNoCutOffFile) {
+  engine::Image noise;
+  noise.Width = noise.Height = 64;
+  noise.Rgba.resize(64 * 64 * 4);
+  uint32_t x = 12345;  // noise does not compress below the limit
+  for (auto& byte : noise.Rgba) byte = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+
+  const std::string path = (dir / "cut.png").string();
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const engine::Result<void> saved = engine::Image::SavePng(noise, path);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.Error(), "cannot write image '" + path + "': " + std::strerror(EFBIG));
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  if (std::filesystem::exists("/dev/full")) {
+    const engine::Result<void> full = engine::Image::SavePng(noise, "/dev/full");
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.Error(), std::string("cannot write image '/dev/full': ") + std::strerror(ENOSPC));
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));  // a device is never removed
+  }
 }
 
 }  // namespace

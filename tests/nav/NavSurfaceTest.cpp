@@ -6,6 +6,7 @@
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "engine/nav/NavMeshBuilder.h"
 #include "engine/nav/NavSurface.h"
 #include "nav/NavScene.h"
 #include "support/AppFixture.h"
@@ -251,6 +252,29 @@ TEST_F(NavSurfaceTest, SceneFilesCarryFloorsObstaclesAndAgents) {
     FAIL() << "an unknown field loads";
   } catch (const engine::ContentError& e) {
     EXPECT_NE(std::string(e.what()).find("unknown field 'areas' of NavFloor"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Recast counts cells in int: a floor too large for that is refused before it is measured so.
+TEST(NavMeshBuilderLimits, AFloorTooLargeToCountInCellsIsRefused) {
+  struct Case {
+    float halfSize;
+  };
+  for (const Case& c : {Case{1000.0f}, Case{1e20f}, Case{1e38f}}) {
+    SCOPED_TRACE(c.halfSize);
+    const float h = c.halfSize;
+    engine::NavBuildInput input;
+    input.floors.push_back({{glm::vec3(-h, 0, -h), glm::vec3(h, 0, -h), glm::vec3(h, 0, h), glm::vec3(-h, 0, h)}, 0});
+    try {
+      engine::NavMeshBuilder::Build(input);
+      ADD_FAILURE() << "built a floor of " << h;
+    } catch (const engine::NavBuildError& e) {
+      EXPECT_NE(std::string(e.what()).find("cells, more than 16777216; use a larger cellSize"), std::string::npos) << e.what();
+    }
   }
 }
 

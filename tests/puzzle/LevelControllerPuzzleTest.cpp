@@ -358,3 +358,27 @@ TEST_F(LevelControllerPuzzleTest, SceneFieldsOfTheWrongTypeStopTheLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelControllerPuzzleTest, AChosenStartLevelIsPlayedWithoutStoringItUntilAWin) {
+  struct Reset {
+    ~Reset() { LevelControllerPuzzle::StartLevel.reset(); }
+  } reset;
+  engine::Prefs::SetInt("levelIndex", 5);
+  LevelControllerPuzzle::StartLevel = 2;
+  EXPECT_EQ(Load({{"levelList", Levels(10)}}).levelIndex, 2);
+  EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 5);
+  // A loss reloads the scene: the chosen level again, progress still untouched.
+  EXPECT_EQ(Load({{"levelList", Levels(10)}}).levelIndex, 2);
+  LevelControllerPuzzle& c = Load({{"levelList", Levels(10)}});
+  c.BuildLevel();
+  EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 5);
+  // A win stores the level after the chosen one, and from then on the store leads.
+  EXPECT_EQ(c.LevelUp(), 3);
+  EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 3);
+  EXPECT_FALSE(LevelControllerPuzzle::StartLevel);
+  EXPECT_EQ(Load({{"levelList", Levels(10)}}).levelIndex, 3);
+}
+
+}  // namespace

@@ -68,10 +68,11 @@ TEST_F(LevelControllerTest, CreationRestoresTheStoredIndex) {
     EXPECT_EQ(controller.levelIndex, c.index);
     EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), c.storedAfter);
     EXPECT_EQ(log.Texts(engine::LogLevel::Warning).size(), c.warns ? 1u : 0u);
-    if (c.warns)
+    if (c.warns) {
       EXPECT_EQ(log.Texts(engine::LogLevel::Warning)[0],
                 "LevelController: restored levelIndex 9 is outside the level list of 5 levels; using " +
                     std::to_string(c.index));
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "runner/LaneObstacle.h"
 #include "runner/ObstacleGenerator.h"
 #include "runner/RunnerFixture.h"
 #include "toolkit/DictPool.h"
@@ -21,6 +22,9 @@ class ObstacleGeneratorTest : public herd::test::RunnerTest {
     RunnerTest::SetUp();
     content.Write("templates/runner/crate.json", R"({"name": "Crate"})");
     content.Write("templates/runner/cone.json", R"({"name": "Cone"})");
+    content.Write("templates/runner/post.json", R"({"name": "Post",
+      "components": [{"type": "LaneObstacle", "fields": {"halfSize": [0.5, 1, 0.5]}}],
+      "children": [{"name": "part"}, {"name": "part"}, {"name": "part"}]})");
     pool = &GameObject::Create("Pool").AddComponent<Pelmor::DictPool>();
     runway = &MakeGenerator({Item("templates/runner/straight.json")});
     runway->Generate({3, 11}, true);
@@ -132,6 +136,70 @@ TEST_F(ObstacleGeneratorTest, PointsToPointOnAnEmptyLaneIsAClearError) {
   Points gone = runway->Points[0];
   engine::DestroyNow(*gone.left[0]);
   EXPECT_THROW(generator->PointsToPoint(gone, ObstaclePosition::Left, 0), std::invalid_argument);
+}
+
+TEST_F(ObstacleGeneratorTest, LaneObstaclesPlaceThemselvesFromTheirSetting) {
+  // Segments 0 to 2 run along +Z from 0, 7 and 14; their markers lie half way along each.
+  struct Case {
+    const char* name;
+    ObstacleSetting setting;
+    glm::vec3 position;
+    float yaw, widthScale;
+    int partsShown;
+    float rowLength;
+  };
+  auto simple = [](int index, ObstaclePosition lane, bool flip, float wide, glm::vec3 offset) {
+    ObstacleSetting s;
+    s.simple.index = index;
+    s.simple.postion = lane;
+    s.simple.flip = flip;
+    s.simple.wide = wide;
+    s.simple.offset = offset;
+    return s;
+  };
+  ObstacleSetting row;
+  row.filterType = ObstacleSetting::FilterType::Number;
+  row.number.index = 1;
+  row.number.postion = ObstaclePosition::Right;
+  row.number.count = 2;
+  row.number.distance = 1.5f;
+  const Case cases[] = {
+      {"left lane of segment 2", simple(2, ObstaclePosition::Left, false, 0, {}), {-7.f / 3, 0, 17.5f}, 0, 1, 1, 0},
+      {"moved, widened and flipped", simple(0, ObstaclePosition::Center, true, 2, {1, 0, 2}), {1, 0, 5.5f}, 180, 2, 1, 0},
+      {"a row of two", row, {7.f / 3, 0, 10.5f}, 0, 1, 2, 1.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelItem level = Level({"templates/runner/post.json"});
+    level.obstacleSetting[0].setting = c.setting;
+    generator->Generate(level, *runway, true);
+    GameObject& post = *generator->Obstacles()[0].object;
+    auto* obstacle = post.GetComponent<LaneObstacle>();
+    if (c.setting.filterType == ObstacleSetting::FilterType::Number)
+      obstacle->ObstaclePassNumber(c.setting.number.count, c.setting.number.distance, c.setting.number);
+    obstacle->Evaluate(post.transform(), *runway, *generator);
+    EXPECT_TRUE(Near(post.transform().Position(), c.position));
+    EXPECT_NEAR(post.transform().EulerAngles().y, c.yaw, 1e-2);
+    EXPECT_NEAR(post.transform().LocalScale().x, c.widthScale, 1e-5);
+    int shown = 0;
+    for (size_t i = 0; i < post.transform().ChildCount(); ++i) shown += post.transform().GetChild(i).gameObject().ActiveSelf();
+    EXPECT_EQ(shown, c.partsShown);
+    // The footprint covers the row, widened as the obstacle is, and nothing a lane away.
+    const glm::vec3 along = post.transform().ForwardDir();
+    EXPECT_TRUE(obstacle->Touches(c.position + along * c.rowLength, 0.1f));
+    EXPECT_FALSE(obstacle->Touches(c.position + along * (c.rowLength + 1.2f), 0.1f));
+    EXPECT_FALSE(obstacle->Touches(c.position + post.transform().RightDir() * (7.f / 3 * c.widthScale), 0.1f));
+  }
+  // A segment the runway does not have hides the obstacle with a warning.
+  LevelItem level = Level({"templates/runner/post.json"});
+  level.obstacleSetting[0].setting = simple(3, ObstaclePosition::Left, false, 0, {});
+  generator->Generate(level, *runway, true);
+  GameObject& post = *generator->Obstacles()[0].object;
+  engine::LogCapture log;
+  post.GetComponent<LaneObstacle>()->Evaluate(post.transform(), *runway, *generator);
+  EXPECT_FALSE(post.ActiveSelf());
+  EXPECT_EQ(log.Texts(engine::LogLevel::Warning),
+            std::vector<std::string>{"LaneObstacle: level 'Test' obstacle 0 stands on segment 3 of a runway of 3; hidden"});
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"
 #include "engine/Time.h"
@@ -167,37 +170,56 @@ TEST_F(AnimatorExtendTest, AWatchAskedForInTheFiringFrameIsRefused) {
   EXPECT_EQ(log.Texts(), (std::vector<std::string>{"already have callback"}));
 }
 
-TEST_F(AnimatorExtendTest, AGoneAnimatorEndsTheWatchAndLeavesTheWatcherBehind) {
-  engine::LogCapture log;
-  int ran = 0;
-  AnimatorExtend::SetTrigger(*animator, "Wave", [&] { ++ran; });
-  Step(3);
-  engine::GameObject& go = animator->gameObject();
-  engine::DestroyNow(*animator);
-  RunFor(1.0f);
-  EXPECT_EQ(ran, 0);
-  ASSERT_EQ(log.Texts(engine::LogLevel::Error).size(), 1u);  // one failed sample, then no more
-  ASSERT_NE(go.GetComponent<AnimatorOverCallback>(), nullptr);
-  EXPECT_FALSE(go.GetComponent<AnimatorOverCallback>()->Watching());
-  Animator& again = go.AddComponent<Animator>();
-  again.Controller(engine::AnimatorController::Load("animators/wave.json"));
-  log.Clear();
-  AnimatorExtend::SetTrigger(again, "Wave", [&] { ++ran; });
-  RunFor(1.0f);
-  EXPECT_EQ(ran, 0);
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"already have callback"}));
-}
-
-TEST_F(AnimatorExtendTest, LeavingTheActiveHierarchyEndsTheWatchForGood) {
-  int ran = 0;
-  AnimatorExtend::SetTrigger(*animator, "Wave", [&] { ++ran; });
-  Step(3);
-  animator->gameObject().SetActive(false);
-  Step(3);
-  animator->gameObject().SetActive(true);
-  RunFor(1.5f);
-  EXPECT_EQ(ran, 0);
-  EXPECT_NE(Watcher(), nullptr);
+// However a watch ends without its callback, its watcher goes, so the object takes a new watch.
+TEST_F(AnimatorExtendTest, AWatchThatEndsEarlyLeavesNoWatcherBehind) {
+  struct Case {
+    const char* what;
+    std::function<void()> start;  // asks for a watch and ends it early
+  };
+  const Case cases[] = {
+      {"animator destroyed",
+       [this] {
+         AnimatorExtend::SetTrigger(*animator, "Wave", [] { ADD_FAILURE() << "ran"; });
+         Step(3);
+         engine::GameObject& go = animator->gameObject();
+         engine::DestroyNow(*animator);
+         RunFor(1.0f);
+         animator = &go.AddComponent<Animator>();
+         animator->Controller(engine::AnimatorController::Load("animators/wave.json"));
+       }},
+      {"object hidden mid-watch",
+       [this] {
+         AnimatorExtend::SetTrigger(*animator, "Wave", [] { ADD_FAILURE() << "ran"; });
+         Step(3);
+         animator->gameObject().SetActive(false);
+         Step(3);
+         animator->gameObject().SetActive(true);
+       }},
+      {"watch asked while hidden",
+       [this] {
+         animator->gameObject().SetActive(false);
+         AnimatorExtend::SetTrigger(*animator, "Wave", [] { ADD_FAILURE() << "ran"; });
+         Step(3);
+         animator->gameObject().SetActive(true);
+       }},
+      {"callback throws",
+       [this] {
+         AnimatorExtend::SetTrigger(*animator, "Wave", [] { throw std::runtime_error("callback failed"); });
+         RunFor(1.5f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.start();
+    Step(1);
+    EXPECT_EQ(Watcher(), nullptr);
+    engine::LogCapture log;
+    int ran = 0;
+    AnimatorExtend::SetTrigger(*animator, "Wave", [&] { ++ran; });
+    RunFor(1.5f);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(log.Texts(engine::LogLevel::Info).empty());  // no "already have callback"
+  }
 }
 
 TEST_F(AnimatorExtendTest, DisablingOnlyTheWatcherDoesNotStopIt) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <map>
 #include <queue>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Transform.h"
 #include "engine/physics/PhysicsBody.h"
 #include "runner/LevelController.h"
@@ -209,6 +211,41 @@ TEST_F(SeededLayoutTest, FreezeStopsTheBodyAndPutsItsConstraintsBack) {
   EXPECT_EQ(body.Constraints(), engine::BodyConstraints::FreezeRotationY);
   PelmorExtensions::Freeze(body, false);
   EXPECT_EQ(body.Constraints(), engine::BodyConstraints::FreezeAll);
+}
+
+TEST_F(SeededLayoutTest, PlatformDrawsInTheirOrder) {
+  for (uint32_t seed : {1u, 8u}) {
+    engine::Random::Seed(seed);
+    const float x = engine::Random::Range(-1.0f, 1.0f), z = engine::Random::Range(-2.0f, 2.0f);
+    engine::Random::Seed(seed);
+    EXPECT_EQ(Common::RandomInCuboid(2, 4, {10, 1, 0}), glm::vec3(10 + x, 1, z));
+    engine::Random::Seed(seed);
+    const float a = engine::Random::Range(0.0f, 90.0f), b = engine::Random::Range(0.0f, 180.0f),
+                c = engine::Random::Range(0.0f, 360.0f);
+    engine::Random::Seed(seed);
+    EXPECT_EQ(Common::RandomRotate(90, 180), glm::vec3(a, b, c));
+  }
+  app->ScreenSize({540, 960});
+  EXPECT_FLOAT_EQ(Common::TouchMoveDistance(270, 1, 2), 1.5f);
+}
+
+TEST_F(SeededLayoutTest, MoveRotateLeansTowardsTheTargetUpToTheLimit) {
+  Step();  // one frame of 1/60 s: the lean's time step
+  engine::Transform& t = GameObject::Create("Runner").transform();
+  struct Case {
+    float startYaw, targetX, expectedYaw;
+  };
+  // smooth 20 degrees/s: a third of a degree a frame, twice that while leaning the other way;
+  // within the margin it turns back by half a degree a frame.
+  const Case cases[] = {{0, 1, 20.0f / 60}, {350, 1, 350 + 40.0f / 60}, {44.9f, 1, 45},
+                        {0, -1, 360 - 40.0f / 60}, {20, -1, 20 - 40.0f / 60}, {100, -1, 315}, {10, 0.01f, 9.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startYaw);
+    t.LocalEulerAngles({0, c.startYaw, 0});
+    PelmorExtensions::MoveRotate(t, {c.targetX, 0, 0}, {0, 0, 0});
+    const float yaw = std::fmod(t.LocalEulerAngles().y + 360.0f, 360.0f);
+    EXPECT_NEAR(yaw, c.expectedYaw, 1e-3f);
+  }
 }
 
 }  // namespace

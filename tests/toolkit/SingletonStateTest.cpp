@@ -254,15 +254,18 @@ TEST_F(SingletonStateTest, TheGameModuleClassWinsOverTheToolkitsAndToolkitOnlyCl
   EXPECT_EQ(other.StateDict().size(), 1u);
 }
 
-TEST_F(SingletonStateTest, ChangingToAValueWithoutAClassFailsAfterLeavingTheOldState) {
+TEST_F(SingletonStateTest, ChangingToAValueWithoutAClassFailsBeforeLeavingTheOldState) {
   PhaseMachine& m = MakeMachine(Phase::Alive);
   m.CurrentState(Phase::Walking);
   PhaseState* walking = m.Current;
   calls.clear();
   EXPECT_THROW(m.CurrentState(Phase::Orphan), std::out_of_range);
-  EXPECT_EQ(calls, (Journal{"Walking.Exit"}));
-  EXPECT_EQ(m.CurrentState(), Phase::Orphan);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(m.CurrentState(), Phase::Walking);
   EXPECT_EQ(m.Current, walking);
+  // Still the entered state: the next change leaves it once.
+  m.CurrentState(Phase::Alive);
+  EXPECT_EQ(calls, (Journal{"Walking.Exit", "Alive.Enter"}));
 }
 
 TEST_F(SingletonStateTest, AnInitialValueWithoutAClassFailsAtCreationButKeepsTheTable) {

@@ -50,6 +50,18 @@ TEST_F(TimingUtilitiesTest, GetWaitHandsOutOneObjectPerDistinctDuration) {
   EXPECT_EQ(CommonPelmor::GetWait(next).Seconds(), next);
 }
 
+TEST_F(TimingUtilitiesTest, GetWaitKeepsABoundedNumberOfDurations) {
+  const engine::WaitForSeconds& half = CommonPelmor::GetWait(0.5f);
+  for (int i = 0; i < static_cast<int>(CommonPelmor::kMaxCachedWaits) + 1000; ++i) {
+    const float seconds = 1000.0f + static_cast<float>(i) * 0.25f;
+    ASSERT_EQ(CommonPelmor::GetWait(seconds).Seconds(), seconds);
+  }
+  EXPECT_LE(CommonPelmor::CachedWaitCount(), CommonPelmor::kMaxCachedWaits);
+  // Durations kept before the limit are still the shared objects.
+  EXPECT_EQ(&CommonPelmor::GetWait(0.5f), &half);
+  EXPECT_EQ(half.Seconds(), 0.5f);
+}
+
 TEST_F(TimingUtilitiesTest, CameraIsTheMainCameraAndIsLookedUpAgainAfterItsDestruction) {
   MakeCamera("side", false);
   EXPECT_EQ(CommonPelmor::Camera(), nullptr);

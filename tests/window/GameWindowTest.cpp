@@ -34,6 +34,14 @@ int Count(const Image& image, int x0, int y0, int x1, int y1, Test test) {
   return n;
 }
 
+/// The topmost row of `x0..x1` with at least `atLeast` pixels passing `test`, or -1.
+template <class Test>
+int TopRow(const Image& image, int x0, int x1, int atLeast, Test test) {
+  for (int y = 0; y < image.Height; ++y)
+    if (Count(image, x0, y, x1, y + 1, test) >= atLeast) return y;
+  return -1;
+}
+
 bool White(Rgb c) { return c.r > 225 && c.g > 225 && c.b > 225; }
 bool Grass(Rgb c) { return c.g > c.r + 25 && c.g > c.b + 25; }
 bool Wood(Rgb c) { return c.r > c.g + 20 && c.g > c.b + 15; }
@@ -53,10 +61,10 @@ class GameWindowTest : public ::testing::Test {
     if (!display || !*display) GTEST_SKIP() << "no display (scripts/test.sh starts a virtual one)";
   }
 
-  int RunHerd(const std::string& script, std::string& output) {
+  int RunHerd(const std::string& script, std::string& output, const std::string& extra = "") {
     dir.Write("play.txt", script);
     const std::string command = std::string(HERD_BINARY) + " --script " + Path("play.txt") + " --seed 11 --data-dir " +
-                                Path("data") + " 2>&1";
+                                Path("data") + " " + extra + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::array<char, 512> buffer{};
     while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
@@ -99,7 +107,8 @@ TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen
   EXPECT_TRUE(Near(At(start, 160, 560), {64, 158, 77}));
   EXPECT_GT(Count(start, 160, 230, 380, 310, White), 300) << "title";
 
-  // In play: the arena (grass inside a wooden fence) with the herd on it.
+  // In play: the arena (grass inside a wooden fence) with the herd on it, below the counters.
+  EXPECT_GE(TopRow(play, 240, 300, 10, Wood), 140) << "the north fence is below the icons";
   EXPECT_GT(Count(play, 120, 260, 420, 620, Grass), 40000) << "arena floor";
   EXPECT_GT(Count(play, 0, 400, 60, 700, Wood), 1500) << "west fence";
   // The floor is lit (it throws no shadow on itself) and the animals' shadows fall on it.
@@ -127,6 +136,27 @@ TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen
   engine::Prefs::Open(dir.Path() / "data");
   EXPECT_EQ(engine::Prefs::GetInt("cameraOnlyPlayer"), 1);
   engine::Prefs::Close();
+}
+
+TEST_F(GameWindowTest, OnADesktopWindowTheCountersAndSwitchesStayOffTheArena) {
+  const std::string d = dir.Path().string() + "/";
+  std::string output;
+  ASSERT_EQ(RunHerd("wait 0.5\npress Play Button\nwait 4\nshot " + d + "wide.png\n", output, "--size 1280x720 --level 33"),
+            0)
+      << output;
+  const Image wide = Shot("wide.png");
+  ASSERT_EQ(wide.Width, 1280);
+  // Wide screens put the counters in a column at the top left and the arena right of it: the
+  // icons' place and the switches' panel show no fence, and the arena's grass is whole.
+  EXPECT_GT(Count(wide, 40, 30, 420, 80, Red), 3000) << "six killer icons";
+  EXPECT_GT(Count(wide, 40, 120, 420, 170, White), 3000) << "eight allowance icons";
+  EXPECT_LT(Count(wide, 20, 20, 450, 200, Wood), 20) << "no fence under the counters";
+  EXPECT_LT(Count(wide, 20, 520, 460, 700, Wood), 20) << "no fence under the switches";
+  EXPECT_GT(Count(wide, 500, 0, 1280, 720, Wood), 30000) << "the whole fence";
+  EXPECT_GT(Count(wide, 1080, 630, 1260, 690, White), 150) << "level number";
+  // The fence's top and bottom rows lie inside the window.
+  const int north = TopRow(wide, 600, 1200, 200, Wood);
+  EXPECT_GT(north, 2);
 }
 
 TEST_F(GameWindowTest, AScriptThatCannotGoOnStopsWithItsLine) {

@@ -1,0 +1,42 @@
+#include "engine/ui/UiWideLayout.h"
+
+#include "engine/Application.h"
+#include "engine/ui/UiRect.h"
+
+namespace engine {
+
+HERD_REGISTER_COMPONENT(Module::Engine, UiWideLayout);
+
+void UiWideLayout::Describe(FieldList<UiWideLayout>& f) {
+  f.Field("aspect", &UiWideLayout::aspect);
+  f.Field("anchorMin", &UiWideLayout::anchorMin);
+  f.Field("anchorMax", &UiWideLayout::anchorMax);
+  f.Field("pivot", &UiWideLayout::pivot);
+  f.Field("size", &UiWideLayout::size);
+  f.Field("anchoredPosition", &UiWideLayout::anchoredPosition);
+}
+
+void UiWideLayout::OnCreate() {
+  if (const UiRect* rect = GetComponent<UiRect>()) {
+    narrow_ = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->size, rect->anchoredPosition};
+    captured_ = true;
+  }
+}
+
+bool UiWideLayout::Wide() const {
+  const glm::ivec2 screen = Application::Current().ScreenSize();
+  return screen.y > 0 && static_cast<float>(screen.x) / static_cast<float>(screen.y) > aspect;
+}
+
+void UiWideLayout::Apply() {
+  UiRect* rect = GetComponent<UiRect>();
+  if (!rect || !captured_) return;
+  const Place place = Wide() ? Place{anchorMin, anchorMax, pivot, size, anchoredPosition} : narrow_;
+  rect->anchorMin = place.anchorMin;
+  rect->anchorMax = place.anchorMax;
+  rect->pivot = place.pivot;
+  rect->size = place.size;
+  rect->anchoredPosition = place.anchoredPosition;
+}
+
+}  // namespace engine

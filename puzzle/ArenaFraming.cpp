@@ -1,0 +1,158 @@
+#include "puzzle/ArenaFraming.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/ui/UiCanvas.h"
+
+HERD_REGISTER_COMPONENT(engine::Module::Game, ArenaFraming);
+
+void ArenaFraming::Describe(engine::FieldList<ArenaFraming>& f) {
+  f.Field("floor", &ArenaFraming::floor)
+      .Field("border", &ArenaFraming::border)
+      .Field("height", &ArenaFraming::height)
+      .Field("alsoShow", &ArenaFraming::alsoShow)
+      .Field("alsoShowHeight", &ArenaFraming::alsoShowHeight)
+      .Field("keepClear", &ArenaFraming::keepClear)
+      .Field("margin", &ArenaFraming::margin);
+}
+
+namespace {
+
+struct View {
+  glm::vec3 forward, right, up;
+  float tanX, tanY;
+};
+
+View MakeView(const glm::vec3& towardsCamera, float fovY, float aspect) {
+  View v;
+  v.forward = -glm::normalize(towardsCamera);
+  v.right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), v.forward));
+  v.up = glm::cross(v.forward, v.right);
+  v.tanY = std::tan(glm::radians(fovY) * 0.5f);
+  v.tanX = v.tanY * aspect;
+  return v;
+}
+
+constexpr float kNear = 0.5f;
+
+/// Whether at distance `s` every point lands inside `free` with the target at its centre.
+bool Fits(const View& v, const std::vector<glm::vec3>& points, const glm::vec3& target, const engine::Rect& free,
+          float s) {
+  const glm::vec2 centre = (free.min + free.max) * 0.5f;
+  for (const glm::vec3& p : points) {
+    const glm::vec3 d = p - target;
+    const float z = glm::dot(d, v.forward) + s;
+    if (z < kNear) return false;
+    const float x = (glm::dot(d, v.right) + centre.x * s * v.tanX) / (z * v.tanX);
+    const float y = (glm::dot(d, v.up) + centre.y * s * v.tanY) / (z * v.tanY);
+    if (x < free.min.x || x > free.max.x || y < free.min.y || y > free.max.y) return false;
+  }
+  return true;
+}
+
+constexpr float kFarthest = 400.0f;
+
+}  // namespace
+
+std::optional<ArenaFraming::Placement> ArenaFraming::Fit(const std::vector<glm::vec3>& points,
+                                                         const glm::vec3& target, const glm::vec3& towardsCamera,
+                                                         float fovY, float aspect, const engine::Rect& free) {
+  if (free.max.x <= free.min.x || free.max.y <= free.min.y) return std::nullopt;
+  const View v = MakeView(towardsCamera, fovY, aspect);
+  // Fitting only gets easier farther away (every point drifts towards the free centre).
+  float low = kNear, high = kFarthest;
+  if (!Fits(v, points, target, free, high)) return std::nullopt;
+  for (int i = 0; i < 40; ++i) {
+    const float mid = (low + high) * 0.5f;
+    (Fits(v, points, target, free, mid) ? high : low) = mid;
+  }
+  const glm::vec2 centre = (free.min + free.max) * 0.5f;
+  // Shifting camera and aim sideways together puts the target at the free centre.
+  const glm::vec3 shift = -(v.right * centre.x * high * v.tanX + v.up * centre.y * high * v.tanY);
+  return Placement{shift - v.forward * high, shift};
+}
+
+std::vector<glm::vec3> ArenaFraming::FramedPoints() const {
+  std::vector<glm::vec3> points;
+  if (const engine::Transform* f = floor.Get()) {
+    const glm::vec3 centre = f->Position();
+    const glm::vec3 scale = f->LocalScale();
+    const float hx = scale.x * 0.5f + border, hz = scale.z * 0.5f + border;
+    for (float y : {0.0f, height})
+      for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f}) points.push_back(centre + glm::vec3(sx * hx, y, sz * hz));
+  }
+  for (const auto& t : alsoShow)
+    if (t) {
+      points.push_back(t->Position());
+      points.push_back(t->Position() + glm::vec3(0, alsoShowHeight, 0));
+    }
+  return points;
+}
+
+engine::Rect ArenaFraming::FreeArea(const std::vector<glm::vec3>& points, const glm::vec3& target, float fovY) const {
+  const glm::vec2 screen = glm::vec2(engine::Application::Current().ScreenSize());
+  const auto* canvas = engine::Application::Current().FindFirst<engine::UiCanvas>();
+  const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+  const float gap = margin * scale;
+  engine::Rect free{glm::vec2(gap), screen - glm::vec2(gap)};
+  const float aspect = screen.y > 0 ? screen.x / screen.y : 1.0f;
+  auto toNdc = [&](const engine::Rect& r) {
+    return engine::Rect{r.min / screen * 2.0f - 1.0f, r.max / screen * 2.0f - 1.0f};
+  };
+  auto distance = [&](const engine::Rect& r) {
+    auto fit = Fit(points, target, towardsCamera_, fovY, aspect, toNdc(r));
+    return fit ? glm::length(fit->offset - fit->aim) : std::numeric_limits<float>::infinity();
+  };
+  for (const auto& element : keepClear) {
+    const engine::UiRect* ui = element ? element->GetComponent<engine::UiRect>() : nullptr;
+    if (!ui) continue;
+    engine::Rect place = ui->ScreenRect();
+    // The element's home, not where a slide has it now.
+    const glm::vec2 moved = glm::vec2(element->transform().LocalPosition()) * scale;
+    place = {place.min - moved - gap, place.max - moved + gap};
+    if (place.max.x <= free.min.x || place.min.x >= free.max.x || place.max.y <= free.min.y ||
+        place.min.y >= free.max.y)
+      continue;
+    engine::Rect cuts[4] = {free, free, free, free};
+    cuts[0].max.y = std::min(free.max.y, place.min.y);  // keep what is below it
+    cuts[1].min.y = std::max(free.min.y, place.max.y);  // above it
+    cuts[2].min.x = std::max(free.min.x, place.max.x);  // right of it
+    cuts[3].max.x = std::min(free.max.x, place.min.x);  // left of it
+    float best = std::numeric_limits<float>::infinity();
+    engine::Rect chosen = free;
+    for (const engine::Rect& cut : cuts)
+      if (const float d = distance(cut); d < best) {
+        best = d;
+        chosen = cut;
+      }
+    free = chosen;
+  }
+  return free;
+}
+
+void ArenaFraming::OnFirstFrame() {
+  if (const auto* rig = GetComponent<engine::VirtualCamera>())
+    if (glm::length(rig->followOffset) > 1e-4f) towardsCamera_ = glm::normalize(rig->followOffset);
+}
+
+void ArenaFraming::OnAfterFrame() {
+  auto* rig = GetComponent<engine::VirtualCamera>();
+  const engine::Camera* camera = engine::Camera::Main();
+  if (!rig || !camera || !rig->lookAt) return;
+  const glm::vec2 screen = glm::vec2(engine::Application::Current().ScreenSize());
+  if (screen.x <= 0 || screen.y <= 0) return;
+  const std::vector<glm::vec3> points = FramedPoints();
+  if (points.empty()) return;
+  const glm::vec3 target = rig->lookAt->Position();
+  const engine::Rect free = FreeArea(points, target, camera->fieldOfView);
+  const engine::Rect ndc{free.min / screen * 2.0f - 1.0f, free.max / screen * 2.0f - 1.0f};
+  if (auto fit = Fit(points, target, towardsCamera_, camera->fieldOfView, screen.x / screen.y, ndc)) {
+    rig->followOffset = fit->offset;
+    rig->aimOffset = fit->aim;
+  }
+}

@@ -1,0 +1,128 @@
+#include "runner/LaneRunner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/path/PathHolder.h"
+#include "input/PlayerInputController.h"
+#include "runner/LaneObstacle.h"
+#include "runner/ObstacleGenerator.h"
+#include "runner/RunwayGenerator.h"
+
+HERD_REGISTER_COMPONENT(engine::Module::Game, LaneRunner);
+
+namespace {
+
+const engine::BezierPath* PathOf(engine::PathHolder* holder) { return holder ? holder->Path() : nullptr; }
+
+}  // namespace
+
+void LaneRunner::Describe(engine::FieldList<LaneRunner>& f) {
+  f.Field("speed", &LaneRunner::speed)
+      .Field("laneChangeTime", &LaneRunner::laneChangeTime)
+      .Field("dragScale", &LaneRunner::dragScale)
+      .Field("radius", &LaneRunner::radius)
+      .Field("runway", &LaneRunner::runway)
+      .Field("obstacles", &LaneRunner::obstacles)
+      .Field("input", &LaneRunner::input);
+}
+
+float LaneRunner::PathLength() const {
+  const engine::BezierPath* center = runway ? PathOf(runway->PathCenterCreator()) : nullptr;
+  return center ? center->Length() : 0;
+}
+
+void LaneRunner::OnFirstFrame() { Listen(); }
+
+void LaneRunner::Listen() {
+  if (listening) return;
+  PlayerInputController* controller = input ? input.Get() : PlayerInputController::instance.Get();
+  if (!controller) return;
+  listening = true;
+  controller->move.AddListener(*this, [this](const std::string& word) {
+    if (word == "left") SteerTo(lane - 1);
+    if (word == "right") SteerTo(lane + 1);
+  });
+  controller->joy.AddListener(*this, [this](glm::vec3 d) {
+    if (std::abs(d.x) > 0.5f) SteerTo(d.x < 0 ? -1 : 1);
+  });
+  controller->hand.AddListener(*this, [this](glm::vec3 d) {
+    if (!running) return;
+    offset = std::clamp(offset + d.x * dragScale, -laneWidth, laneWidth);
+    lane = static_cast<int>(std::lround(offset / laneWidth));
+  });
+}
+
+void LaneRunner::SteerTo(int newLane) {
+  if (!running) return;
+  lane = std::clamp(newLane, -1, 1);
+}
+
+void LaneRunner::Begin() {
+  Listen();
+  distance = 0;
+  lane = 0;
+  offset = 0;
+  result = RunResult::Running;
+  running = false;
+  if (runway) {
+    const engine::BezierPath* center = PathOf(runway->PathCenterCreator());
+    const engine::BezierPath* left = PathOf(runway->PathLeftCreator());
+    laneWidth = center && left ? glm::length(left->PointAtTime(0) - center->PointAtTime(0)) : runway->runWayWide / 3;
+    if (laneWidth < 1e-3f) laneWidth = runway->runWayWide / 3;
+  }
+  Place();
+}
+
+bool LaneRunner::PointOnRunway(float along, float sideOffset, glm::vec3& point, glm::vec3& direction) const {
+  const engine::BezierPath* center = runway ? PathOf(runway->PathCenterCreator()) : nullptr;
+  if (!center) return false;
+  direction = center->TangentAtDistance(along);
+  glm::vec3 side = glm::cross(glm::vec3(0, 1, 0), direction);
+  side = glm::dot(side, side) > 1e-8f ? glm::normalize(side) : glm::vec3(1, 0, 0);
+  point = center->PointAtDistance(along) + side * sideOffset;
+  return true;
+}
+
+void LaneRunner::Place() {
+  glm::vec3 point, direction;
+  if (!PointOnRunway(distance, offset, point, direction)) return;
+  transform().Position(point);
+  transform().LookAt(point + direction);
+}
+
+void LaneRunner::OnFrame() {
+  if (!running) return;
+  const float dt = engine::Time::DeltaTime();
+  const float target = static_cast<float>(lane) * laneWidth;
+  const float step = laneWidth / laneChangeTime * dt;
+  offset = std::abs(target - offset) <= step ? target : offset + (target > offset ? step : -step);
+  distance += speed * dt;
+  const float length = PathLength();
+  if (distance >= length) {
+    distance = length;
+    Place();
+    End(RunResult::Finished);
+    return;
+  }
+  Place();
+  if (!obstacles) return;
+  const glm::vec3 at = transform().Position();
+  for (const auto& placed : obstacles->Obstacles()) {
+    if (!placed.object) continue;
+    const LaneObstacle* obstacle = placed.object->GetComponent<LaneObstacle>();
+    if (obstacle && obstacle->Touches(at, radius)) {
+      End(RunResult::Crashed);
+      return;
+    }
+  }
+}
+
+void LaneRunner::End(RunResult how) {
+  running = false;
+  result = how;
+  ended.Raise(how);
+}

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+#include "app/RunnerAutoplay.h"
+#include "engine/Application.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "runner/LevelController.h"
+#include "support/AppFixture.h"
+
+namespace {
+
+class RunnerAutoplayTest : public herd::test::AppTest {
+ protected:
+  std::string Play(int levels) {
+    StartApp(true);
+    engine::Prefs::DeleteAll();
+    engine::Input::Reset();
+    app->LoadSceneNow(*app->BuildIndexOf("runner"));
+    std::ostringstream out;
+    EXPECT_TRUE(herd::RunnerAutoplay::Plays(*app));
+    EXPECT_TRUE(herd::RunnerAutoplay(*app).Run(levels, out));
+    return out.str();
+  }
+};
+
+TEST_F(RunnerAutoplayTest, SteersThroughTheFirstLevelsAndRepeatsItself) {
+  const std::string report = Play(3);
+  std::istringstream in(report);
+  static const std::regex form(R"(level=(\d+) segments=(\d+) obstacles=(\d+) result=(finished|crashed) seconds=(\d+\.\d\d))");
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, form)) << line;
+    const LevelItem& level = LevelController::instance->levelList[size_t(n)];
+    EXPECT_EQ(std::stoi(m[1]), n);
+    EXPECT_EQ(std::stoi(m[2]), level.map.length);
+    EXPECT_EQ(size_t(std::stoi(m[3])), level.obstacleSetting.size());
+    // The first levels leave a free lane wherever an obstacle stands.
+    EXPECT_EQ(m[4], "finished") << line;
+    EXPECT_GT(std::stod(m[5]), 1.0);
+  }
+  EXPECT_EQ(n, 3);
+  app.reset();
+  EXPECT_EQ(Play(3), report);
+}
+
+TEST(RunnerAutoplayCommand, TheRunnerSceneReportsOneLinePerLevel) {
+  herd::test::TempDir data;
+  const std::string command = std::string(HERD_BINARY) + " --scene runner --autoplay --levels 2 --data-dir " +
+                              data.Path().string() + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::array<char, 512> buf{};
+  std::string out;
+  while (std::fgets(buf.data(), buf.size(), pipe)) out += buf.data();
+  EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 0);
+  EXPECT_EQ(out.rfind("level=0 segments=14 ", 0), 0u) << out;
+  EXPECT_NE(out.find("\nlevel=1 segments=17 "), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+}
+
+}  // namespace
