@@ -100,8 +100,10 @@ void AnimalBody::FallIn() {
     if (!body) return;
     body->flying = false;
     // A level that ended (or a death) while the animal was still falling keeps its final state:
-    // Dead, Win and Fail are left only through the pool.
+    // Dead, Win and Fail are left only through the pool. The agent, kept off in the air, goes on
+    // now that there is ground under it.
     const AnimalType now = body->CurrentState();
+    if (now == AnimalType::Win || now == AnimalType::Fail) body->agent->Enabled(true);
     if (now == AnimalType::Dead || now == AnimalType::Win || now == AnimalType::Fail) return;
     body->CurrentState(AnimalType::Walking);
   });
@@ -115,7 +117,8 @@ void AnimalBody::KillOne(std::function<void()> callback) {
   }
   agent->Radius(agent->Radius() + 0.1f);
   collider->Radius(collider->Radius() + 0.1f);
-  CommonPelmor::Invoke(0.15f, std::move(callback));
+  // Tied to the hunter, so the meal ends with it when the pool takes it back.
+  CommonPelmor::Invoke(0.15f, std::move(callback)).Target(gameObject());
 }
 
 void AnimalBody::OnTap() {
@@ -146,8 +149,15 @@ void AnimalBody::OnTrigger(engine::Collider& other) {
 }
 
 void AnimalBody::OnOjbectRecycle() {
+  // Nothing of the last level runs on into the next: the fall, the shrink, a meal's call.
+  engine::Tweens::Kill(gameObject());
+  engine::Tweens::Kill(transform());
+  if (engine::Transform* model = Model()) engine::Tweens::Kill(*model);
   CurrentState(AnimalType::Alive);
   killer = false;
   agent->IsStopped(true);
   if (engine::Transform* model = Model()) model->LocalScale(glm::vec3(0.4f));
+  // Meals grew the radii; the next level's copy starts from the template's again.
+  agent->Radius(setting->radius);
+  if (collider) collider->Radius(setting->radius * 1.4f);
 }

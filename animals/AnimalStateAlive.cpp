@@ -11,4 +11,7 @@ void AnimalStateAlive::StateEnter(Pelmor::SingletonStateBase& state) {
   self->agent->Enabled(false);
 }
 
-void AnimalStateAlive::StateExit(Pelmor::SingletonStateBase&) { self->agent->Enabled(true); }
+void AnimalStateAlive::StateExit(Pelmor::SingletonStateBase&) {
+  // In the air there is no surface to place the agent on: the landing switches it on.
+  if (!self->flying) self->agent->Enabled(true);
+}

@@ -14,6 +14,10 @@
 #ifdef HERD_WINDOW
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/UiPaint.h"
 #include "engine/window/Window.h"
@@ -73,6 +77,17 @@ struct LeakCheckPause {
 #endif
   }
 };
+
+/// glibc hands the free top of the heap back to the system and maps big blocks afresh, and a GL
+/// driver frees and makes its buffers every frame: that is page faults every frame. The heap
+/// keeps what it once had instead.
+void KeepHeap() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_TOP_PAD, 16 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+#endif
+}
 
 }  // namespace
 
@@ -138,6 +153,7 @@ struct WindowRun::Impl {
     using Clock = std::chrono::steady_clock;
     double total = 0, scene = 0, ui = 0, present = 0;
     size_t items = 0;
+    double triangles = 0;
     const int frames = options.benchFrames;
     for (int i = 0; i < frames && !app.QuitRequested(); ++i) {
       const Clock::time_point start = Clock::now();
@@ -148,6 +164,7 @@ struct WindowRun::Impl {
       ui += t.Ui;
       present += t.Present;
       items += renderer->LastItems().size();
+      triangles += static_cast<double>(renderer->Meshes().LastStats().Triangles);
     }
     const double ms = 1000.0 / frames;
     const double simulation = total - scene - ui - present;
@@ -155,7 +172,7 @@ struct WindowRun::Impl {
                 window->DrawableWidth(), window->DrawableHeight(), samples, static_cast<double>(items) / frames,
                 window->GlDescription().c_str());
     std::printf("  simulation  %7.2f ms\n", simulation * ms);
-    std::printf("  scene       %7.2f ms\n", scene * ms);
+    std::printf("  scene       %7.2f ms  (%.0f triangles)\n", scene * ms, triangles / frames);
     std::printf("  ui          %7.2f ms\n", ui * ms);
     if (present > 0) std::printf("  present     %7.2f ms\n", present * ms);
     std::printf("  frame       %7.2f ms  (%.1f frames/s)\n", total * ms, frames / std::max(total, 1e-9));
@@ -188,6 +205,7 @@ struct WindowRun::Impl {
 
 
 engine::Result<std::unique_ptr<WindowRun>> WindowRun::Open(engine::Application& app, const Options& options) {
+  KeepHeap();
   const LeakCheckPause pause;
   auto impl = std::make_unique<Impl>(app, options);
   if (!options.script.empty()) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalyticsFeed.h"
 #include "app/Autoplay.h"
+#include "app/ContentLocation.h"
 #include "app/IslandTool.h"
 #include "app/Options.h"
 #include "app/RunnerAutoplay.h"
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->tool == "islands") return herd::RunIslandTool(options->toolArgs, std::cout, std::cerr);
+  if (options->tool == "analytics-feed") {
+    engine::Prefs::Open(options->dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options->dataDir));
+    return herd::RunAnalyticsFeed(options->toolArgs);
+  }
   if (options->tool == "runway") return herd::RunRunwayTool(options->toolArgs, std::cout, std::cerr);
   if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
   if (!options->tool.empty()) {
@@ -53,7 +59,7 @@ int main(int argc, char** argv) {
   } closePrefs;
 
   engine::AppConfig config;
-  if (!options->contentDir.empty()) config.contentDir = options->contentDir;
+  config.contentDir = options->contentDir.empty() ? herd::DefaultContentDir() : std::filesystem::path(options->contentDir);
   engine::Application app(config);
   // Seeded before the scene loads: the herd is drawn in the first frame.
   if (options->seed) engine::Random::Seed(static_cast<uint32_t>(*options->seed));

@@ -6,8 +6,12 @@ find_package(nlohmann_json REQUIRED)
 find_package(glm REQUIRED)
 find_package(GTest REQUIRED)
 find_package(CURL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Loopback test servers only; the game itself speaks HTTP through libcurl.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIB Recast REQUIRED)
@@ -17,7 +21,7 @@ find_library(DETOUR_CROWD_LIB DetourCrowd REQUIRED)
 add_library(herd_deps INTERFACE)
 target_include_directories(herd_deps SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(herd_deps INTERFACE
-  SQLite::SQLite3 nlohmann_json::nlohmann_json glm::glm CURL::libcurl
+  SQLite::SQLite3 nlohmann_json::nlohmann_json glm::glm CURL::libcurl ZLIB::ZLIB OpenSSL::Crypto
   PkgConfig::BULLET PkgConfig::STB
   ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB} Threads::Threads)
 target_compile_definitions(herd_deps INTERFACE GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "analytics/VoskSDK.h"
 #include "animals/AnimalBody.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -108,6 +109,7 @@ void PuzzleManager::GameTypeChange(bool ready) {
 }
 
 void PuzzleManager::GameStart() {
+  VoskSDK::OnGameStarted(AnalyticsLevel());
   // FallIn only starts tweens, but a copy keeps the list safe from anything a caller adds.
   const auto herd = _list;
   for (const auto& animal : herd)
@@ -144,6 +146,8 @@ void PuzzleManager::GameEnd(bool win) {
   // fires after the last killer was tapped) must neither end the level again nor advance it twice.
   if (result_) return;
   result_ = win;
+  // Reported before LevelUp moves the index on; the score is the normal animals saved.
+  VoskSDK::OnGameFinished(win, static_cast<float>(AnimalsCount()[0]), AnalyticsLevel(), {});
   if (win) LevelUp();
   engine::Application::Current().ActiveScene().Variables().Set("GameType", false);
   if (UiMap) engine::GraphHost::RaiseCustomEvent(*UiMap, "GameEnd", {engine::Value(win)});
@@ -158,12 +162,17 @@ void PuzzleManager::GameEnd(bool win) {
   }
 }
 
+std::string PuzzleManager::AnalyticsLevel() const {
+  const LevelControllerPuzzle* levels = LevelControllerPuzzle::instance.Get();
+  return "level_" + std::to_string((levels ? levels->levelIndex : 0) + 1);
+}
+
 void PuzzleManager::LevelUp() { LevelControllerPuzzle::instance->LevelUp(); }
 
 void PuzzleManager::GameNext(bool) {
   if (!reloadScene) {
-    // Pending delayed calls (a prey's death) must not reach a copy after it went back to the pool.
-    engine::Tweens::KillAll();
+    // Only the level's tweens stop: the pool's recycle ends each copy's own (its fall, its
+    // shrink, a meal's delayed death); the scene's decor and screens go on moving.
     ReturnHerd();
     LevelControllerPuzzle::instance->BuildLevel();
     return;

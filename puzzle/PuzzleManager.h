@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Content.h"
@@ -69,6 +70,8 @@ class PuzzleManager : public Singleton<PuzzleManager>, public Pelmor::ILevelBuil
   void EnemyInfo(const engine::Ref<engine::Transform>& enemy);
   /// Hands every copy spawned for the current level back to the pool.
   void ReturnHerd();
+  /// The analytics name of the current level, "level_<index + 1>".
+  std::string AnalyticsLevel() const;
 
   bool reloadScene = true;
   engine::Ref<engine::GameObject> player;

@@ -219,6 +219,7 @@ struct Renderer::Gpu {
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(batch.count));
     ++stats.DrawCalls;
+    stats.Triangles += static_cast<long>(mesh.indexCount / 3) * static_cast<long>(batch.count);
   }
 
   void Upload() {

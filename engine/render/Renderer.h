@@ -13,6 +13,8 @@ struct RenderStats {
   int Items = 0;
   int ShadowCasters = 0;
   int DrawCalls = 0;
+  /// Triangles sent, every pass counted (shadows too).
+  long Triangles = 0;
 };
 
 /// Draws primitives with one directional light and planar shadows onto the floor plane, into

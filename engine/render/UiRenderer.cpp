@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/Content.h"
 #include "engine/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiFontSet.h"
@@ -97,7 +98,7 @@ void UiRenderer::Shutdown() {
   if (!context_) return;
   ImGui::SetCurrentContext(context_);
   if (inFrame_) ImGui::EndFrame();
-  inFrame_ = false;
+  byContentPath_.clear();
   textures_.clear();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
@@ -145,6 +146,14 @@ const Texture* UiRenderer::LoadTexture(const std::string& path) {
   if (!texture) Log::Error("UI: " + texture.Error());
   // A failure is kept too, so a missing sprite is reported once, not every frame.
   return textures_.emplace(path, texture ? std::move(*texture) : nullptr).first->second.get();
+}
+
+const Texture* UiRenderer::LoadContentTexture(const std::string& contentPath) {
+  if (!context_) return nullptr;
+  if (auto found = byContentPath_.find(contentPath); found != byContentPath_.end()) return found->second;
+  const Texture* texture = LoadTexture(Content::Resolve(contentPath).string());
+  byContentPath_.emplace(contentPath, texture);
+  return texture;
 }
 
 glm::vec2 UiRenderer::DisplaySize() const {

@@ -50,6 +50,9 @@ class UiRenderer {
   /// A picture for the UI, read once and kept by path. Nothing when the file cannot be read;
   /// that is logged once per path.
   const Texture* LoadTexture(const std::string& path);
+  /// The same by content path: resolved against the content folder the first time only, so
+  /// painting the same sprite every frame allocates nothing.
+  const Texture* LoadContentTexture(const std::string& contentPath);
 
   /// [Units: window coordinates] The area painters cover (the window's size).
   glm::vec2 DisplaySize() const;
@@ -70,6 +73,7 @@ class UiRenderer {
   bool inFrame_ = false;
   std::unique_ptr<UiFontSet> fonts_;
   std::map<std::string, std::unique_ptr<Texture>> textures_;
+  std::map<std::string, const Texture*, std::less<>> byContentPath_;
 };
 
 }  // namespace engine

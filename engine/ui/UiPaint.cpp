@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/Application.h"
-#include "engine/Content.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/render/SceneRenderer.h"
@@ -117,7 +116,7 @@ class Painting {
       painter_.Rect(box.min, box.max, tint);
       return;
     }
-    if (const Texture* texture = ui_.LoadTexture(Content::Resolve(image.sprite.path).string()))
+    if (const Texture* texture = ui_.LoadContentTexture(image.sprite.path))
       painter_.Image(*texture, box.min, box.max, tint);
   }
 

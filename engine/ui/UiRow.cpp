@@ -29,12 +29,16 @@ void UiRow::OnCreate() { Application::Current().GetService<UiSystem>(); }
 void UiRow::Layout() {
   const UiRect* own = GetComponent<UiRect>();
   const float width = own ? own->CanvasRect().Size().x : 0.0f;
-  std::vector<UiRect*> items;
-  for (const auto& child : gameObject().Children())
-    if (child->Alive() && child->ActiveSelf())
-      if (UiRect* rect = child->GetComponent<UiRect>()) items.push_back(rect);
-  if (items.empty()) return;
-  const float count = static_cast<float>(items.size());
+  // Runs twice a frame: the children are walked twice rather than gathered into a new list.
+  auto forEachItem = [this](auto&& visit) {
+    for (const auto& child : gameObject().Children())
+      if (child->Alive() && child->ActiveSelf())
+        if (UiRect* rect = child->GetComponent<UiRect>()) visit(*rect);
+  };
+  size_t items = 0;
+  forEachItem([&](UiRect&) { ++items; });
+  if (items == 0) return;
+  const float count = static_cast<float>(items);
   glm::vec2 child = childSize;
   float gap = spacing;
   float line = count * child.x + (count - 1) * gap;
@@ -48,13 +52,13 @@ void UiRow::Layout() {
   float start = padding;
   if (alignment == UiRowAlign::Center) start = (width - line) * 0.5f;
   else if (alignment == UiRowAlign::Right) start = width - padding - line;
-  for (size_t i = 0; i < items.size(); ++i) {
-    UiRect& r = *items[i];
+  size_t i = 0;
+  forEachItem([&](UiRect& r) {
     r.anchorMin = r.anchorMax = {0.0f, 0.5f};
     r.pivot = {0.5f, 0.5f};
     r.size = child;
-    r.anchoredPosition = {start + static_cast<float>(i) * (child.x + gap) + child.x * 0.5f, 0.0f};
-  }
+    r.anchoredPosition = {start + static_cast<float>(i++) * (child.x + gap) + child.x * 0.5f, 0.0f};
+  });
 }
 
 }  // namespace engine

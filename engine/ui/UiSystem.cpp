@@ -51,17 +51,21 @@ UiSystem::~UiSystem() {
 }
 
 void UiSystem::ForEachInDrawOrder(const std::function<void(UiRect&)>& visit) const {
-  std::vector<UiCanvas*> canvases;
-  for (UiCanvas* canvas : Application::Current().FindAll<UiCanvas>()) {
+  // Kept between calls so a frame's painting and hit tests allocate nothing; a visit that walks
+  // the order again (a hit test while painting) gets a list of its own.
+  std::vector<UiCanvas*> canvases = std::move(canvasScratch_);
+  canvases.clear();
+  Application::Current().ForEachActive<UiCanvas>([&](UiCanvas& canvas) {
     // A canvas inside another is drawn as part of the outer one.
     bool nested = false;
-    for (Transform* t = canvas->transform().Parent(); t && !nested; t = t->Parent())
+    for (Transform* t = canvas.transform().Parent(); t && !nested; t = t->Parent())
       nested = t->gameObject().GetComponent<UiCanvas>() != nullptr;
-    if (!nested) canvases.push_back(canvas);
-  }
+    if (!nested) canvases.push_back(&canvas);
+  });
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder < b->sortOrder; });
   for (UiCanvas* canvas : canvases) Visit(canvas->gameObject(), visit);
+  canvasScratch_ = std::move(canvases);
 }
 
 UiRect* UiSystem::HitTest(glm::vec2 screenPoint) const {

@@ -2,12 +2,14 @@
 #include <functional>
 #include <vector>
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/Ref.h"
 
 namespace engine {
 
+class UiCanvas;
 class UiRect;
 
 /// The interface's engine side: lays out rows, takes the pointer for buttons and toggles, and
@@ -42,6 +44,7 @@ class UiSystem final : public Service {
   void TakePointer();
 
   Ref<Component> pressed_;
+  mutable std::vector<UiCanvas*> canvasScratch_;
   int inputHook_ = 0;
   int layoutHook_ = 0;
 };

@@ -5,7 +5,9 @@
 #include "ambient/FloatingStuff.h"
 #include "ambient/RotateSelf.h"
 #include "ambient/UiLookAtCamera.h"
+#include "engine/Log.h"
 #include "engine/Transform.h"
+#include "engine/Tween.h"
 #include "support/AppFixture.h"
 
 namespace {
@@ -130,8 +132,12 @@ TEST_F(AmbientMotionTest, CloudMoveGlidesLinearlyBetweenStartAndDistance) {
   EXPECT_NEAR(y(), 2.0f, 0.06f);
   RunFor(1.0f);
   EXPECT_NEAR(y(), 5.0f, 0.06f);  // and again
+  const int running = engine::Tweens::ActiveCount();
+  engine::LogCapture log;
   engine::DestroyNow(cloud);
-  Step(2);  // the running leg dies with its object
+  Step(2);  // the running leg dies with its object, quietly
+  EXPECT_LT(engine::Tweens::ActiveCount(), running);
+  EXPECT_TRUE(log.Texts(engine::LogLevel::Error).empty());
 }
 
 }  // namespace

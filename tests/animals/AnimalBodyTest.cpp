@@ -181,12 +181,42 @@ TEST_F(AnimalBodyTest, ARecycledKillerComesBackAsAPlainAnimal) {
   AnimalBody* killer = Killers().at(0);
   killer->KillOne([] {});
   RunFor(0.5f);
+  killer->KillOne([] {});
+  RunFor(0.5f);
+  EXPECT_NEAR(killer->agent->Radius(), killer->setting->radius + 0.2f, 1e-5f);
   Pelmor::DictPool::instance->Destroy(killer->gameObject(), true, false);
   EXPECT_FALSE(killer->killer);
   EXPECT_EQ(killer->CurrentState(), AnimalType::Alive);
   EXPECT_NEAR(killer->Model()->LocalScale().x, 0.4f, 1e-6f);
   EXPECT_FALSE(killer->agent->Enabled());
   EXPECT_TRUE(killer->agent->IsStopped());
+  // The template's radii, not the ones meals grew.
+  EXPECT_NEAR(killer->agent->Radius(), killer->setting->radius, 1e-6f);
+  EXPECT_NEAR(killer->collider->Radius(), killer->setting->radius * 1.4f, 1e-6f);
+}
+
+TEST_F(AnimalBodyTest, AnAnimalStillFallingWhenTheLevelEndsKeepsItsEndStateAndLandsBeforeItsAgentGoesOn) {
+  LoadLevel(8);
+  StartPlay();
+  RunFor(0.15f);  // shown, and most still waiting for their drop
+  std::vector<AnimalBody*> falling;
+  for (AnimalBody* a : Herd())
+    if (a->flying) falling.push_back(a);
+  ASSERT_FALSE(falling.empty());
+  LogCapture log;
+  Game().GameEnd(true);
+  for (AnimalBody* a : falling) {
+    EXPECT_TRUE(a->CurrentState() == AnimalType::Win || a->CurrentState() == AnimalType::Fail);
+    EXPECT_FALSE(a->agent->Enabled());  // no ground under it yet
+  }
+  RunFor(3.0f);
+  for (AnimalBody* a : falling) {
+    EXPECT_FALSE(a->flying);
+    EXPECT_TRUE(a->CurrentState() == AnimalType::Win || a->CurrentState() == AnimalType::Fail);  // not Walking
+    EXPECT_TRUE(a->agent->Enabled());
+    EXPECT_NEAR(a->transform().Position().y, 0.0f, 0.1f);  // on the floor's top
+  }
+  EXPECT_TRUE(log.Texts(engine::LogLevel::Warning).empty()) << log.Texts(engine::LogLevel::Warning).front();
 }
 
 TEST_F(AnimalBodyTest, AHunterNeverChoosesAKillerAndNoMoreThanTwoHuntAtOnce) {

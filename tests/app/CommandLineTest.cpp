@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/Options.h"
@@ -16,8 +17,8 @@ struct RunResult {
 };
 
 // Runs the real executable with stderr folded into the captured output.
-RunResult RunHerd(const std::string& args) {
-  const std::string command = std::string(HERD_BINARY) + " " + args + " 2>&1";
+RunResult RunHerd(const std::string& args, const std::string& folder = "", const std::string& binary = HERD_BINARY) {
+  const std::string command = (folder.empty() ? "" : "cd '" + folder + "' && ") + binary + " " + args + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
   std::array<char, 512> buf{};
@@ -76,6 +77,30 @@ TEST(CommandLine, ABrokenSceneStopsTheProgramWithItsErrorLine) {
                             "'NoSuchThing'"),
             std::string::npos)
       << run.output;
+}
+
+// Where the content is found: a relative --content-dir from the working folder; without one, an
+// installed copy beside the executable, wherever it is started from.
+TEST(CommandLine, ContentIsFoundFromARelativeFolderAndBesideAnInstalledProgram) {
+  herd::test::TempDir place, data;
+  place.Write("mine/build.json", R"({"scenes": ["scenes/empty.json"]})");
+  place.Write("mine/scenes/empty.json", R"({"objects": []})");
+  const RunResult relative = RunHerd("--headless --frames 2 --content-dir mine --data-dir " + data.Path().string(),
+                                     place.Path().string());
+  EXPECT_EQ(relative.exitCode, 0) << relative.output;
+
+  // An installed tree: <prefix>/bin/herd and <prefix>/share/herd/content, started from '/'.
+  namespace fs = std::filesystem;
+  fs::create_directories(place.Path() / "prefix/bin");
+  fs::copy_file(HERD_BINARY, place.Path() / "prefix/bin/herd");
+  place.Write("prefix/share/herd/content/build.json", R"({"scenes": ["scenes/installed.json"]})");
+  place.Write("prefix/share/herd/content/scenes/installed.json", R"({"objects": [{"components": [{"type": "Installed"}]}]})");
+  const RunResult installed =
+      RunHerd("--headless --frames 2 --data-dir " + data.Path().string(), "/", (place.Path() / "prefix/bin/herd").string());
+  EXPECT_EQ(installed.exitCode, 1);
+  EXPECT_NE(installed.output.find("scenes/installed.json: $.objects[0].components[0].type: unknown component type 'Installed'"),
+            std::string::npos)
+      << installed.output;
 }
 
 TEST(CommandLine, DesignerToolsAndNamedScenesRunFromTheProgram) {

@@ -63,6 +63,22 @@ class TestEndedRoutine : public engine::GraphNode {
 };
 HERD_REGISTER_NODE(engine::Module::Game, TestEndedRoutine);
 
+/// The handle of a routine of the host that runs for `seconds`.
+class TestRunningRoutine : public engine::GraphNode {
+ public:
+  float seconds = 1.0f;
+  static void Describe(engine::FieldList<TestRunningRoutine>& f) { f.Field("seconds", &TestRunningRoutine::seconds); }
+
+ protected:
+  void Define() override {
+    AddValueOutput<engine::RoutineHandle>("value", [this](engine::Flow& flow) {
+      auto slow = [](float s) -> engine::Routine { co_yield engine::WaitForSeconds(s); };
+      return flow.Host().StartRoutine(slow(seconds));
+    });
+  }
+};
+HERD_REGISTER_NODE(engine::Module::Game, TestRunningRoutine);
+
 }  // namespace
 
 namespace herd::test {
@@ -138,6 +154,16 @@ TEST_F(FlowNodesTest, ListRandomOnAnEmptyListFailsTheFlow) {
   ASSERT_EQ(log.Texts(engine::LogLevel::Error).size(), 1u);
   EXPECT_NE(log.Texts(engine::LogLevel::Error)[0].find("outside a list of 0"), std::string::npos)
       << log.Texts(engine::LogLevel::Error)[0];
+}
+
+TEST_F(FlowNodesTest, YieldOnARunningRoutineWaitsUntilItEnds) {
+  Run(YieldGraph(R"({"id": "y", "type": "YieldNode", "settings": {"type": "Coroutine"}})",
+                 R"(, {"id": "r", "type": "TestRunningRoutine", "settings": {"seconds": 1.0}})",
+                 R"({"from": ["r", "value"], "to": ["y", "coroutine"]})"));
+  RunFor(0.95f);
+  EXPECT_FALSE(Done());
+  RunFor(0.1f);
+  EXPECT_TRUE(Done());
 }
 
 TEST_F(FlowNodesTest, YieldOnAnEnumeratorHonoursEachWaitInTurn) {

@@ -4,6 +4,7 @@
 
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/Log.h"
 #include "engine/Tween.h"
 #include "engine/graph/GraphAsset.h"
 #include "engine/graph/GraphHost.h"
@@ -213,8 +214,10 @@ TEST_F(MoveNodesTest, KilledMovesNeverGoOnNorHide) {
     // Move-and-hide went on inside the raise; move-after never does.
     EXPECT_EQ(Calls().size(), std::string(type) == "DoMoveAfterUnit" ? 0u : 1u);
     // The waiting flow ends with its host, quietly.
+    engine::LogCapture log;
     engine::DestroyNow(Object("Host"));
     Frames(5);
+    EXPECT_TRUE(log.Texts().empty());
   }
 }
 

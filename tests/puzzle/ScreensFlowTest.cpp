@@ -117,5 +117,37 @@ TEST_F(ScreensFlowTest, ALostLevelShowsItsResultAndReplaysTheSameIndex) {
   EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 0);
 }
 
+// Without a reload the same scene goes on: its decor keeps moving and the screens come back to
+// the start for the next level.
+TEST_F(ScreensFlowTest, WithoutAReloadTheNextLevelStartsFromTheStartScreenWithTheDecorMoving) {
+  EditShippedScene([](nlohmann::json& scene) {
+    for (auto& object : scene["objects"])
+      if (object["name"] == "Game Manager") object["components"][0]["fields"]["reloadScene"] = false;
+  });
+  LoadLevel(0, 5);
+  PressButton("Screens/Start Screen/Play Button");
+  RunFor(3.1f);
+  TapOnScreen(*Killers().at(0));
+  ASSERT_TRUE(Game().Result().has_value());
+  RunFor(1.1f);
+  const PuzzleManager* before = &Game();
+  PressButton("Screens/End Screen/Next Button");
+  Step();
+  EXPECT_EQ(&Game(), before);
+  EXPECT_EQ(LevelIndex(), 1);
+  EXPECT_TRUE(Shown("Screens/Start Screen"));
+  EXPECT_FALSE(Shown("Screens/End Screen"));
+  const glm::vec3 cloud = Find("Decor/Cloud 1")->transform().Position();
+  const glm::vec3 farmer = Find("Decor/Farmer")->transform().Position();
+  RunFor(1.0f);
+  EXPECT_NE(Find("Decor/Cloud 1")->transform().Position(), cloud);
+  EXPECT_NE(Find("Decor/Farmer")->transform().Position(), farmer);
+
+  PressButton("Screens/Start Screen/Play Button");
+  RunFor(3.1f);
+  ASSERT_EQ(Herd().size(), 5u);
+  for (AnimalBody* a : Herd()) EXPECT_TRUE(a->gameObject().ActiveInHierarchy());
+}
+
 }  // namespace
 }  // namespace herd::test

@@ -23,8 +23,13 @@ TEST_F(UIGameManagerTest, RowsAreHiddenUntilPlayAndThenHoldTheKillersAndTheAllow
   LoadLevel(0);
   EXPECT_FALSE(Counter().killer->gameObject().ActiveSelf());
   EXPECT_FALSE(Counter().normal->gameObject().ActiveSelf());
-  // A refresh before any icon exists touches nothing.
+  // A refresh before any icon exists touches nothing: no row shown, no icon made.
+  const size_t killerChildren = Counter().killer->ChildCount(), normalChildren = Counter().normal->ChildCount();
   Pelmor::EventManager::GameType.Raise(false);
+  EXPECT_FALSE(Counter().killer->gameObject().ActiveSelf());
+  EXPECT_FALSE(Counter().normal->gameObject().ActiveSelf());
+  EXPECT_EQ(Counter().killer->ChildCount(), killerChildren);
+  EXPECT_EQ(Counter().normal->ChildCount(), normalChildren);
   EXPECT_TRUE(Counter().killers.empty());
   StartPlay();
   EXPECT_TRUE(Counter().killer->gameObject().ActiveSelf());

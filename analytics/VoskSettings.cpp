@@ -1,0 +1,12 @@
+#include "analytics/VoskSettings.h"
+
+void VoskSettings::Describe(engine::FieldList<VoskSettings>& f) {
+  f.Field("gaIosGameKey", &VoskSettings::gaIosGameKey)
+      .Field("gaIosSecretKey", &VoskSettings::gaIosSecretKey)
+      .Field("gaAndroidGameKey", &VoskSettings::gaAndroidGameKey)
+      .Field("gaAndroidSecretKey", &VoskSettings::gaAndroidSecretKey)
+      .Field("facebookAppId", &VoskSettings::facebookAppId)
+      .Field("appflyerDevKey", &VoskSettings::appflyerDevKey)
+      .Field("appflyerIosAppId", &VoskSettings::appflyerIosAppId)
+      .Field("EditorIdfa", &VoskSettings::EditorIdfa);
+}

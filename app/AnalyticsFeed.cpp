@@ -1,0 +1,63 @@
+#include "app/AnalyticsFeed.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "analytics/GameAnalyticsWrapper.h"
+#include "analytics/VoskLog.h"
+#include "engine/Log.h"
+
+namespace herd {
+
+int RunAnalyticsFeed(const std::vector<std::string>& args) {
+  const bool track = args.size() == 3 && args[0] == "track";
+  const bool drain = args.size() == 1 && args[0] == "drain";
+  if (!track && !drain) {
+    std::fprintf(stderr, "herd analytics-feed: expected 'track <run> <count>' or 'drain'\n");
+    return 2;
+  }
+  // stdout carries the numbers only.
+  engine::Log::ConsoleEnabled(false);
+  engine::Log::AddSink([](const engine::LogLine& line) {
+    if (line.level != engine::LogLevel::Info) std::fprintf(stderr, "%s\n", line.text.c_str());
+  });
+  VoskLog::LogLevel(VoskLog::Level::Warning);
+  CollectorOptions options;
+  options.gatherDelay = 0;
+  GameAnalyticsWrapper::Options(options);
+  GameAnalyticsWrapper::Settings(nullptr);
+  CollectorClient& client = GameAnalyticsWrapper::Client();
+  if (drain) {
+    // A session ending here would add events the tracking runs never made.
+    while (true) {
+      const auto step = client.DeliverOnce();
+      using O = CollectorClient::Outcome;
+      if (step.outcome != O::Delivered && step.outcome != O::Rejected && step.outcome != O::Split) break;
+    }
+    std::printf("%lld\n", static_cast<long long>(client.Stats().stored));
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  if (!GameAnalyticsWrapper::Initialize(true)) return 1;
+  const std::string prefix = "Run" + args[1] + ":";
+  int count = 0;
+  try {
+    count = std::stoi(args[2]);
+  } catch (const std::exception&) {
+    std::fprintf(stderr, "herd analytics-feed: the count '%s' is not a number\n", args[2].c_str());
+    return 2;
+  }
+  for (int n = 0; n < count; ++n) {
+    if (!GameAnalyticsWrapper::TrackDesign(prefix + std::to_string(n))) return 1;
+    std::printf("%d\n", n);
+    std::fflush(stdout);
+  }
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  GameAnalyticsWrapper::Shutdown();
+  return 0;
+}
+
+}  // namespace herd

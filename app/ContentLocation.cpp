@@ -1,0 +1,20 @@
+#include "app/ContentLocation.h"
+
+#include <system_error>
+
+namespace herd {
+
+std::filesystem::path DefaultContentDir() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // Linux names the running executable here, whatever the working folder or the name it was
+  // started by.
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = (exe.parent_path() / HERD_INSTALLED_CONTENT).lexically_normal();
+    if (fs::is_regular_file(installed / "build.json", ec)) return installed;
+  }
+  return HERD_CONTENT_DIR;
+}
+
+}  // namespace herd

@@ -1,0 +1,11 @@
+#pragma once
+#include <filesystem>
+
+namespace herd {
+
+/// Where `herd` reads its content when no --content-dir is given: the installed copy beside the
+/// executable (<prefix>/share/herd/content for <prefix>/bin/herd) when there is one, else the
+/// source tree's content folder the build was made from.
+std::filesystem::path DefaultContentDir();
+
+}  // namespace herd

@@ -1,0 +1,64 @@
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analytics/AnalyticsDatabase.h"
+#include "analytics/CollectorClient.h"
+#include "analytics/CollectorEvent.h"
+#include "engine/http/Gzip.h"
+#include "engine/http/Signing.h"
+
+namespace {
+
+std::filesystem::path BenchFile() {
+  return std::filesystem::temp_directory_path() / ("herd-bench-analytics-" + std::to_string(getpid())) /
+         AnalyticsDatabase::kFileName;
+}
+
+// One design event committed to the file-backed queue per iteration (no sender running), with
+// the queue capped so that long runs also pay for dropping the oldest.
+void TrackIntoDurableQueue(benchmark::State& state) {
+  {
+    AnalyticsDatabase db;
+    db.Open(BenchFile());
+    CollectorOptions options;
+    options.seed = 3;
+    CollectorClient client(db, options);
+    int i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(client.TrackDesign("Bench:event_" + std::to_string(++i % 1000)));
+    state.SetItemsProcessed(state.iterations());
+  }
+  std::filesystem::remove_all(BenchFile().parent_path());
+}
+BENCHMARK(TrackIntoDurableQueue)->Unit(benchmark::kMicrosecond);
+
+// What the sender does per full batch: stamp 500 stored events, join them, gzip and sign.
+void AssembleCompressSignBatch(benchmark::State& state) {
+  const CollectorEvent::Device device = CollectorEvent::Device::Current();
+  const CollectorEvent::Session session{"6f1c0e4a-2b8d-4c3e-9a71-5d2f8e0b6c14", "0b9e7d2c-41f6-4a8b-b3c5-e2d17f9a6c08", 3};
+  std::vector<std::string> bodies;
+  for (int i = 0; i < 500; ++i)
+    bodies.push_back(CollectorEvent::Body(device, session, "progression",
+                                          "\"event_id\":\"Complete:level_" + std::to_string(i) + "\",\"score\":" + std::to_string(i * 7)));
+  const std::string secret = "00112233445566778899aabbccddeeff00112233";
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string json = "[";
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      if (i) json += ',';
+      json += CollectorEvent::WithTimestamp(bodies[i], 1700000000 + static_cast<long long>(i));
+    }
+    json += ']';
+    const std::string packed = engine::GzipCompress(json);
+    benchmark::DoNotOptimize(engine::Base64Encode(engine::HmacSha256(secret, packed)));
+    bytes = json.size();
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+  state.counters["json_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(AssembleCompressSignBatch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
