@@ -23,6 +23,10 @@ engine::Ref<VoskBehaviour> instance;
 
 VoskBehaviour* VoskBehaviour::Instance() { return instance.Get(); }
 
+void VoskBehaviour::Describe(engine::FieldList<VoskBehaviour>& f) {
+  f.Field("diagnosticsManager", &VoskBehaviour::diagnosticsManager);
+}
+
 void VoskBehaviour::OnCreate() {
   ISocialSdk& social = OutsideServices::Social();
   if (social.IsInitialized()) {
@@ -53,6 +57,9 @@ void VoskBehaviour::OnCreate() {
   GameAnalyticsWrapper::Settings(settings.get());
   engine::Log::Info("Initializing Analytics");
   AnalyticsManager::Initialize(*settings, true);
+#if HERD_DIAGNOSTICS
+  if (!diagnosticsManager.empty()) engine::Content::Instantiate(diagnosticsManager, &transform());
+#endif
 }
 
 void VoskBehaviour::OnFirstFrame() {

@@ -59,6 +59,12 @@ if(NOT HERD_WINDOW)
   list(FILTER HERD_BENCH_SOURCES EXCLUDE REGEX "^${rootPattern}/bench/Render[^/]*\\.cpp$")
 endif()
 
+if(NOT HERD_DIAGNOSTICS)
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" diagnosticsRoot "${root}")
+  list(FILTER HERD_GAME_SOURCES EXCLUDE REGEX "^${diagnosticsRoot}/analytics/diagnostics/")
+  list(FILTER HERD_TEST_SOURCES EXCLUDE REGEX "^${diagnosticsRoot}/tests/analytics/diagnostics/")
+endif()
+
 # A static library needs at least one source.
 foreach(v HERD_ENGINE_SOURCES HERD_TOOLKIT_SOURCES HERD_GAME_SOURCES)
   if(NOT ${v})

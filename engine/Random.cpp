@@ -91,7 +91,12 @@ float Random::Range(float a, float b) {
 glm::vec3 Random::InsideUnitSphere() {
   // Rejection from the enclosing cube keeps the density uniform over the ball.
   for (;;) {
-    glm::vec3 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+    // Drawn one statement each: the order of a call's arguments is the compiler's choice (GCC
+    // and Clang differ), and a seeded run must draw x, y, z in the same order everywhere.
+    const float x = Range(-1.0f, 1.0f);
+    const float y = Range(-1.0f, 1.0f);
+    const float z = Range(-1.0f, 1.0f);
+    const glm::vec3 p(x, y, z);
     if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f) return p;
   }
 }

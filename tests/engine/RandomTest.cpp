@@ -104,3 +104,24 @@ TEST_F(RandomTest, InsideUnitSphereIsUniformInTheBall) {
   EXPECT_NEAR(static_cast<double>(inner) / kDraws, 0.125, 0.015);
   EXPECT_NEAR(static_cast<double>(positiveX) / kDraws, 0.5, 0.03);
 }
+
+namespace {
+
+// A seeded run must play the same game whichever compiler built it: the point's coordinates
+// are drawn x, then y, then z, never in an order a compiler picks.
+TEST(RandomOrder, InsideUnitSphereDrawsItsCoordinatesInOrder) {
+  for (uint32_t seed : {1u, 7u, 20240601u}) {
+    SCOPED_TRACE(seed);
+    engine::Random::Seed(seed);
+    glm::vec3 expected;
+    do {
+      expected.x = engine::Random::Range(-1.0f, 1.0f);
+      expected.y = engine::Random::Range(-1.0f, 1.0f);
+      expected.z = engine::Random::Range(-1.0f, 1.0f);
+    } while (expected.x * expected.x + expected.y * expected.y + expected.z * expected.z > 1.0f);
+    engine::Random::Seed(seed);
+    EXPECT_EQ(engine::Random::InsideUnitSphere(), expected);
+  }
+}
+
+}  // namespace
