@@ -15,7 +15,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, VoskBehaviour);
+HERD_REGISTER_COMPONENT(VoskBehaviour);
 
 namespace {
 engine::Ref<VoskBehaviour> instance;

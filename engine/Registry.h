@@ -182,8 +182,18 @@ bool RegisterComponent(Module module, std::string_view qualifiedName) {
 
 #define HERD_CONCAT_INNER(a, b) a##b
 #define HERD_CONCAT(a, b) HERD_CONCAT_INNER(a, b)
-/// HERD_REGISTER_COMPONENT(Module::Game, PuzzleManager[, [](auto& f) { f.Field(...); }]);
-#define HERD_REGISTER_COMPONENT(module, Type, ...)                                               \
+/// The module the file being compiled builds into, as its CMake target states it
+/// (HERD_MODULE=Engine, Toolkit or Game): registrations take their module from here, so a file's
+/// module is written once, in cmake/Sources.cmake.
+#ifdef HERD_MODULE
+#define HERD_THIS_MODULE ::engine::Module::HERD_MODULE
+#endif
+
+/// HERD_REGISTER_COMPONENT(PuzzleManager[, [](auto& f) { f.Field(...); }]); registers in the
+/// module of the file.
+#define HERD_REGISTER_COMPONENT(Type, ...) HERD_REGISTER_COMPONENT_IN(HERD_THIS_MODULE, Type __VA_OPT__(, ) __VA_ARGS__)
+/// The same in a named module, for a type that two modules know by one name.
+#define HERD_REGISTER_COMPONENT_IN(module, Type, ...)                                            \
   [[maybe_unused]] static const bool HERD_CONCAT(herdRegistered_, __LINE__) =                    \
       ::engine::RegisterComponent<Type>(module, #Type __VA_OPT__(, ) __VA_ARGS__)
 

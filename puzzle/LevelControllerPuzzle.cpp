@@ -15,7 +15,7 @@ constexpr const char* kLevelIndexKey = "levelIndex";
 constexpr const char* kClearanceKey = "Clearance";
 }  // namespace
 
-HERD_REGISTER_COMPONENT(engine::Module::Toolkit, LevelControllerPuzzle);
+HERD_REGISTER_COMPONENT(LevelControllerPuzzle);
 
 void LevelControllerPuzzle::CheckContent(const engine::ContentCheck& check) const {
   if (levelList.empty()) check.Fail("levelList", "expected at least one level (Put some level information)");

@@ -6,6 +6,7 @@
 
 #include "analytics/VoskSDK.h"
 #include "animals/AnimalBody.h"
+#include "animals/AnimalLevel.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -22,7 +23,17 @@ using Pelmor::EventManager;
 using Pelmor::PelmorExtensions;
 using Pelmor::PelmorStringExtensions;
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, PuzzleManager);
+HERD_REGISTER_COMPONENT(PuzzleManager);
+
+// The animals ask the running level for their herd and whether play is on.
+[[maybe_unused]] static const bool animalLevelFilled = [] {
+  AnimalLevel::AliveAnimals = []() -> std::vector<engine::Ref<AnimalBody>>& {
+    return PuzzleManager::Instance().ALiveAnimals();
+  };
+  AnimalLevel::PlayOn = [] { return PuzzleManager::Instance().GameType(); };
+  return true;
+}();
+
 HERD_REGISTER_OPERATION(PuzzleManager, GameNext, {"win"});
 HERD_REGISTER_OPERATION(PuzzleManager, GameStart);
 

@@ -7,7 +7,7 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, VoskDiagnosticsManager);
+HERD_REGISTER_COMPONENT(VoskDiagnosticsManager);
 
 namespace {
 

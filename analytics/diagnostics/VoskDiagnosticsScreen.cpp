@@ -12,7 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, VoskDiagnosticsScreen);
+HERD_REGISTER_COMPONENT(VoskDiagnosticsScreen);
 
 namespace {
 
