@@ -14,9 +14,9 @@ struct IslandGeneratorFields {
     f.Field("Size", &IslandGenerator::Size);
   }
 };
-HERD_REGISTER_COMPONENT(engine::Module::Game, IslandGenerator, [](auto& f) { IslandGeneratorFields::Describe(f); });
+HERD_REGISTER_COMPONENT(IslandGenerator, [](auto& f) { IslandGeneratorFields::Describe(f); });
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, IslandGeneratorStart, [](auto& f) {
+HERD_REGISTER_COMPONENT(IslandGeneratorStart, [](auto& f) {
   f.Field("generator", &IslandGeneratorStart::generator);
   f.Field("island", &IslandGeneratorStart::island);
 });

@@ -14,7 +14,7 @@ struct PathBuilderFields {
     f.Field("pathSpace", &PathBuilder::pathSpace);
   }
 };
-HERD_REGISTER_COMPONENT(engine::Module::Game, PathBuilder, [](auto& f) { PathBuilderFields::Describe(f); });
+HERD_REGISTER_COMPONENT(PathBuilder, [](auto& f) { PathBuilderFields::Describe(f); });
 
 void PathBuilder::OnCreate() { Build(); }
 
