@@ -53,6 +53,9 @@ class LoadContext {
   std::function<GameObject*(std::string_view)> findObject;
   /// Resolutions that wait until the whole file is built.
   std::vector<std::function<void()>> fixups;
+  /// Whether components' `CheckContent` runs. Off only for editing tools, which must open a
+  /// scene that its own game would refuse (an empty level list, to fill it).
+  bool componentChecks = true;
 
  private:
   std::string file_;
@@ -94,6 +97,12 @@ class FieldList {
   /// Applies the fields present in `object`; absent fields keep their defaults; an unknown
   /// field is an error.
   void Read(Owner& owner, const Json& object, LoadContext& ctx, std::string_view typeName) const;
+  /// The field names in the order they were listed.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const Entry& e : entries_) names.push_back(e.name);
+    return names;
+  }
 
  private:
   struct Entry {
@@ -131,6 +140,8 @@ struct ComponentType {
   std::function<void(Component&, const Json&, LoadContext&)> read;
   /// Empty unless the type checks its content.
   std::function<void(const Component&, const ContentCheck&)> check;
+  /// The serialised fields' names, for tools that look at content without building it.
+  std::vector<std::string> fields;
 };
 
 /// Component types by name, one registry per module.
@@ -171,7 +182,8 @@ bool RegisterComponent(Module module, std::string_view qualifiedName, Describe d
         if constexpr (ChecksContent<T>)
           check = [](const Component& c, const ContentCheck& at) { static_cast<const T&>(c).CheckContent(at); };
         return check;
-      }()});
+      }(),
+      fields->Names()});
   return true;
 }
 template <class T>

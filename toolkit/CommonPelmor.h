@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 #include <glm/glm.hpp>
+#include <string_view>
+#include <vector>
+
+#include "engine/Content.h"
 
 #include "engine/Routine.h"
 #include "engine/Content.h"
@@ -68,12 +72,8 @@ class CommonPelmor {
   /// `x` limited to [-|maxWide| / 2, |maxWide| / 2].
   static float MaxWide(float x, float maxWide = 1);
 
-  // --- Editor-only: nothing in the game build ---------------------------------------------------
+  // --- Editor-only: nothing in the game build (GetPrefab is below) ------------------------------
 
-  static std::vector<engine::TemplateRef> GetPrefab(std::string_view nameHas, std::string_view folder = "Assets") {
-    (void)nameHas, (void)folder;
-    return {};
-  }
   template <class T>
   static std::vector<std::shared_ptr<const T>> GetAssets(std::string_view nameHas, std::string_view filter,
                                                          std::string_view folder = "Assets") {
@@ -94,4 +94,13 @@ class CommonPelmor {
   /// lerp(lerp(first, second, u), third, w) with u, w random values in [0, 1] (engine::Random),
   /// which stays inside that triangle. The zero vector when the surface has no triangle.
   static glm::vec3 RandomNavMeshPosition();
+
+  // --- Editing-time search ----------------------------------------------------------------------
+
+  /// The templates under `folder` of the content folder (sub-folders included) whose root
+  /// object's name contains `nameHas`, in natural order of their content paths ("Level 2"
+  /// before "Level 10"), so a search gives the same order on every machine. Each match is read
+  /// and checked as a template; a broken file throws its engine::ContentError. A missing folder
+  /// gives none. For the designer tools; the game never searches.
+  static std::vector<engine::TemplateRef> GetPrefab(std::string_view nameHas, std::string_view folder = "templates");
 };

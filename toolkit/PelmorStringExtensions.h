@@ -15,6 +15,11 @@ class PelmorStringExtensions {
   /// Puts `text` on the system clipboard (engine::Clipboard; without a window only the log sees
   /// it). Main thread only.
   static void CopyToClipboard(std::string_view text);
+
+  /// Natural order: runs of digits compare as numbers ("Level 2" before "Level 10", "a01" and
+  /// "a1" alike), the rest by bytes. Equal in that order, the texts compare by bytes, so the
+  /// order is total.
+  static bool NaturalLess(std::string_view a, std::string_view b);
 };
 
 }  // namespace Pelmor
