@@ -4,7 +4,7 @@
 #include "engine/Input.h"
 #include "engine/Registry.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, BuildManager, [](auto& f) {
+HERD_REGISTER_COMPONENT(BuildManager, [](auto& f) {
   f.Field("WebGLCanvas", &BuildManager::WebGLCanvas);
   f.Field("WarningPanel", &BuildManager::WarningPanel);
 });

@@ -4,7 +4,7 @@
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, CloudMove, [](auto& f) {
+HERD_REGISTER_COMPONENT(CloudMove, [](auto& f) {
   f.Field("updown", &CloudMove::updown);
   f.Field("distance", &CloudMove::distance);
   f.Field("upTime", &CloudMove::upTime);

@@ -8,7 +8,7 @@
 
 namespace Pelmor {
 
-HERD_REGISTER_COMPONENT(engine::Module::Toolkit, FloatingStuff, [](auto& f) {
+HERD_REGISTER_COMPONENT(FloatingStuff, [](auto& f) {
   f.Field("upDownDistance", &FloatingStuff::upDownDistance);
   f.Field("upDownSpeed", &FloatingStuff::upDownSpeed);
   f.Field("rotationSpeed", &FloatingStuff::rotationSpeed);

@@ -19,7 +19,7 @@ struct RotateSelfFields {
   }
 };
 
-HERD_REGISTER_COMPONENT(engine::Module::Toolkit, RotateSelf, [](auto& f) { RotateSelfFields::Describe(f); });
+HERD_REGISTER_COMPONENT(RotateSelf, [](auto& f) { RotateSelfFields::Describe(f); });
 HERD_REGISTER_OPERATION(RotateSelf, TimeUpdate, {"time"});
 
 void RotateSelf::TimeUpdate(int time) {

@@ -5,7 +5,7 @@
 #include "engine/Registry.h"
 #include "toolkit/EventManager.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, TapPopEffect, [](auto& f) {
+HERD_REGISTER_COMPONENT(TapPopEffect, [](auto& f) {
   f.Field("effectIndex", &TapPopEffect::effectIndex);
   f.Field("duration", &TapPopEffect::duration);
   f.Field("offset", &TapPopEffect::offset);

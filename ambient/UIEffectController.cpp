@@ -10,7 +10,7 @@
 
 namespace Pelmor {
 
-HERD_REGISTER_COMPONENT(engine::Module::Toolkit, UIEffectController,
+HERD_REGISTER_COMPONENT(UIEffectController,
                         [](auto& f) { f.Field("effect", &UIEffectController::effect); });
 HERD_REGISTER_OPERATION(UIEffectController, Create, {"index"});
 HERD_REGISTER_OPERATION(UIEffectController, EffectToFlowingToSky, {"effectInstance", "position", "duration"});

@@ -5,7 +5,7 @@
 
 namespace Pelmor {
 
-HERD_REGISTER_COMPONENT(engine::Module::Toolkit, UiLookAtCamera, [](auto& f) {
+HERD_REGISTER_COMPONENT(UiLookAtCamera, [](auto& f) {
   f.Field("m_UseRelativeRotation", &UiLookAtCamera::m_UseRelativeRotation);
   f.Field("x", &UiLookAtCamera::x);
 });

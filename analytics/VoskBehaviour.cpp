@@ -15,13 +15,17 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, VoskBehaviour);
+HERD_REGISTER_COMPONENT(VoskBehaviour);
 
 namespace {
 engine::Ref<VoskBehaviour> instance;
 }
 
 VoskBehaviour* VoskBehaviour::Instance() { return instance.Get(); }
+
+void VoskBehaviour::Describe(engine::FieldList<VoskBehaviour>& f) {
+  f.Field("diagnosticsManager", &VoskBehaviour::diagnosticsManager);
+}
 
 void VoskBehaviour::OnCreate() {
   ISocialSdk& social = OutsideServices::Social();
@@ -53,6 +57,9 @@ void VoskBehaviour::OnCreate() {
   GameAnalyticsWrapper::Settings(settings.get());
   engine::Log::Info("Initializing Analytics");
   AnalyticsManager::Initialize(*settings, true);
+#if HERD_DIAGNOSTICS
+  if (!diagnosticsManager.empty()) engine::Content::Instantiate(diagnosticsManager, &transform());
+#endif
 }
 
 void VoskBehaviour::OnFirstFrame() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Registry.h"
@@ -17,6 +19,12 @@
 class VoskBehaviour : public engine::Component {
  public:
   static constexpr const char* kBundlePlaceholder = "com.pelmor.herd";
+
+  /// The diagnostics manager's template, placed under the SDK's object by the first instance in
+  /// builds with the diagnostics screen (a path, so content loads the same in builds without).
+  std::string diagnosticsManager;
+
+  static void Describe(engine::FieldList<VoskBehaviour>& f);
 
   static VoskBehaviour* Instance();
   /// True once the start burst has run.

@@ -1,5 +1,9 @@
 #include "analytics/VoskSettings.h"
 
+#include "engine/Content.h"
+
+HERD_REGISTER_ASSET(VoskSettings);
+
 void VoskSettings::Describe(engine::FieldList<VoskSettings>& f) {
   f.Field("gaIosGameKey", &VoskSettings::gaIosGameKey)
       .Field("gaIosSecretKey", &VoskSettings::gaIosSecretKey)

@@ -1,5 +1,6 @@
 #include "animals/AnimalBody.h"
 
+#include "animals/AnimalLevel.h"
 #include "animals/EasyRagdoll.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"
@@ -10,7 +11,6 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/DetailLevels.h"
-#include "puzzle/PuzzleManager.h"
 #include "toolkit/CommonPelmor.h"
 #include "toolkit/EventManager.h"
 #include "toolkit/PelmorExtensions.h"
@@ -20,7 +20,7 @@ using Pelmor::EventManager;
 using Pelmor::PelmorExtensions;
 using Pelmor::PelmorStringExtensions;
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, AnimalBody);
+HERD_REGISTER_COMPONENT(AnimalBody);
 
 void AnimalBody::Describe(engine::FieldList<AnimalBody>& f) {
   Pelmor::SingletonState<AnimalType, AnimalState>::DescribeMachine(f);
@@ -44,7 +44,7 @@ void AnimalBody::UpdateSetting() {
   agent = GetComponent<engine::NavAgent>();
   collider = GetComponent<engine::CapsuleCollider>();
   rig = GetComponent<engine::PhysicsBody>();
-  layer = engine::Layers::MaskOf({"Animal"});
+  layer = engine::LayerMask::Of(kAnimalLayer);
   gameObject().Layer(6);
 
   agent->Speed(setting->speed);
@@ -78,7 +78,7 @@ void AnimalBody::StopMove() {
 
 AnimalType AnimalBody::CheckHunting() {
   int hunting = 0;
-  for (const auto& animal : PuzzleManager::Instance().ALiveAnimals())
+  for (const auto& animal : AnimalLevel::Herd())
     if (animal && animal->killer && animal->CurrentState() == AnimalType::Hunting) ++hunting;
   if (hunting < 2) return AnimalType::Hunting;
   return engine::Random::Value() > 0.5f ? AnimalType::Walking : AnimalType::Daze;
@@ -122,7 +122,7 @@ void AnimalBody::KillOne(std::function<void()> callback) {
 }
 
 void AnimalBody::OnTap() {
-  if (!PuzzleManager::Instance().GameType()) return;
+  if (!AnimalLevel::AcceptsTaps()) return;
   static constexpr AnimalType kRefused[] = {AnimalType::Alive, AnimalType::Dead, AnimalType::Click, AnimalType::Fail,
                                             AnimalType::Win};
   for (AnimalType refused : kRefused)

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/Content.h"
+
 namespace {
 
 std::string Number(double v) {
@@ -34,6 +36,8 @@ engine::FieldList<AnimalSetting>::Reader Span(glm::vec2 AnimalSetting::*member) 
 }
 
 }  // namespace
+
+HERD_REGISTER_ASSET(AnimalSetting);
 
 void AnimalSetting::Describe(engine::FieldList<AnimalSetting>& f) {
   f.Field("speed", &AnimalSetting::speed)

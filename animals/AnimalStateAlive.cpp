@@ -4,7 +4,7 @@
 #include "toolkit/StateClasses.h"
 #include "engine/nav/NavAgent.h"
 
-HERD_REGISTER_STATE(engine::Module::Game, AnimalStateAlive);
+HERD_REGISTER_STATE(AnimalStateAlive);
 
 void AnimalStateAlive::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);

@@ -12,7 +12,7 @@
 
 using Pelmor::PelmorExtensions;
 
-HERD_REGISTER_STATE(engine::Module::Game, AnimalStateClick);
+HERD_REGISTER_STATE(AnimalStateClick);
 
 void AnimalStateClick::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);

@@ -12,7 +12,7 @@
 
 using Pelmor::PelmorExtensions;
 
-HERD_REGISTER_STATE(engine::Module::Game, AnimalStateDaze);
+HERD_REGISTER_STATE(AnimalStateDaze);
 
 void AnimalStateDaze::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);

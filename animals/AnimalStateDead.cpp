@@ -7,7 +7,7 @@
 #include "engine/nav/NavAgent.h"
 #include "toolkit/EventManager.h"
 
-HERD_REGISTER_STATE(engine::Module::Game, AnimalStateDead);
+HERD_REGISTER_STATE(AnimalStateDead);
 
 void AnimalStateDead::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);

@@ -9,7 +9,7 @@
 
 using Pelmor::PelmorExtensions;
 
-HERD_REGISTER_STATE(engine::Module::Game, AnimalStateEating);
+HERD_REGISTER_STATE(AnimalStateEating);
 
 void AnimalStateEating::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);

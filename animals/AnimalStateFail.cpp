@@ -5,7 +5,7 @@
 #include "toolkit/StateClasses.h"
 #include "toolkit/PelmorExtensions.h"
 
-HERD_REGISTER_STATE(engine::Module::Game, AnimalStateFail);
+HERD_REGISTER_STATE(AnimalStateFail);
 
 void AnimalStateFail::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);

@@ -3,19 +3,19 @@
 #include <vector>
 
 #include "animals/AnimalBody.h"
+#include "animals/AnimalLevel.h"
 #include "engine/Transform.h"
 #include "engine/Animator.h"
 #include "toolkit/StateClasses.h"
 #include "engine/Log.h"
 #include "engine/nav/NavAgent.h"
-#include "puzzle/PuzzleManager.h"
 #include "toolkit/CommonPelmor.h"
 #include "toolkit/PelmorExtensions.h"
 #include "toolkit/PelmorStringExtensions.h"
 
 using Pelmor::PelmorExtensions;
 
-HERD_REGISTER_STATE(engine::Module::Game, AnimalStateHunting);
+HERD_REGISTER_STATE(AnimalStateHunting);
 
 void AnimalStateHunting::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);
@@ -28,7 +28,7 @@ void AnimalStateHunting::StateEnter(Pelmor::SingletonStateBase& state) {
 }
 
 void AnimalStateHunting::SelectTarget() {
-  const std::vector<engine::Ref<AnimalBody>>& herd = PuzzleManager::Instance().ALiveAnimals();
+  const std::vector<engine::Ref<AnimalBody>>& herd = AnimalLevel::Herd();
   // Killers in place, none in place of each normal animal: what is left out is the normal herd.
   std::vector<engine::Ref<AnimalBody>> killers;
   killers.reserve(herd.size());

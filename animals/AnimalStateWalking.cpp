@@ -12,7 +12,7 @@
 
 using Pelmor::PelmorExtensions;
 
-HERD_REGISTER_STATE(engine::Module::Game, AnimalStateWalking);
+HERD_REGISTER_STATE(AnimalStateWalking);
 
 void AnimalStateWalking::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);

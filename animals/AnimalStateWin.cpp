@@ -5,7 +5,7 @@
 #include "toolkit/StateClasses.h"
 #include "toolkit/PelmorExtensions.h"
 
-HERD_REGISTER_STATE(engine::Module::Game, AnimalStateWin);
+HERD_REGISTER_STATE(AnimalStateWin);
 
 void AnimalStateWin::StateEnter(Pelmor::SingletonStateBase& state) {
   AnimalState::StateEnter(state);

@@ -16,8 +16,9 @@ const std::vector<std::pair<std::string_view, EasyRagdollType>>& engine::EnumNam
 }
 
 // One component, two modules: templates of either module name it the same way.
-HERD_REGISTER_COMPONENT(engine::Module::Toolkit, EasyRagdoll);
-HERD_REGISTER_COMPONENT(engine::Module::Game, EasyRagdoll);
+HERD_REGISTER_COMPONENT(EasyRagdoll);
+// The game module knows it by the same name.
+HERD_REGISTER_COMPONENT_IN(engine::Module::Game, EasyRagdoll);
 
 void EasyRagdoll::Describe(engine::FieldList<EasyRagdoll>& f) {
   f.Field("ani", &EasyRagdoll::ani);

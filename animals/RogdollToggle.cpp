@@ -6,7 +6,7 @@
 
 namespace Pelmor {
 
-HERD_REGISTER_COMPONENT(engine::Module::Toolkit, RogdollToggle);
+HERD_REGISTER_COMPONENT(RogdollToggle);
 
 void RogdollToggle::OnCreate() {
   engine::GameObject& self = gameObject();

@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -38,6 +39,10 @@ constexpr float kMinThink = 1.0f;          // between two taps          // betwe
 constexpr float kMaxThink = 2.6f;
 constexpr float kChaseNoticed = 0.3f;     // chance to go for an animal seen running after another     // chance to go for an animal seen running after another     // chance to go for an animal seen running after another     // chance to go for an animal seen running after another     // chance to go for an animal seen running after another
 
+constexpr float kReaction = 0.5f;         // from noticing a giveaway to the tap
+/// The scale of an animal's model before any meal.
+constexpr float kBaseModelScale = 0.4f;
+
 bool Tappable(const AnimalBody& a) {
   switch (a.CurrentState()) {
     case AnimalType::Daze:
@@ -52,12 +57,39 @@ bool Tappable(const AnimalBody& a) {
 
 }  // namespace
 
+std::optional<AutoplayPlayer> AutoplayPlayerNamed(std::string_view name) {
+  if (name == "usual") return AutoplayPlayer::Usual;
+  if (name == "watcher") return AutoplayPlayer::Watcher;
+  if (name == "random") return AutoplayPlayer::Random;
+  return std::nullopt;
+}
+
 struct Autoplay::Impl {
   engine::Application& app;
   Pelmor::SeededRandom rand;
+  AutoplayPlayer player;
+  /// What the watcher has noticed this level: an animal and when it first gave itself away.
+  struct Suspect {
+    engine::Ref<AnimalBody> animal;
+    double since;
+  };
+  std::vector<Suspect> suspects;
 
-  Impl(engine::Application& a, std::optional<uint32_t> seed)
-      : app(a), rand(seed ? Pelmor::SeededRandom(static_cast<int>(*seed & 0x7FFFFFFF)) : Pelmor::SeededRandom()) {}
+  Impl(engine::Application& a, std::optional<uint32_t> seed, AutoplayPlayer p)
+      : app(a), rand(seed ? Pelmor::SeededRandom(static_cast<int>(*seed & 0x7FFFFFFF)) : Pelmor::SeededRandom()), player(p) {}
+
+  /// The watcher looks at the herd every frame, as a person keeps an eye on the arena.
+  void Watch() {
+    const double now = engine::Time::Now();
+    for (const auto& animal : PuzzleManager::Instance().ALiveAnimals()) {
+      if (!animal || !animal->gameObject().ActiveInHierarchy()) continue;
+      const engine::Transform* model = animal->Model();
+      const bool grown = model && model->LocalScale().x > kBaseModelScale + 0.05f;
+      if (animal->CurrentState() != AnimalType::Hunting && !grown) continue;
+      const bool known = std::any_of(suspects.begin(), suspects.end(), [&](const Suspect& s) { return s.animal.Get() == animal.Get(); });
+      if (!known) suspects.push_back({animal, now});
+    }
+  }
 
   void Frames(float seconds) { app.RunFor(seconds, kDt); }
 
@@ -73,23 +105,45 @@ struct Autoplay::Impl {
     return true;
   }
 
-  /// Taps one animal: most often one seen chasing another, otherwise any that may be tapped.
-  void TapSomeAnimal() {
-    engine::Camera* camera = engine::Camera::Main();
-    if (!camera) return;
+  /// The animal the player goes for now, or nullptr when it sees none worth a tap.
+  AnimalBody* Pick() {
     std::vector<AnimalBody*> shown, running;
     for (const auto& animal : PuzzleManager::Instance().ALiveAnimals()) {
       if (!animal || !animal->gameObject().ActiveInHierarchy() || !Tappable(*animal)) continue;
       shown.push_back(animal.Get());
       if (animal->CurrentState() == AnimalType::Hunting) running.push_back(animal.Get());
     }
-    if (shown.empty()) return;
-    const std::vector<AnimalBody*>& pool = !running.empty() && rand.NextDouble() < kChaseNoticed ? running : shown;
-    AnimalBody* pick = pool[static_cast<size_t>(rand.Next(0, static_cast<int>(pool.size())))];
+    if (shown.empty()) return nullptr;
+    switch (player) {
+      case AutoplayPlayer::Usual: {
+        const std::vector<AnimalBody*>& pool = !running.empty() && rand.NextDouble() < kChaseNoticed ? running : shown;
+        return pool[static_cast<size_t>(rand.Next(0, static_cast<int>(pool.size())))];
+      }
+      case AutoplayPlayer::Random: return shown[static_cast<size_t>(rand.Next(0, static_cast<int>(shown.size())))];
+      case AutoplayPlayer::Watcher: {
+        // The longest known suspect that can be tapped, once the player has taken it in.
+        const double now = engine::Time::Now();
+        for (const Suspect& s : suspects)
+          if (s.animal && now - s.since >= kReaction && std::find(shown.begin(), shown.end(), s.animal.Get()) != shown.end())
+            return s.animal.Get();
+        return nullptr;
+      }
+    }
+    return nullptr;
+  }
+
+  /// Taps the picked animal at its screen point, like a finger on the glass; false when the
+  /// player tapped nothing.
+  bool TapSomeAnimal() {
+    engine::Camera* camera = engine::Camera::Main();
+    if (!camera) return false;
+    AnimalBody* pick = Pick();
+    if (!pick) return false;
     const glm::vec3 aim = pick->transform().Position() + glm::vec3(0.0f, 0.6f, 0.0f);
     const glm::vec3 screen = camera->WorldToScreenPoint(aim);
-    if (screen.z <= 0) return;
+    if (screen.z <= 0) return false;
     engine::Input::QueueTap({screen.x, screen.y});
+    return true;
   }
 
   bool PlayLevel(LevelReport& report) {
@@ -110,6 +164,7 @@ struct Autoplay::Impl {
     report.killers = count[1];
     report.allowance = count[4];
     const double start = engine::Time::Now();
+    suspects.clear();
     float nextTap = static_cast<float>(kMinThink + (kMaxThink - kMinThink) * rand.NextDouble());
     float sinceTap = 0;
     while (!game->Result()) {
@@ -119,8 +174,9 @@ struct Autoplay::Impl {
         return false;
       }
       sinceTap += kDt;
-      if (sinceTap >= nextTap) {
-        TapSomeAnimal();
+      if (player == AutoplayPlayer::Watcher) Watch();
+      // The watcher waits with its tap until it has someone to tap.
+      if (sinceTap >= nextTap && (TapSomeAnimal() || player != AutoplayPlayer::Watcher)) {
         sinceTap = 0;
         nextTap = static_cast<float>(kMinThink + (kMaxThink - kMinThink) * rand.NextDouble());
       }
@@ -139,10 +195,11 @@ struct Autoplay::Impl {
   }
 };
 
-Autoplay::Autoplay(engine::Application& app, std::optional<uint32_t> seed) : app_(app), seed_(seed) {}
+Autoplay::Autoplay(engine::Application& app, std::optional<uint32_t> seed, AutoplayPlayer player)
+    : app_(app), seed_(seed), player_(player) {}
 
 bool Autoplay::Run(int levels, std::ostream& out) {
-  Impl impl(app_, seed_);
+  Impl impl(app_, seed_, player_);
   for (int i = 0; i < levels; ++i) {
     LevelReport report;
     if (!impl.PlayLevel(report)) return false;

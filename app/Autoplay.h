@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class Application;
@@ -24,6 +25,19 @@ struct LevelReport {
 /// "level=<index> herd=<c> killers=<k> allowance=<a> result=<won|lost> seconds=<s.s>"
 std::string FormatReport(const LevelReport& report);
 
+/// How a scripted player picks the animal it taps.
+enum class AutoplayPlayer {
+  /// Goes for an animal seen hunting three times in ten, otherwise any animal.
+  Usual,
+  /// Taps only animals it has seen chasing another or grown by a meal, half a second after it
+  /// noticed them; with no such animal it waits.
+  Watcher,
+  /// Taps any animal it can, at random.
+  Random,
+};
+/// "usual", "watcher", "random"; nullopt for another name.
+std::optional<AutoplayPlayer> AutoplayPlayerNamed(std::string_view name);
+
 /// A scripted player: it starts play from the start screen, taps animals through the same path
 /// as a person (a tap at the animal's screen point, picked by the physics ray from the main
 /// camera), and goes on to the next level from the end screen. Frames are stepped with a fixed
@@ -31,7 +45,7 @@ std::string FormatReport(const LevelReport& report);
 class Autoplay {
  public:
   /// `seed` seeds the player's own choices; the platform random source is seeded by the caller.
-  Autoplay(engine::Application& app, std::optional<uint32_t> seed);
+  Autoplay(engine::Application& app, std::optional<uint32_t> seed, AutoplayPlayer player = AutoplayPlayer::Usual);
 
   /// Plays `levels` levels from the loaded scene and writes one report line per level to `out`.
   /// Returns false (with one error line) when a level does not end within the time limit or the
@@ -45,6 +59,7 @@ class Autoplay {
   struct Impl;
   engine::Application& app_;
   std::optional<uint32_t> seed_;
+  AutoplayPlayer player_;
 };
 
 }  // namespace herd

@@ -28,6 +28,8 @@ std::string UsageText() {
          "  --frames N            run N frames, then exit\n"
          "  --autoplay            a scripted player taps animals; one line per level\n"
          "  --levels N            levels to play with --autoplay (default 1)\n"
+         "  --player NAME         the autoplay player: usual, watcher (taps only animals it saw\n"
+         "                        hunt or grow) or random (taps any animal)\n"
          "  --seed S              seed the random sources (same seed, same run)\n"
          "  --screenshot FILE     render --frames N frames and write FILE (PNG)\n"
          "  --size WxH            window or screenshot size in pixels (default 540x960)\n"
@@ -45,6 +47,9 @@ std::string UsageText() {
          "\n"
          "designer tools (each with --help):\n"
          "  herd tilemap          print a generated tile map\n"
+         "  herd levels           show and fill the level list of a scene\n"
+         "  herd check-content    load and check every piece of content\n"
+         "  herd balance          win rates and times of two scripted players by level\n"
          "  herd runway           print the runway the runner scene lays\n";
 }
 
@@ -83,6 +88,14 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
       o.headless = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--player") {
+      const std::string* v = value(i, a);
+      if (!v) return std::nullopt;
+      if (*v != "usual" && *v != "watcher" && *v != "random") {
+        error = "herd: option '--player' expects usual, watcher or random, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.player = *v;
     } else if (a == "--frames") {
       if (!intValue(i, a, o.frames, 1)) return std::nullopt;
     } else if (a == "--levels") {

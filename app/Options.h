@@ -14,6 +14,8 @@ struct Options {
   /// Frames to run before exiting (headless or screenshot); 0 runs until quit.
   int frames = 0;
   bool autoplay = false;
+  /// The autoplay player: "usual" (the default), "watcher" or "random" (see Autoplay.h).
+  std::string player = "usual";
   int levels = 1;
   std::optional<int> seed;
   std::string dataDir;

@@ -120,14 +120,19 @@ engine::Result<std::vector<ScriptStep>> ParseScript(const std::string& text, con
       if (step.amount > most)
         return fail("'" + command + "' expects at most " + std::to_string(static_cast<int>(most)) +
                     (command == "frames" ? " frames" : " seconds"));
-    } else if (command == "tap") {
-      step.kind = ScriptStep::Kind::Tap;
+    } else if (command == "tap" || command == "drag") {
+      const bool drag = command == "drag";
+      step.kind = drag ? ScriptStep::Kind::Drag : ScriptStep::Kind::Tap;
       std::istringstream words(rest);
-      std::string x, y, extra;
-      words >> x >> y >> extra;
-      if (!ParseFloat(x, step.x) || !ParseFloat(y, step.y) || !extra.empty() || step.x < 0 || step.x > 1 ||
-          step.y < 0 || step.y > 1)
-        return fail("'tap' expects two fractions of the window between 0 and 1");
+      std::string x, y, x2, y2, extra;
+      words >> x >> y;
+      if (drag) words >> x2 >> y2;
+      words >> extra;
+      auto fraction = [](const std::string& text, float& out) { return ParseFloat(text, out) && out >= 0 && out <= 1; };
+      if (!fraction(x, step.x) || !fraction(y, step.y) || !extra.empty() ||
+          (drag && (!fraction(x2, step.x2) || !fraction(y2, step.y2))))
+        return fail(drag ? "'drag' expects four fractions of the window between 0 and 1"
+                         : "'tap' expects two fractions of the window between 0 and 1");
     } else if (command == "press" || command == "shot" || command == "key") {
       step.kind = command == "press" ? ScriptStep::Kind::Press
                   : command == "shot"  ? ScriptStep::Kind::Shot
@@ -136,7 +141,7 @@ engine::Result<std::vector<ScriptStep>> ParseScript(const std::string& text, con
       if (step.text.empty()) return fail("'" + command + "' expects " + (command == "shot" ? "a file" : "a name"));
       if (command == "key" && !KeyNamed(step.text)) return fail("'key' expects F1, Escape, Space, Enter, arrows, R or P");
     } else {
-      return fail("unknown command '" + command + "' (wait, frames, tap, press, tap-animals, shot, key)", false);
+      return fail("unknown command '" + command + "' (wait, frames, tap, drag, press, tap-animals, shot, key)", false);
     }
     steps.push_back(std::move(step));
   }
@@ -163,6 +168,19 @@ engine::Result<void> RunScript(engine::Application& app, const std::vector<Scrip
         const glm::ivec2 size = app.ScreenSize();
         engine::Input::QueueTap({step.x * size.x, (1 - step.y) * size.y});
         app.RunFrames(2, kScriptFrame);
+        break;
+      }
+      case ScriptStep::Kind::Drag: {
+        const glm::vec2 size = app.ScreenSize();
+        const glm::vec2 from{step.x * size.x, (1 - step.y) * size.y}, to{step.x2 * size.x, (1 - step.y2) * size.y};
+        engine::Input::QueuePointerDown(from);
+        for (float t : {0.5f, 1.0f}) {
+          engine::Input::QueueFrameBreak();
+          engine::Input::QueuePointerMove(glm::mix(from, to, t));
+        }
+        engine::Input::QueueFrameBreak();
+        engine::Input::QueuePointerUp(to);
+        app.RunFrames(4, kScriptFrame);
         break;
       }
       case ScriptStep::Kind::Key:

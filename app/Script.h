@@ -14,12 +14,14 @@ namespace herd {
 
 /// One action of a play script.
 struct ScriptStep {
-  enum class Kind { Wait, Frames, Tap, Press, TapAnimals, Shot, Key };
+  enum class Kind { Wait, Frames, Tap, Drag, Press, TapAnimals, Shot, Key };
   Kind kind = Kind::Wait;
   /// [Units: s] Wait and TapAnimals (the limit); frames for Frames.
   float amount = 0;
   /// Tap: fractions of the window's width and height from its top-left corner.
   float x = 0, y = 0;
+  /// Drag: where the drag ends, as fractions like x and y.
+  float x2 = 0, y2 = 0;
   /// Press: the element's object name; Shot: the file; Key: the key's name.
   std::string text;
   /// Where it was written, for error lines ("file:line").
@@ -32,6 +34,7 @@ struct ScriptStep {
 ///   wait SECONDS        let that much simulated time pass (fixed 1/60 s frames)
 ///   frames N            run N frames
 ///   tap X Y             tap at fractions of the window from its top-left corner
+///   drag X Y X2 Y2      press at X Y, move to X2 Y2 over three frames, lift there
 ///   press NAME          tap the centre of the shown interface element named NAME
 ///   tap-animals SECONDS tap animals that may be tapped, one every 0.25 s, until the level has
 ///                       a result; an error when none came within SECONDS of play

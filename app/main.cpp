@@ -6,6 +6,9 @@
 
 #include "app/AnalyticsFeed.h"
 #include "app/Autoplay.h"
+#include "app/BalanceTool.h"
+#include "app/CheckContent.h"
+#include "app/LevelsTool.h"
 #include "app/ContentLocation.h"
 #include "app/Options.h"
 #include "app/RunnerAutoplay.h"
@@ -36,6 +39,9 @@ int main(int argc, char** argv) {
   }
   if (options->tool == "runway") return herd::RunRunwayTool(options->toolArgs, std::cout, std::cerr);
   if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
+  if (options->tool == "levels") return herd::RunLevelsTool(*options);
+  if (options->tool == "check-content") return herd::RunCheckContent(*options);
+  if (options->tool == "balance") return herd::RunBalanceTool(*options);
   if (!options->tool.empty()) {
     std::fprintf(stderr, "herd: unknown command '%s' (see --help)\n", options->tool.c_str());
     return 2;
@@ -109,7 +115,7 @@ int main(int argc, char** argv) {
   if (options->autoplay) {
     std::optional<uint32_t> seed;
     if (options->seed) seed = static_cast<uint32_t>(*options->seed);
-    herd::Autoplay player(app, seed);
+    herd::Autoplay player(app, seed, *herd::AutoplayPlayerNamed(options->player));
     return player.Run(options->levels, std::cout) ? 0 : 1;
   }
   if (window) return window->Run();

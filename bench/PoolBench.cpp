@@ -23,7 +23,7 @@ class BenchPooled : public engine::Component, public Pelmor::IEasyPool {
   void OnOjbectUsing() override { ++uses; }
   void OnOjbectRecycle() override { uses = 0; }
 };
-HERD_REGISTER_COMPONENT(engine::Module::Game, BenchPooled);
+HERD_REGISTER_COMPONENT(BenchPooled);
 
 /// An application on a content folder of its own holding one template, and a pool.
 struct PoolScene {

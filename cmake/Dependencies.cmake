@@ -26,6 +26,10 @@ target_link_libraries(herd_deps INTERFACE
   ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB} Threads::Threads)
 target_compile_definitions(herd_deps INTERFACE GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL)
 
+if(HERD_DIAGNOSTICS)
+  target_compile_definitions(herd_deps INTERFACE HERD_DIAGNOSTICS=1)
+endif()
+
 if(HERD_WINDOW)
   find_package(SDL2 REQUIRED)
   pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)

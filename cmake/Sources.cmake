@@ -1,12 +1,16 @@
 # Sources are found by folder, so adding a file needs no edit here. A file's
 # module decides its target: the toolkit module also owns the files listed in
-# HERD_TOOLKIT_ELSEWHERE, which live in their subsystem's folder.
+# HERD_TOOLKIT_ELSEWHERE, which live in their subsystem's folder. This is the only
+# place a file's module is stated: each target passes HERD_MODULE to its files,
+# whose registrations take their module from it, and the include-direction test
+# reads these lists.
 set(root ${CMAKE_CURRENT_SOURCE_DIR})
 
 file(GLOB_RECURSE HERD_ENGINE_SOURCES CONFIGURE_DEPENDS ${root}/engine/*.cpp)
 
 set(HERD_TOOLKIT_ELSEWHERE
   puzzle/LevelControllerPuzzle*.cpp
+  puzzle/LevelItemPuzzle.h
   puzzle/CameraFollowerCenter*.cpp
   animals/EasyRagdoll*.cpp
   animals/RogdollToggle*.cpp
@@ -57,6 +61,12 @@ if(NOT HERD_WINDOW)
   list(FILTER HERD_ENGINE_SOURCES EXCLUDE REGEX "^${rootPattern}/engine/ui/UiPaint[^/]*\\.cpp$")
   list(FILTER HERD_TEST_SOURCES EXCLUDE REGEX "^${rootPattern}/tests/(render|window)/")
   list(FILTER HERD_BENCH_SOURCES EXCLUDE REGEX "^${rootPattern}/bench/Render[^/]*\\.cpp$")
+endif()
+
+if(NOT HERD_DIAGNOSTICS)
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" diagnosticsRoot "${root}")
+  list(FILTER HERD_GAME_SOURCES EXCLUDE REGEX "^${diagnosticsRoot}/analytics/diagnostics/")
+  list(FILTER HERD_TEST_SOURCES EXCLUDE REGEX "^${diagnosticsRoot}/tests/analytics/diagnostics/")
 endif()
 
 # A static library needs at least one source.

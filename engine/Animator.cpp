@@ -11,7 +11,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, Animator);
+HERD_REGISTER_COMPONENT(Animator);
 
 void Animator::Describe(FieldList<Animator>& f) {
   f.Field("controller", &Animator::controller);

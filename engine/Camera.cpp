@@ -8,7 +8,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, Camera, [](auto& f) {
+HERD_REGISTER_COMPONENT(Camera, [](auto& f) {
   f.Field("fieldOfView", &Camera::fieldOfView);
   f.Field("nearClip", &Camera::nearClip);
   f.Field("farClip", &Camera::farClip);

@@ -99,6 +99,7 @@ class Builder {
       }
       TemplateInBuild inBuild(chain_, desc->file, ctx_);
       LoadContext inner(desc->file);
+      inner.componentChecks = ctx_.componentChecks;
       Builder nested(inner, scene_, chain_, depth_ - 1);
       bool templateActive = true;
       go = &nested.Build(desc->json, parent, buildRoot, &templateActive);
@@ -216,7 +217,7 @@ class Builder {
       info->read(c, j["fields"], ctx_);
     }
     // After the component's own references are resolved, which were queued first.
-    if (info->check)
+    if (info->check && ctx_.componentChecks)
       ctx_.fixups.push_back([check = info->check, &c, at = ContentCheck(ctx_.File(), ctx_.Where())] { check(c, at); });
   }
 
@@ -319,10 +320,12 @@ std::vector<std::string> Content::ReadBuildList(const std::filesystem::path& con
   return scenes;
 }
 
-LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex) {
+LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex,
+                               bool componentChecks) {
   const std::string file = contentPath.string();
   Json j = ReadJson(file);
   LoadContext ctx(file);
+  ctx.componentChecks = componentChecks;
   RequireObject(j, ctx, "a scene object");
   std::string name = contentPath.stem().string();
   if (j.contains("name")) {
@@ -447,6 +450,24 @@ std::shared_ptr<const void> Content::ReadAsset(
   }
   auto guard = ctx.Key("fields");
   return make(j["fields"], ctx);
+}
+
+namespace {
+std::map<std::string, AssetTypes::Load, std::less<>>& AssetTypeTable() {
+  static std::map<std::string, AssetTypes::Load, std::less<>> table;
+  return table;
+}
+}  // namespace
+
+bool AssetTypes::Add(std::string name, Load load) {
+  AssetTypeTable()[std::move(name)] = load;
+  return true;
+}
+
+AssetTypes::Load AssetTypes::Find(std::string_view name) {
+  auto& table = AssetTypeTable();
+  auto it = table.find(name);
+  return it == table.end() ? nullptr : it->second;
 }
 
 GameObject& TemplateRef::Instantiate(Transform* parent, Placement placement) const {

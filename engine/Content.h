@@ -56,7 +56,10 @@ class Content {
   static Json ReadJson(const std::string& contentPath);
   static std::vector<std::string> ReadBuildList(const std::filesystem::path& contentDir);
 
-  static LoadedScene LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex);
+  /// Builds a scene file aside, not woken. `componentChecks` false skips the components' own
+  /// `CheckContent`, for editing tools; everything else is checked as always.
+  static LoadedScene LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex,
+                               bool componentChecks = true);
   /// Activates built roots as their files say: OnCreate and OnEnabled run.
   static void Wake(const std::vector<std::pair<GameObject*, bool>>& roots);
 
@@ -80,6 +83,23 @@ class Content {
   static std::shared_ptr<const void> ReadAsset(const std::string& contentPath, std::string_view typeName,
                                                const std::function<std::shared_ptr<const void>(const Json&, LoadContext&)>& make);
 };
+
+/// Settings asset types by the name their files give as "type" (the C++ name without its
+/// namespaces), so that tools can load any settings file without knowing its type. A type
+/// registers once with HERD_REGISTER_ASSET; registration happens in static initialisers.
+class AssetTypes {
+ public:
+  using Load = void (*)(const std::string& contentPath);
+  static bool Add(std::string name, Load load);
+  /// nullptr when no type of that name is registered.
+  static Load Find(std::string_view name);
+};
+
+/// HERD_REGISTER_ASSET(AnimalSetting); next to the type's Describe.
+#define HERD_REGISTER_ASSET(Type)                                                                 \
+  [[maybe_unused]] static const bool HERD_CONCAT(herdAssetRegistered_, __LINE__) =                \
+      ::engine::AssetTypes::Add(::engine::detail::ShortTypeName(#Type),                           \
+                                [](const std::string& path) { (void)::engine::Content::Asset<Type>(path); })
 
 /// A template named by a field: "templates/cow.json".
 struct TemplateRef {

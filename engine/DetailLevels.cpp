@@ -10,7 +10,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, DetailLevels);
+HERD_REGISTER_COMPONENT(DetailLevels);
 
 void DetailLevel::Describe(FieldList<DetailLevel>& f) {
   f.Field("screenRelativeTransitionHeight", &DetailLevel::screenRelativeTransitionHeight);

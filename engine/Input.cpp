@@ -97,9 +97,16 @@ std::function<bool(glm::vec2)>& UiTest() {
   static std::function<bool(glm::vec2)> test;
   return test;
 }
+std::function<bool(glm::vec2)>& OverlayTest() {
+  static std::function<bool(glm::vec2)> test;
+  return test;
+}
 }  // namespace
 
-bool Input::PointerOverUi() { return UiTest() && UiTest()(S().position); }
+bool Input::PointerOverUi() {
+  return (UiTest() && UiTest()(S().position)) || (OverlayTest() && OverlayTest()(S().position));
+}
+void Input::SetOverlayHitTest(std::function<bool(glm::vec2)> test) { OverlayTest() = std::move(test); }
 void Input::SetUiHitTest(std::function<bool(glm::vec2)> test) { UiTest() = std::move(test); }
 
 void Input::Reset() { S() = State{}; }

@@ -42,6 +42,9 @@ class Input {
   /// scene. The UI layer installs the test; without one nothing is over the interface.
   static bool PointerOverUi();
   static void SetUiHitTest(std::function<bool(glm::vec2 screenPoint)> test);
+  /// A second test for a layer drawn over the interface (the diagnostics screen), asked besides
+  /// the UI layer's own; empty to remove it.
+  static void SetOverlayHitTest(std::function<bool(glm::vec2 screenPoint)> test);
 
   /// Frame step 1: applies the queued events up to the next frame break.
   static void Sample();

@@ -12,7 +12,6 @@ std::array<std::string, 32>& Table() {
     n[2] = "Ignore Raycast";
     n[4] = "Water";
     n[5] = "UI";
-    n[6] = "Animal";
     return n;
   }();
   return names;

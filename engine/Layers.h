@@ -16,7 +16,8 @@ struct LayerMask {
 };
 
 /// The layer name table. Built-in names: 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast",
-/// 4 "Water", 5 "UI", 6 "Animal"; the others may be named at start-up.
+/// 4 "Water", 5 "UI"; the game names its own layers when the program starts (a static
+/// initialiser calling SetName), before any content is read.
 class Layers {
  public:
   /// The index of a named layer, or -1.

@@ -53,6 +53,9 @@ class LoadContext {
   std::function<GameObject*(std::string_view)> findObject;
   /// Resolutions that wait until the whole file is built.
   std::vector<std::function<void()>> fixups;
+  /// Whether components' `CheckContent` runs. Off only for editing tools, which must open a
+  /// scene that its own game would refuse (an empty level list, to fill it).
+  bool componentChecks = true;
 
  private:
   std::string file_;
@@ -94,6 +97,12 @@ class FieldList {
   /// Applies the fields present in `object`; absent fields keep their defaults; an unknown
   /// field is an error.
   void Read(Owner& owner, const Json& object, LoadContext& ctx, std::string_view typeName) const;
+  /// The field names in the order they were listed.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const Entry& e : entries_) names.push_back(e.name);
+    return names;
+  }
 
  private:
   struct Entry {
@@ -131,6 +140,8 @@ struct ComponentType {
   std::function<void(Component&, const Json&, LoadContext&)> read;
   /// Empty unless the type checks its content.
   std::function<void(const Component&, const ContentCheck&)> check;
+  /// The serialised fields' names, for tools that look at content without building it.
+  std::vector<std::string> fields;
 };
 
 /// Component types by name, one registry per module.
@@ -171,7 +182,8 @@ bool RegisterComponent(Module module, std::string_view qualifiedName, Describe d
         if constexpr (ChecksContent<T>)
           check = [](const Component& c, const ContentCheck& at) { static_cast<const T&>(c).CheckContent(at); };
         return check;
-      }()});
+      }(),
+      fields->Names()});
   return true;
 }
 template <class T>
@@ -182,8 +194,18 @@ bool RegisterComponent(Module module, std::string_view qualifiedName) {
 
 #define HERD_CONCAT_INNER(a, b) a##b
 #define HERD_CONCAT(a, b) HERD_CONCAT_INNER(a, b)
-/// HERD_REGISTER_COMPONENT(Module::Game, PuzzleManager[, [](auto& f) { f.Field(...); }]);
-#define HERD_REGISTER_COMPONENT(module, Type, ...)                                               \
+/// The module the file being compiled builds into, as its CMake target states it
+/// (HERD_MODULE=Engine, Toolkit or Game): registrations take their module from here, so a file's
+/// module is written once, in cmake/Sources.cmake.
+#ifdef HERD_MODULE
+#define HERD_THIS_MODULE ::engine::Module::HERD_MODULE
+#endif
+
+/// HERD_REGISTER_COMPONENT(PuzzleManager[, [](auto& f) { f.Field(...); }]); registers in the
+/// module of the file.
+#define HERD_REGISTER_COMPONENT(Type, ...) HERD_REGISTER_COMPONENT_IN(HERD_THIS_MODULE, Type __VA_OPT__(, ) __VA_ARGS__)
+/// The same in a named module, for a type that two modules know by one name.
+#define HERD_REGISTER_COMPONENT_IN(module, Type, ...)                                            \
   [[maybe_unused]] static const bool HERD_CONCAT(herdRegistered_, __LINE__) =                    \
       ::engine::RegisterComponent<Type>(module, #Type __VA_OPT__(, ) __VA_ARGS__)
 

@@ -7,7 +7,7 @@
 #include "engine/graph/NodeRegistry.h"
 #include "toolkit/CommonPelmor.h"
 
-HERD_REGISTER_NODE(engine::Module::Game, DoMoveAfterUnit, engine::NodeLabels{"Pelmor", "Do move after", "Do move after run"});
+HERD_REGISTER_NODE(DoMoveAfterUnit, engine::NodeLabels{"Pelmor", "Do move after", "Do move after run"});
 
 namespace {
 /// [Units: s] How often a waiting firing looks at its flag.

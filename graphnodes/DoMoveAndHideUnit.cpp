@@ -5,7 +5,7 @@
 #include "engine/graph/Flow.h"
 #include "engine/graph/NodeRegistry.h"
 
-HERD_REGISTER_NODE(engine::Module::Game, DoMoveAndHideUnit,
+HERD_REGISTER_NODE(DoMoveAndHideUnit,
                    engine::NodeLabels{"Pelmor", "Do move and hide", "Do move end will hide"});
 
 void DoMoveAndHideUnit::Define() { DefinePorts(AddControlInput("inputTrigger", &DoMoveAndHideUnit::Enter)); }

@@ -12,7 +12,7 @@ const std::vector<std::pair<std::string_view, Type>>& engine::EnumNames<Type>::N
   return names;
 }
 
-HERD_REGISTER_NODE(engine::Module::Toolkit, EventManagerBoolUnits);
+HERD_REGISTER_NODE(EventManagerBoolUnits);
 
 void EventManagerBoolUnits::Describe(engine::FieldList<EventManagerBoolUnits>& f) {
   f.Field("type", &EventManagerBoolUnits::type);

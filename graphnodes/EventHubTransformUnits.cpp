@@ -14,7 +14,7 @@ const std::vector<std::pair<std::string_view, Type>>& engine::EnumNames<Type>::N
   return names;
 }
 
-HERD_REGISTER_NODE(engine::Module::Toolkit, EventManagerTransformUnits);
+HERD_REGISTER_NODE(EventManagerTransformUnits);
 
 void EventManagerTransformUnits::Describe(engine::FieldList<EventManagerTransformUnits>& f) {
   f.Field("type", &EventManagerTransformUnits::type);

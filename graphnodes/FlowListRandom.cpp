@@ -7,7 +7,7 @@
 #include "engine/graph/Flow.h"
 #include "engine/graph/NodeRegistry.h"
 
-HERD_REGISTER_NODE(engine::Module::Toolkit, ListRandom, engine::NodeLabels{"Pelmor", "List", ""});
+HERD_REGISTER_NODE(ListRandom, engine::NodeLabels{"Pelmor", "List", ""});
 
 void ListRandom::Define() {
   list = &AddValueInput<engine::GraphList>("list");

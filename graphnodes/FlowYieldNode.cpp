@@ -12,7 +12,7 @@ const std::vector<std::pair<std::string_view, Type>>& engine::EnumNames<Type>::N
   return names;
 }
 
-HERD_REGISTER_NODE(engine::Module::Toolkit, YieldNode, engine::NodeLabels{"Pelmor/Time", "Yield", ""});
+HERD_REGISTER_NODE(YieldNode, engine::NodeLabels{"Pelmor/Time", "Yield", ""});
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/Input.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, PlayerInputController);
+HERD_REGISTER_COMPONENT(PlayerInputController);
 
 const std::vector<std::pair<std::string_view, EditorListOption>>& engine::EnumNames<EditorListOption>::Names() {
   static const std::vector<std::pair<std::string_view, EditorListOption>> names = {

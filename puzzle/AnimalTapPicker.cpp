@@ -19,7 +19,7 @@
 #include "engine/ui/UiCanvas.h"
 #include "puzzle/PuzzleManager.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, AnimalTapPicker);
+HERD_REGISTER_COMPONENT(AnimalTapPicker);
 
 void AnimalTapPicker::Describe(engine::FieldList<AnimalTapPicker>& f) {
   f.Field("reach", &AnimalTapPicker::reach);

@@ -8,7 +8,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/ui/UiCanvas.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, ArenaFraming);
+HERD_REGISTER_COMPONENT(ArenaFraming);
 
 void ArenaFraming::Describe(engine::FieldList<ArenaFraming>& f) {
   f.Field("floor", &ArenaFraming::floor)

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kOnlyPlayerKey = "cameraOnlyPlayer";
 }
 
-HERD_REGISTER_COMPONENT(engine::Module::Toolkit, CameraFollowerCenter, [](auto& f) {
+HERD_REGISTER_COMPONENT(CameraFollowerCenter, [](auto& f) {
   f.Field("myCamera", &CameraFollowerCenter::myCamera);
   f.Field("start", &CameraFollowerCenter::start);
   f.Field("center", &CameraFollowerCenter::center);

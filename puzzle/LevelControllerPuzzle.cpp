@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "toolkit/CommonPelmor.h"
 #include "toolkit/ILevelBuild.h"
 #include "toolkit/PelmorExtensions.h"
 
@@ -15,7 +16,7 @@ constexpr const char* kLevelIndexKey = "levelIndex";
 constexpr const char* kClearanceKey = "Clearance";
 }  // namespace
 
-HERD_REGISTER_COMPONENT(engine::Module::Toolkit, LevelControllerPuzzle);
+HERD_REGISTER_COMPONENT(LevelControllerPuzzle);
 
 void LevelControllerPuzzle::CheckContent(const engine::ContentCheck& check) const {
   if (levelList.empty()) check.Fail("levelList", "expected at least one level (Put some level information)");
@@ -56,16 +57,37 @@ void LevelControllerPuzzle::OnCreate() {
   if (KeepIndexInList("restored") && !StartLevel) engine::Prefs::SetInt(kLevelIndexKey, levelIndex);
 }
 
-void LevelControllerPuzzle::RemoveOutLevels() {
+LevelControllerPuzzle::Trim LevelControllerPuzzle::TrimFor(int count) const {
+  Trim trim;
+  for (int i = 0; i < count; ++i) trim.kept.push_back(i);
   for (int position : OutLevelWhenClearance) {
-    if (position < 0 || position >= static_cast<int>(levelList.size())) {
-      engine::Log::Warning("LevelControllerPuzzle: OutLevelWhenClearance position " + std::to_string(position) +
-                           " is outside the level list of " + std::to_string(levelList.size()) +
-                           " entries; skipped");
+    if (position < 0 || position >= static_cast<int>(trim.kept.size())) {
+      trim.outside.push_back({position, static_cast<int>(trim.kept.size())});
       continue;
     }
-    levelList.erase(levelList.begin() + position);
+    trim.removed.push_back(trim.kept[static_cast<size_t>(position)]);
+    trim.kept.erase(trim.kept.begin() + position);
   }
+  return trim;
+}
+
+void LevelControllerPuzzle::RemoveOutLevels() {
+  const int count = static_cast<int>(levelList.size());
+  const Trim trim = TrimFor(count);
+  for (const Trim::Outside& out : trim.outside)
+    engine::Log::Warning("LevelControllerPuzzle: OutLevelWhenClearance position " + std::to_string(out.position) +
+                         " is outside the level list of " + std::to_string(out.entries) + " entries; skipped");
+  std::vector<LevelItemPuzzle> kept;
+  kept.reserve(trim.kept.size());
+  for (int i : trim.kept) kept.push_back(std::move(levelList[static_cast<size_t>(i)]));
+  levelList = std::move(kept);
+}
+
+std::vector<LevelItemPuzzle> LevelControllerPuzzle::ListAfterClearance(bool laterStart) const {
+  std::vector<LevelItemPuzzle> list;
+  for (int i : TrimFor(static_cast<int>(levelList.size())).kept) list.push_back(levelList[static_cast<size_t>(i)]);
+  Pelmor::PelmorExtensions::Shuffle(list, laterStart ? 11 : 10, false);
+  return list;
 }
 
 void LevelControllerPuzzle::ReloadLevels() {
@@ -75,16 +97,21 @@ void LevelControllerPuzzle::ReloadLevels() {
   levelList = std::move(shuffled);
 }
 
-int LevelControllerPuzzle::WrapIndex() const {
-  if (!loopLevel) return static_cast<int>(levelList.size()) - 1;
+int LevelControllerPuzzle::WrapIndex(int count) const {
+  if (!loopLevel) return count - 1;
   return passLevelOne ? 1 : 0;
+}
+
+int LevelControllerPuzzle::IndexInList(int index, int count) const {
+  if (count <= 0 || (index >= 0 && index < count)) return index;
+  return std::clamp(WrapIndex(count), 0, count - 1);
 }
 
 bool LevelControllerPuzzle::KeepIndexInList(std::string_view when) {
   const int count = static_cast<int>(levelList.size());
   if (count == 0 || (levelIndex >= 0 && levelIndex < count)) return false;
   const int was = levelIndex;
-  levelIndex = std::clamp(WrapIndex(), 0, count - 1);
+  levelIndex = IndexInList(levelIndex, count);
   engine::Log::Warning("LevelControllerPuzzle: " + std::string(when) + " levelIndex " + std::to_string(was) +
                        " is outside the level list of " + std::to_string(count) + " entries; using " +
                        std::to_string(levelIndex));
@@ -102,7 +129,7 @@ int LevelControllerPuzzle::LevelUp() {
   if (levelIndex >= static_cast<int>(levelList.size())) {
     ReloadLevels();
     Clearance = true;
-    levelIndex = WrapIndex();
+    levelIndex = WrapIndex(static_cast<int>(levelList.size()));
     engine::Prefs::SetInt(kClearanceKey, 1);
   }
   KeepIndexInList("wrapped");
@@ -128,6 +155,28 @@ void LevelControllerPuzzle::Build(bool editor) {
   if (!build) return;
   build->BeforeBuild(entry, editor);
   build->GameBuild(editor);
+}
+
+bool LevelControllerPuzzle::GetLevel() {
+  std::vector<engine::TemplateRef> found;
+  try {
+    found = CommonPelmor::GetPrefab("Level ");
+  } catch (const engine::ContentError& e) {
+    engine::Log::Error(std::string("GetLevel: the level list is left as it was: ") + e.what());
+    return false;
+  }
+  if (found.empty()) {
+    engine::Log::Error("GetLevel: no template under content/templates has \"Level \" in its name; the level list is left as it was");
+    return false;
+  }
+  levelList.clear();
+  for (engine::TemplateRef& level : found) {
+    LevelItemPuzzle item;
+    item.levelname = level.Name();
+    item.levelPrefab = std::move(level);
+    levelList.push_back(std::move(item));
+  }
+  return true;
 }
 
 void LevelControllerPuzzle::AddEmptyLevel() {

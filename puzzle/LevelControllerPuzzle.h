@@ -57,8 +57,39 @@ class LevelControllerPuzzle : public engine::Component {
   void BuildLevel();
   /// The same build with `editor` true.
   void BuildLevelEditor();
+  /// Editing tool: replaces the list by one entry per level template (a template under
+  /// content/templates whose name contains "Level "), in natural order of the templates' paths,
+  /// each named after its template, with seed 0. The search comes first: when it finds nothing
+  /// (or a template is broken) the list stays as it was, an error line is written and the
+  /// result is false.
+  bool GetLevel();
   /// Editing tool: replaces the list by 50 blank entries "Level 1" .. "Level 50".
   void AddEmptyLevel();
+
+  /// What the removals of `OutLevelWhenClearance` do to a list of `count` entries.
+  struct Trim {
+    /// Authored positions of the entries that stay, in order.
+    std::vector<int> kept;
+    /// Authored positions of the entries removed, in the order of their removal.
+    std::vector<int> removed;
+    /// A value of `OutLevelWhenClearance` that fell outside the list at its turn.
+    struct Outside {
+      int position;
+      /// Entries left at that turn.
+      int entries;
+    };
+    std::vector<Outside> outside;
+  };
+  Trim TrimFor(int count) const;
+  /// The list as the next pass after clearance plays it: trimmed and shuffled with seed 10 at
+  /// the first clearance (`laterStart` false), or with seed 11 as every later start of the game
+  /// has it. The controller is left unchanged.
+  std::vector<LevelItemPuzzle> ListAfterClearance(bool laterStart) const;
+  /// The index the controller plays for `index` on a list of `count` entries: `index` itself
+  /// when it names an entry, otherwise what the wrap rule of LevelUp gives, clamped to the list.
+  int IndexInList(int index, int count) const;
+  /// The scene's `deleteAll`: the whole preferences store is cleared on every start.
+  bool ClearsStoreOnStart() const { return deleteAll; }
 
   static void Describe(engine::FieldList<LevelControllerPuzzle>& f);
   /// Refuses an empty level list: nothing could ever be built.
@@ -72,8 +103,8 @@ class LevelControllerPuzzle : public engine::Component {
   void ReloadLevels();
   void Build(bool editor);
   void RemoveOutLevels();
-  /// The index the wrap of LevelUp gives for the current list.
-  int WrapIndex() const;
+  /// The index the wrap of LevelUp gives for a list of `count` entries.
+  int WrapIndex(int count) const;
   /// Brings `levelIndex` back into a non-empty list; true when it had to.
   bool KeepIndexInList(std::string_view when);
 

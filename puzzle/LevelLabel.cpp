@@ -4,7 +4,7 @@
 #include "puzzle/LevelControllerPuzzle.h"
 #include "toolkit/EventManager.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, LevelLabel);
+HERD_REGISTER_COMPONENT(LevelLabel);
 
 void LevelLabel::Describe(engine::FieldList<LevelLabel>& f) {
   f.Field("texts", &LevelLabel::texts).Field("prefix", &LevelLabel::prefix);

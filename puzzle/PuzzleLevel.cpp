@@ -5,13 +5,13 @@
 #include "engine/nav/NavObstacle.h"
 #include "engine/physics/BoxCollider.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, PuzzleLevel, [](auto& f) {
+HERD_REGISTER_COMPONENT(PuzzleLevel, [](auto& f) {
   f.Field("bornPlace", &PuzzleLevel::bornPlace);
   f.Field("floor", &PuzzleLevel::floor);
   f.Field("autoAirWall", &PuzzleLevel::autoAirWall);
 });
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, AutoAirWallCreate,
+HERD_REGISTER_COMPONENT(AutoAirWallCreate,
                         [](auto& f) { f.Field("autoAirWall", &AutoAirWallCreate::autoAirWall); });
 
 struct ObstacleFenceFields {
@@ -20,7 +20,7 @@ struct ObstacleFenceFields {
     f.Field("fence", &ObstacleFence::fence);
   }
 };
-HERD_REGISTER_COMPONENT(engine::Module::Game, ObstacleFence, [](auto& f) { ObstacleFenceFields::Describe(f); });
+HERD_REGISTER_COMPONENT(ObstacleFence, [](auto& f) { ObstacleFenceFields::Describe(f); });
 
 namespace {
 

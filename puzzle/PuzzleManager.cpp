@@ -6,6 +6,7 @@
 
 #include "analytics/VoskSDK.h"
 #include "animals/AnimalBody.h"
+#include "animals/AnimalLevel.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -22,7 +23,17 @@ using Pelmor::EventManager;
 using Pelmor::PelmorExtensions;
 using Pelmor::PelmorStringExtensions;
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, PuzzleManager);
+HERD_REGISTER_COMPONENT(PuzzleManager);
+
+// The animals ask the running level for their herd and whether play is on.
+[[maybe_unused]] static const bool animalLevelFilled = [] {
+  AnimalLevel::AliveAnimals = []() -> std::vector<engine::Ref<AnimalBody>>& {
+    return PuzzleManager::Instance().ALiveAnimals();
+  };
+  AnimalLevel::PlayOn = [] { return PuzzleManager::Instance().GameType(); };
+  return true;
+}();
+
 HERD_REGISTER_OPERATION(PuzzleManager, GameNext, {"win"});
 HERD_REGISTER_OPERATION(PuzzleManager, GameStart);
 
@@ -60,20 +71,26 @@ void PuzzleManager::OnFirstFrame() {
   EventManager::EnemyInfo.AddListener(*this, [this](const engine::Ref<engine::Transform>& t) { EnemyInfo(t); });
 }
 
+PuzzleManager::Difficulty PuzzleManager::DifficultyOf(int levelIndex) {
+  const int c = std::max(levelIndex + 2, 5);
+  int k = static_cast<int>(std::fabs(static_cast<float>(c) / 5.0f));
+  k = std::max(std::min(k, 6), 1);
+  return {c, k, std::min((c - k) / 2, k + 2)};
+}
+
 void PuzzleManager::BeforeBuild(const LevelItemPuzzle&, bool) {}
 
 void PuzzleManager::GameBuild(bool editor) {
   if (editor) return;
-  const int i = LevelControllerPuzzle::instance->levelIndex;
-  const int c = std::max(i + 2, 5);
-  int k = static_cast<int>(std::fabs(static_cast<float>(c) / 5.0f));
-  k = std::max(std::min(k, 6), 1);
+  const Difficulty d = DifficultyOf(LevelControllerPuzzle::instance->levelIndex);
+  const int c = d.herd;
+  const int k = d.killers;
 
   totalCount = c;
   maxKiller = k;
   killerIndex = 0;
   maxNormal = c - k;
-  canDeadNormal = std::min((c - k) / 2, k + 2);
+  canDeadNormal = d.allowance;
   result_.reset();
 
   const float killerChance = static_cast<float>(k) / static_cast<float>(c);

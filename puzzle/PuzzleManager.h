@@ -28,6 +28,16 @@ class AnimalBody;
 /// Main thread only.
 class PuzzleManager : public Singleton<PuzzleManager>, public Pelmor::ILevelBuild {
  public:
+  /// What a level index asks of the player: the herd, the killers in it and how many animals
+  /// the killers may eat before the level is lost.
+  struct Difficulty {
+    int herd = 0;
+    int killers = 0;
+    int allowance = 0;
+  };
+  /// The difficulty follows from the level index alone.
+  static Difficulty DifficultyOf(int levelIndex);
+
   /// The species; earlier entries appear from the first level, later ones as the herd grows.
   std::vector<engine::TemplateRef> animals;
 

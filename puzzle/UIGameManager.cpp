@@ -11,7 +11,7 @@
 
 using Pelmor::EventManager;
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, UIGameManager);
+HERD_REGISTER_COMPONENT(UIGameManager);
 
 void UIGameManager::Describe(engine::FieldList<UIGameManager>& f) {
   f.Field("k", &UIGameManager::k)

@@ -7,7 +7,7 @@
 #include "engine/Transform.h"
 #include "runner/RunwayGenerator.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, LaneObstacle);
+HERD_REGISTER_COMPONENT(LaneObstacle);
 
 void LaneObstacle::Describe(engine::FieldList<LaneObstacle>& f) { f.Field("halfSize", &LaneObstacle::halfSize); }
 

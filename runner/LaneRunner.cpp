@@ -12,7 +12,7 @@
 #include "runner/ObstacleGenerator.h"
 #include "runner/RunwayGenerator.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, LaneRunner);
+HERD_REGISTER_COMPONENT(LaneRunner);
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "runner/ObstacleGenerator.h"
 #include "runner/RunwayGenerator.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, LevelController);
+HERD_REGISTER_COMPONENT(LevelController);
 
 namespace {
 constexpr const char* kLevelIndexKey = "levelIndex";

@@ -17,9 +17,9 @@ struct MapGeneratorFields {
     f.Field("tileSize", &MapGenerator::tileSize);
   }
 };
-HERD_REGISTER_COMPONENT(engine::Module::Game, MapGenerator, [](auto& f) { MapGeneratorFields::Describe(f); });
+HERD_REGISTER_COMPONENT(MapGenerator, [](auto& f) { MapGeneratorFields::Describe(f); });
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, MapGeneratorStart, [](auto& f) {
+HERD_REGISTER_COMPONENT(MapGeneratorStart, [](auto& f) {
   f.Field("generator", &MapGeneratorStart::generator);
   f.Field("map", &MapGeneratorStart::map);
 });

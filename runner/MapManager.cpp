@@ -6,7 +6,7 @@
 #include "runner/RunwayGenerator.h"
 #include "toolkit/Common.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, MapManager);
+HERD_REGISTER_COMPONENT(MapManager);
 
 void MapManager::Describe(engine::FieldList<MapManager>& f) { DescribeManager(f); }
 

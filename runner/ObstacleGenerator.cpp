@@ -8,7 +8,7 @@
 #include "toolkit/DictPool.h"
 #include "toolkit/SeededRandom.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, ObstacleGenerator);
+HERD_REGISTER_COMPONENT(ObstacleGenerator);
 
 using engine::GameObject;
 

@@ -13,7 +13,7 @@
 #include "runner/RunwayGenerator.h"
 #include "toolkit/Common.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, RunnerGame);
+HERD_REGISTER_COMPONENT(RunnerGame);
 
 void RunnerGame::Describe(engine::FieldList<RunnerGame>& f) {
   DescribeManager(f)

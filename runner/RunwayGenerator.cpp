@@ -9,7 +9,7 @@
 #include "engine/path/PathHolder.h"
 #include "toolkit/SeededRandom.h"
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, RunwayGenerator);
+HERD_REGISTER_COMPONENT(RunwayGenerator);
 
 namespace {
 

@@ -11,6 +11,9 @@ jobs=${HERD_JOBS:-$(nproc)}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ${HERD_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
 
+# Every piece of shipped content must load before anything is tested on it.
+"$build/herd" check-content
+
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT

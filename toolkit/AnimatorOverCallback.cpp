@@ -6,7 +6,7 @@
 
 namespace Pelmor {
 
-HERD_REGISTER_COMPONENT(engine::Module::Toolkit, AnimatorOverCallback);
+HERD_REGISTER_COMPONENT(AnimatorOverCallback);
 
 void AnimatorOverCallback::Set(engine::Animator& id, std::function<void()> call, float normalized, int layer) {
   ani = id;

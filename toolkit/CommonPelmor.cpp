@@ -1,14 +1,18 @@
 #include "toolkit/CommonPelmor.h"
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "engine/Camera.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"
 #include "engine/nav/NavSurface.h"
+#include "toolkit/PelmorStringExtensions.h"
 
 namespace {
 
@@ -69,4 +73,24 @@ glm::vec3 CommonPelmor::RandomNavMeshPosition() {
   const float u = engine::Random::Value();
   const float w = engine::Random::Value();
   return glm::mix(glm::mix(vertex(a), vertex(a + 1), u), vertex(a + 2), w);
+}
+
+std::vector<engine::TemplateRef> CommonPelmor::GetPrefab(std::string_view nameHas, std::string_view folder) {
+  namespace fs = std::filesystem;
+  const fs::path root = engine::Content::Resolve("");
+  const fs::path top = engine::Content::Resolve(std::string(folder));
+  std::vector<std::string> paths;
+  std::error_code ec;
+  if (!fs::is_directory(top, ec)) return {};
+  for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json")
+      paths.push_back(it->path().lexically_relative(root).generic_string());
+  std::sort(paths.begin(), paths.end(), Pelmor::PelmorStringExtensions::NaturalLess);
+  std::vector<engine::TemplateRef> found;
+  for (const std::string& path : paths) {
+    auto desc = engine::Content::Template(path);
+    if (desc->Name().find(nameHas) == std::string::npos) continue;
+    found.push_back(engine::TemplateRef{path, std::move(desc)});
+  }
+  return found;
 }

@@ -2,6 +2,10 @@
 #include <cstddef>
 #include <functional>
 #include <glm/glm.hpp>
+#include <string_view>
+#include <vector>
+
+#include "engine/Content.h"
 
 #include "engine/Routine.h"
 #include "engine/Tween.h"
@@ -48,4 +52,13 @@ class CommonPelmor {
   /// lerp(lerp(first, second, u), third, w) with u, w random values in [0, 1] (engine::Random).
   /// The zero vector when the surface has fewer than three indices.
   static glm::vec3 RandomNavMeshPosition();
+
+  // --- Editing-time search ----------------------------------------------------------------------
+
+  /// The templates under `folder` of the content folder (sub-folders included) whose root
+  /// object's name contains `nameHas`, in natural order of their content paths ("Level 2"
+  /// before "Level 10"), so a search gives the same order on every machine. Each match is read
+  /// and checked as a template; a broken file throws its engine::ContentError. A missing folder
+  /// gives none. For the designer tools; the game never searches.
+  static std::vector<engine::TemplateRef> GetPrefab(std::string_view nameHas, std::string_view folder = "templates");
 };

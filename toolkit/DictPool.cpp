@@ -9,7 +9,7 @@
 
 namespace Pelmor {
 
-HERD_REGISTER_COMPONENT(engine::Module::Toolkit, DictPool);
+HERD_REGISTER_COMPONENT(DictPool);
 
 void DictPool::Pool::Describe(engine::FieldList<Pool>& f) {
   f.Field("tag", &Pool::tag);

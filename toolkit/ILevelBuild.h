@@ -1,6 +1,7 @@
 #pragma once
 
-#include "puzzle/LevelItemPuzzle.h"
+// The level entry is declared with the level controller, which belongs to this module.
+struct LevelItemPuzzle;
 
 namespace Pelmor {
 

@@ -12,6 +12,11 @@ class PelmorStringExtensions {
   /// (r, g, b of `color`) is channel × 255 rounded to the nearest integer, ties to even, limited
   /// to 0..255 (NaN gives 0), written as two upper-case hexadecimal digits; alpha is ignored.
   static std::string AddColor(std::string_view text, const glm::vec4& color);
+
+  /// Natural order: runs of digits compare as numbers ("Level 2" before "Level 10", "a01" and
+  /// "a1" alike), the rest by bytes. Equal in that order, the texts compare by bytes, so the
+  /// order is total.
+  static bool NaturalLess(std::string_view a, std::string_view b);
 };
 
 }  // namespace Pelmor

@@ -5,7 +5,7 @@
 
 namespace Pelmor {
 
-HERD_REGISTER_COMPONENT(engine::Module::Toolkit, QueueStuffInstance);
+HERD_REGISTER_COMPONENT(QueueStuffInstance);
 
 void QueueStuffExtensions::SetQueueStuffId(engine::GameObject& mine, glm::vec3 vec) {
   auto* instance = mine.GetComponent<QueueStuffInstance>();

@@ -17,7 +17,7 @@ namespace Pelmor {
 
 /// State classes by class name, one registry per module, so a machine can find the class of
 /// each of its states by name. Register in the state's .cpp:
-///   HERD_REGISTER_STATE(engine::Module::Game, AnimalStateWalking);
+///   HERD_REGISTER_STATE(AnimalStateWalking);
 /// A namespaced class registers under its unqualified name. Registering a name again in the same
 /// module replaces the earlier entry. Filled by static initialisers; read on the main thread.
 class StateClasses {
@@ -49,7 +49,8 @@ class StateClasses {
 
 }  // namespace Pelmor
 
-/// HERD_REGISTER_STATE(engine::Module::Game, AnimalStateWalking);
-#define HERD_REGISTER_STATE(module, Type)                                    \
+/// HERD_REGISTER_STATE(AnimalStateWalking); registers in the module of the file (see
+/// HERD_THIS_MODULE).
+#define HERD_REGISTER_STATE(Type)                                                \
   [[maybe_unused]] static const bool HERD_CONCAT(herdStateRegistered_, __LINE__) = \
-      ::Pelmor::StateClasses::Register<Type>(module, #Type)
+      ::Pelmor::StateClasses::Register<Type>(HERD_THIS_MODULE, #Type)

@@ -11,7 +11,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, VirtualCamera, [](auto& f) {
+HERD_REGISTER_COMPONENT(VirtualCamera, [](auto& f) {
   f.Field("follow", &VirtualCamera::follow);
   f.Field("lookAt", &VirtualCamera::lookAt);
   f.Field("followOffset", &VirtualCamera::followOffset);

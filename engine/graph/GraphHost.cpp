@@ -10,7 +10,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, GraphHost);
+HERD_REGISTER_COMPONENT(GraphHost);
 
 void GraphHost::Describe(FieldList<GraphHost>& fields) {
   // Names used by the graph are checked once the whole file is built (references resolve then),

@@ -48,10 +48,11 @@ bool RegisterNode(Module module, std::string_view qualifiedName, NodeLabels labe
   return true;
 }
 
-/// HERD_REGISTER_NODE(Module::Game, DoMoveAfterUnit[, engine::NodeLabels{"Pelmor", "Do move after", "..."}]);
-/// Registers under the unqualified class name, which saved graphs use as the node's "type".
-#define HERD_REGISTER_NODE(module, Type, ...)                                \
+/// HERD_REGISTER_NODE(DoMoveAfterUnit[, engine::NodeLabels{"Pelmor", "Do move after", "..."}]);
+/// Registers in the module of the file (see HERD_THIS_MODULE) under the unqualified class name,
+/// which saved graphs use as the node's "type".
+#define HERD_REGISTER_NODE(Type, ...)                                                  \
   [[maybe_unused]] static const bool HERD_CONCAT(herdNodeRegistered_, __LINE__) = \
-      ::engine::RegisterNode<Type>(module, #Type __VA_OPT__(, ) __VA_ARGS__)
+      ::engine::RegisterNode<Type>(HERD_THIS_MODULE, #Type __VA_OPT__(, ) __VA_ARGS__)
 
 }  // namespace engine

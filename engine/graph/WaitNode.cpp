@@ -5,7 +5,7 @@
 
 namespace engine {
 
-HERD_REGISTER_NODE(Module::Engine, WaitSeconds, NodeLabels{"Time", "Wait", "Seconds of game time"});
+HERD_REGISTER_NODE(WaitSeconds, NodeLabels{"Time", "Wait", "Seconds of game time"});
 
 void WaitNode::Define() {
   enter = &AddRoutineInput("enter", &WaitNode::Enter);

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, MeshRenderer);
+HERD_REGISTER_COMPONENT(MeshRenderer);
 
 void MeshRenderer::Describe(FieldList<MeshRenderer>& f) {
   // Enumerations also read as integers; one past the last shape must not reach the renderer.

@@ -109,6 +109,6 @@ void NavAgent::Describe(FieldList<NavAgent>& f) {
   f.Field("stoppingDistance", &NavAgent::stoppingDistance_);
 }
 
-HERD_REGISTER_COMPONENT(Module::Engine, NavAgent);
+HERD_REGISTER_COMPONENT(NavAgent);
 
 }  // namespace engine

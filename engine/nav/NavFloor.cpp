@@ -21,7 +21,7 @@ void NavFloor::OnDisabled() {
   if (auto* surface = Application::Current().FindService<NavSurface>()) surface->RemoveFloor(*this);
 }
 
-HERD_REGISTER_COMPONENT(Module::Engine, NavFloor, [](auto& f) {
+HERD_REGISTER_COMPONENT(NavFloor, [](auto& f) {
   f.Field("center", &NavFloor::center);
   f.Field("size", &NavFloor::size);
   f.Field("area", &NavFloor::area);

@@ -23,7 +23,7 @@ void NavObstacle::OnDisabled() {
   if (auto* surface = Application::Current().FindService<NavSurface>()) surface->RemoveObstacle(*this);
 }
 
-HERD_REGISTER_COMPONENT(Module::Engine, NavObstacle, [](auto& f) {
+HERD_REGISTER_COMPONENT(NavObstacle, [](auto& f) {
   f.Field("center", &NavObstacle::center);
   f.Field("size", &NavObstacle::size);
   f.Field("carve", &NavObstacle::carve);

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, PathHolder);
+HERD_REGISTER_COMPONENT(PathHolder);
 
 void PathHolder::Path(std::optional<BezierPath> path) {
   path_ = std::move(path);

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, BoxCollider);
+HERD_REGISTER_COMPONENT(BoxCollider);
 
 void BoxCollider::Describe(FieldList<BoxCollider>& f) {
   f.Field("isTrigger", &BoxCollider::isTrigger_);

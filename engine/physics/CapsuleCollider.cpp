@@ -12,7 +12,7 @@ const std::vector<std::pair<std::string_view, CapsuleAxis>>& EnumNames<CapsuleAx
   return names;
 }
 
-HERD_REGISTER_COMPONENT(Module::Engine, CapsuleCollider);
+HERD_REGISTER_COMPONENT(CapsuleCollider);
 
 void CapsuleCollider::Describe(FieldList<CapsuleCollider>& f) {
   f.Field("isTrigger", &CapsuleCollider::isTrigger_);

@@ -22,7 +22,7 @@ const std::vector<std::pair<std::string_view, BodyConstraints>>& EnumNames<BodyC
   return names;
 }
 
-HERD_REGISTER_COMPONENT(Module::Engine, PhysicsBody);
+HERD_REGISTER_COMPONENT(PhysicsBody);
 
 void PhysicsBody::Describe(FieldList<PhysicsBody>& f) {
   f.Field("isKinematic", &PhysicsBody::isKinematic_);

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, SphereCollider);
+HERD_REGISTER_COMPONENT(SphereCollider);
 
 void SphereCollider::Describe(FieldList<SphereCollider>& f) {
   f.Field("isTrigger", &SphereCollider::isTrigger_);

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, UiButton);
+HERD_REGISTER_COMPONENT(UiButton);
 
 void UiButton::Describe(FieldList<UiButton>& f) { f.Field("interactable", &UiButton::interactable); }
 

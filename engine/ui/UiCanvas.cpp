@@ -8,7 +8,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, UiCanvas);
+HERD_REGISTER_COMPONENT(UiCanvas);
 
 void UiCanvas::Describe(FieldList<UiCanvas>& f) {
   f.Field("referenceResolution", &UiCanvas::referenceResolution);

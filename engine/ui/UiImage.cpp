@@ -2,7 +2,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, UiImage);
+HERD_REGISTER_COMPONENT(UiImage);
 
 void UiImage::Describe(FieldList<UiImage>& f) {
   f.Field("sprite", &UiImage::sprite);

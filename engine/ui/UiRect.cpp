@@ -7,7 +7,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, UiRect);
+HERD_REGISTER_COMPONENT(UiRect);
 
 void UiRect::Describe(FieldList<UiRect>& f) {
   f.Field("anchorMin", &UiRect::anchorMin);

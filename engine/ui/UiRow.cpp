@@ -15,7 +15,7 @@ const std::vector<std::pair<std::string_view, UiRowAlign>>& EnumNames<UiRowAlign
   return names;
 }
 
-HERD_REGISTER_COMPONENT(Module::Engine, UiRow);
+HERD_REGISTER_COMPONENT(UiRow);
 
 void UiRow::Describe(FieldList<UiRow>& f) {
   f.Field("spacing", &UiRow::spacing);

@@ -10,7 +10,7 @@ const std::vector<std::pair<std::string_view, UiTextAlign>>& EnumNames<UiTextAli
   return names;
 }
 
-HERD_REGISTER_COMPONENT(Module::Engine, UiText);
+HERD_REGISTER_COMPONENT(UiText);
 
 void UiText::Describe(FieldList<UiText>& f) {
   f.Field("text", &UiText::text);

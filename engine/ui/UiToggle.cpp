@@ -6,7 +6,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, UiToggle);
+HERD_REGISTER_COMPONENT(UiToggle);
 
 void UiToggle::Describe(FieldList<UiToggle>& f) {
   f.Field("isOn", &UiToggle::isOn_);

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Module::Engine, UiWideLayout);
+HERD_REGISTER_COMPONENT(UiWideLayout);
 
 void UiWideLayout::Describe(FieldList<UiWideLayout>& f) {
   f.Field("aspect", &UiWideLayout::aspect);

@@ -106,7 +106,8 @@ TEST(CrashDelivery, EveryTrackedEventReachesTheCollectorAcrossKills) {
     } else {
       // Some deliveries complete before the kill, so the queue is cut at varying places.
       answered += std::uniform_int_distribution<int>(0, 2)(random);
-      ASSERT_TRUE(collector.WaitForAnswered(answered, 20));
+      const std::string last = "Run" + std::to_string(run) + ":" + std::to_string(count - 1);
+      ASSERT_TRUE(collector.WaitForAnswered(answered, last, 20));
     }
     feed.Kill();
     collector.Release();

@@ -24,10 +24,11 @@ TEST(Script, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
       "tap 0.25 0.75\n"
       "tap-animals 30\n"
       "shot /tmp/end.png\n"
-      "key F1\n",
+      "key F1\n"
+      "drag 0.5 0.7 0.9 0.6\n",
       "play.txt");
   ASSERT_TRUE(steps) << steps.Error();
-  ASSERT_EQ(steps->size(), 7u);
+  ASSERT_EQ(steps->size(), 8u);
   const auto& s = *steps;
   EXPECT_EQ(s[0].kind, ScriptStep::Kind::Wait);
   EXPECT_FLOAT_EQ(s[0].amount, 0.5f);
@@ -45,6 +46,11 @@ TEST(Script, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
   EXPECT_EQ(s[5].kind, ScriptStep::Kind::Shot);
   EXPECT_EQ(s[5].text, "/tmp/end.png");
   EXPECT_EQ(s[6].kind, ScriptStep::Kind::Key);
+  EXPECT_EQ(s[7].kind, ScriptStep::Kind::Drag);
+  EXPECT_FLOAT_EQ(s[7].x, 0.5f);
+  EXPECT_FLOAT_EQ(s[7].y, 0.7f);
+  EXPECT_FLOAT_EQ(s[7].x2, 0.9f);
+  EXPECT_FLOAT_EQ(s[7].y2, 0.6f);
 }
 
 TEST(Script, ABadLineIsRefusedWithOneLineNamingIt) {
@@ -61,10 +67,14 @@ TEST(Script, ABadLineIsRefusedWithOneLineNamingIt) {
       {"tap-animals 3601\n", "herd: s.txt:1: 'tap-animals' expects at most 3600 seconds, got 'tap-animals 3601'"},
       {"tap 0.5\n", "herd: s.txt:1: 'tap' expects two fractions of the window between 0 and 1, got 'tap 0.5'"},
       {"tap 1.5 0.5\n", "herd: s.txt:1: 'tap' expects two fractions of the window between 0 and 1, got 'tap 1.5 0.5'"},
+      {"drag 0.1 0.2 0.3\n",
+       "herd: s.txt:1: 'drag' expects four fractions of the window between 0 and 1, got 'drag 0.1 0.2 0.3'"},
+      {"drag 0.1 0.2 0.3 1.2\n",
+       "herd: s.txt:1: 'drag' expects four fractions of the window between 0 and 1, got 'drag 0.1 0.2 0.3 1.2'"},
       {"press\n", "herd: s.txt:1: 'press' expects a name, got 'press'"},
       {"shot\n", "herd: s.txt:1: 'shot' expects a file, got 'shot'"},
       {"key F13\n", "herd: s.txt:1: 'key' expects F1, Escape, Space, Enter, arrows, R or P, got 'key F13'"},
-      {"jump 3\n", "herd: s.txt:1: unknown command 'jump' (wait, frames, tap, press, tap-animals, shot, key)"},
+      {"jump 3\n", "herd: s.txt:1: unknown command 'jump' (wait, frames, tap, drag, press, tap-animals, shot, key)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

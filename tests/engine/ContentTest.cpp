@@ -58,7 +58,7 @@ class Holder : public Component {
   void OnCreate() override { ++createdCount; }
 };
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, Holder);
+HERD_REGISTER_COMPONENT(Holder);
 
 }  // namespace
 

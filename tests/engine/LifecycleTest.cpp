@@ -41,7 +41,7 @@ class Probe : public Component {
   void OnDestroyed() override { Note("OnDestroyed"); }
 };
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, Probe);
+HERD_REGISTER_COMPONENT(Probe);
 
 class LifecycleTest : public herd::test::AppTest {
  protected:

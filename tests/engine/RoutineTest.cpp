@@ -24,7 +24,7 @@ using Journal = std::vector<std::string>;
 
 /// A component that only hosts routines.
 class RoutineHost : public engine::Component {};
-HERD_REGISTER_COMPONENT(engine::Module::Game, RoutineHost);
+HERD_REGISTER_COMPONENT(RoutineHost);
 
 /// Notes its text when destroyed: shows that a stopped routine's frame went away.
 struct LocalProbe {

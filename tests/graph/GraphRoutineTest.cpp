@@ -27,7 +27,7 @@ class GraphRoutineLog : public engine::Component {
   void Note(const std::string& what) { calls.push_back(what + "@" + std::to_string(engine::Time::FrameCount())); }
   void Count(int count) { Note("count " + std::to_string(count)); }
 };
-HERD_REGISTER_COMPONENT(engine::Module::Game, GraphRoutineLog);
+HERD_REGISTER_COMPONENT(GraphRoutineLog);
 HERD_REGISTER_OPERATION(GraphRoutineLog, Note, {"what"});
 HERD_REGISTER_OPERATION(GraphRoutineLog, Count, {"count"});
 
@@ -58,7 +58,7 @@ class TestCountdownUnit : public engine::GraphNode {
     flow.ContinueWith(*OutputTrigger);
   }
 };
-HERD_REGISTER_NODE(engine::Module::Game, TestCountdownUnit);
+HERD_REGISTER_NODE(TestCountdownUnit);
 
 /// A routine input that ends without naming an output: the flow ends there.
 class TestDeadEndUnit : public engine::GraphNode {
@@ -74,14 +74,14 @@ class TestDeadEndUnit : public engine::GraphNode {
  private:
   Routine Run(Flow&) { co_yield nullptr; }
 };
-HERD_REGISTER_NODE(engine::Module::Game, TestDeadEndUnit);
+HERD_REGISTER_NODE(TestDeadEndUnit);
 
 /// A wait node whose routine never waits: the flow goes on through "exit" at once.
 class TestNoWait : public engine::WaitNode {
  protected:
   Routine Await(Flow&) override { co_return; }
 };
-HERD_REGISTER_NODE(engine::Module::Game, TestNoWait);
+HERD_REGISTER_NODE(TestNoWait);
 
 class GraphRoutineTest : public herd::test::GraphTest {
  protected:

@@ -35,7 +35,7 @@ class GraphProbeScore : public engine::Component {
   static int Twice(int value) { return value * 2; }
 };
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, GraphProbeScore);
+HERD_REGISTER_COMPONENT(GraphProbeScore);
 HERD_REGISTER_OPERATION(GraphProbeScore, Add, {"points"});
 HERD_REGISTER_OPERATION(GraphProbeScore, Summary, {"won", "time"});
 HERD_REGISTER_OPERATION(GraphProbeScore, Twice);

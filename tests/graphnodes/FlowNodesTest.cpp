@@ -35,7 +35,7 @@ class TestWaitSteps : public engine::GraphNode {
     });
   }
 };
-HERD_REGISTER_NODE(engine::Module::Game, TestWaitSteps);
+HERD_REGISTER_NODE(TestWaitSteps);
 
 /// A wait of `seconds`.
 class TestWait : public engine::GraphNode {
@@ -49,7 +49,7 @@ class TestWait : public engine::GraphNode {
                    [this](engine::Flow&) { return engine::GraphValue(engine::WaitForSeconds(seconds)); });
   }
 };
-HERD_REGISTER_NODE(engine::Module::Game, TestWait);
+HERD_REGISTER_NODE(TestWait);
 
 /// The handle of a routine of the host that has already ended.
 class TestEndedRoutine : public engine::GraphNode {
@@ -61,7 +61,7 @@ class TestEndedRoutine : public engine::GraphNode {
     });
   }
 };
-HERD_REGISTER_NODE(engine::Module::Game, TestEndedRoutine);
+HERD_REGISTER_NODE(TestEndedRoutine);
 
 /// The handle of a routine of the host that runs for `seconds`.
 class TestRunningRoutine : public engine::GraphNode {
@@ -77,7 +77,7 @@ class TestRunningRoutine : public engine::GraphNode {
     });
   }
 };
-HERD_REGISTER_NODE(engine::Module::Game, TestRunningRoutine);
+HERD_REGISTER_NODE(TestRunningRoutine);
 
 }  // namespace
 

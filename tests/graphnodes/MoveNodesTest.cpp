@@ -26,7 +26,7 @@ class MoveNodesProbe : public engine::Component {
     calls.push_back((moved ? moved->Name() : "none") + "@" + std::to_string(engine::Time::FrameCount()));
   }
 };
-HERD_REGISTER_COMPONENT(engine::Module::Game, MoveNodesProbe);
+HERD_REGISTER_COMPONENT(MoveNodesProbe);
 HERD_REGISTER_OPERATION(MoveNodesProbe, Reached, {"moved"});
 
 /// A host with objects A (at (1, 2, 3) under a parent at (5, 0, 0)) and B, a "Go" event, the

@@ -6,7 +6,7 @@
 #include "physics/PhysicsFixture.h"
 
 namespace herd::test {
-HERD_REGISTER_COMPONENT(engine::Module::Game, ContactProbe);
+HERD_REGISTER_COMPONENT(ContactProbe);
 }
 
 namespace {

@@ -35,7 +35,7 @@ class BuildRecorder : public engine::Component, public Pelmor::ILevelBuild {
   }
 };
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, BuildRecorder);
+HERD_REGISTER_COMPONENT(BuildRecorder);
 
 class LevelControllerPuzzleTest : public herd::test::AppTest {
  protected:

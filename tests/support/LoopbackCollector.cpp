@@ -93,6 +93,7 @@ LoopbackCollector::LoopbackCollector(std::string gameKey, std::string secretKey)
     res.status = 200;
     res.set_content("{}", "application/json");
     ++answered_;
+    for (const auto& event : batch) ++answeredIds_[event.value("event_id", std::string())];
     released_.notify_all();
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
@@ -134,9 +135,10 @@ bool LoopbackCollector::WaitForHeldBatch(double seconds) {
   return released_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return held_ > 0; });
 }
 
-bool LoopbackCollector::WaitForAnswered(int posts, double seconds) {
+bool LoopbackCollector::WaitForAnswered(int posts, const std::string& last, double seconds) {
   std::unique_lock lock(mutex_);
-  return released_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return answered_ >= posts; });
+  return released_.wait_for(lock, std::chrono::duration<double>(seconds),
+                            [&] { return answered_ >= posts || answeredIds_.count(last) > 0; });
 }
 
 std::map<std::string, int> LoopbackCollector::CountsById() {

@@ -41,8 +41,9 @@ class LoopbackCollector {
   /// Waits until a batch recorded in RecordThenHang mode is being held (since the last
   /// Release); false if none came within `seconds` (a guard against a stuck test, not a pace).
   bool WaitForHeldBatch(double seconds);
-  /// Waits until `posts` event batches have been answered in all; false after `seconds`.
-  bool WaitForAnswered(int posts, double seconds);
+  /// Waits until `posts` event batches have been answered 200 in all, or an event with id
+  /// `last` has been answered (nothing more may come then); false after `seconds`.
+  bool WaitForAnswered(int posts, const std::string& last, double seconds);
 
   /// How often each event id was recorded.
   std::map<std::string, int> CountsById();
@@ -71,6 +72,7 @@ class LoopbackCollector {
   std::vector<std::string> events_, problems_, signatures_;
   std::atomic<int> initCalls_{0}, eventPosts_{0};
   int answered_ = 0;
+  std::map<std::string, int> answeredIds_;
 };
 
 /// A server on 127.0.0.1 that accepts each connection, reads a little and resets it.

@@ -63,10 +63,10 @@ class HubListener : public Component {
   }
 };
 
-HERD_REGISTER_COMPONENT(engine::Module::Game, SceneSingleton);
-HERD_REGISTER_COMPONENT(engine::Module::Game, KeptSingleton);
-HERD_REGISTER_COMPONENT(engine::Module::Game, EarlyInstanceReader);
-HERD_REGISTER_COMPONENT(engine::Module::Game, HubListener);
+HERD_REGISTER_COMPONENT(SceneSingleton);
+HERD_REGISTER_COMPONENT(KeptSingleton);
+HERD_REGISTER_COMPONENT(EarlyInstanceReader);
+HERD_REGISTER_COMPONENT(HubListener);
 
 class CoreServicesTest : public herd::test::AppTest {
  protected:

@@ -26,7 +26,7 @@ class PoolProbe : public engine::Component, public Pelmor::IEasyPool {
       poolJournal->push_back(std::string(call) + (gameObject().ActiveSelf() ? "(shown)" : "(hidden)"));
   }
 };
-HERD_REGISTER_COMPONENT(engine::Module::Game, PoolProbe);
+HERD_REGISTER_COMPONENT(PoolProbe);
 
 using Journal = std::vector<std::string>;
 

@@ -189,4 +189,32 @@ TEST(AddColorTest, WrapsTheTextInAnUpperCaseHexTag) {
   }
 }
 
+// --- NaturalLess -------------------------------------------------------------------------------
+
+TEST(NaturalLessTest, NumbersInsideTextCompareAsNumbers) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool less;  // a before b
+  };
+  const Case kCases[] = {
+      {"Level 2", "Level 10", true},
+      {"Level 10", "Level 2", false},
+      {"Level 9", "Level 9", false},
+      {"Level 1", "Level 1a", true},
+      {"Level 1a", "Level 2", true},
+      {"a/Level 3.json", "b/Level 1.json", true},    // folders first
+      {"x01", "x1", true},                           // equal numbers: then by bytes, so the order is total
+      {"x1", "x01", false},
+      {"x007", "x10", true},
+      {"x99999999999999999999", "x100000000000000000000", true},  // longer than any integer type
+      {"Level", "Level 1", true},
+      {"", "a", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.a) + " < " + c.b);
+    EXPECT_EQ(PelmorStringExtensions::NaturalLess(c.a, c.b), c.less);
+  }
+}
+
 }  // namespace

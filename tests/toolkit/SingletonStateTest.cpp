@@ -64,7 +64,7 @@ class PhaseMachine : public Pelmor::SingletonState<Phase, PhaseState> {
 
   static void Describe(engine::FieldList<PhaseMachine>& f) { DescribeMachine(f); }
 };
-HERD_REGISTER_COMPONENT(engine::Module::Game, PhaseMachine);
+HERD_REGISTER_COMPONENT(PhaseMachine);
 
 void PhaseState::StateEnter(SingletonStateBase& state) {
   host = dynamic_cast<PhaseMachine*>(&state);
@@ -106,10 +106,10 @@ class MismatchAlive : public StateBase {
   void StateEnter(SingletonStateBase&) override {}
 };
 
-HERD_REGISTER_STATE(engine::Module::Game, TestPhaseAlive);
-HERD_REGISTER_STATE(engine::Module::Game, TestPhaseDaze);
-HERD_REGISTER_STATE(engine::Module::Game, TestPhaseWalking);
-HERD_REGISTER_STATE(engine::Module::Game, MismatchAlive);
+HERD_REGISTER_STATE(TestPhaseAlive);
+HERD_REGISTER_STATE(TestPhaseDaze);
+HERD_REGISTER_STATE(TestPhaseWalking);
+HERD_REGISTER_STATE(MismatchAlive);
 // The same class name in both modules: the game's must win.
 [[maybe_unused]] const bool toolkitEating =
     Pelmor::StateClasses::Register<ToolkitEating>(engine::Module::Toolkit, "TestPhaseEating");

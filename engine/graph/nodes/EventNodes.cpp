@@ -7,10 +7,10 @@
 
 namespace engine {
 
-HERD_REGISTER_NODE(Module::Engine, StartEvent, NodeLabels{"Events", "On start", "The host's first frame"});
-HERD_REGISTER_NODE(Module::Engine, CustomEvent, NodeLabels{"Events", "Custom event", "Raised on the host's object"});
-HERD_REGISTER_NODE(Module::Engine, ButtonClickEvent, NodeLabels{"Events", "Button click"});
-HERD_REGISTER_NODE(Module::Engine, VariableChangedEvent, NodeLabels{"Events", "Scene variable changed"});
+HERD_REGISTER_NODE(StartEvent, NodeLabels{"Events", "On start", "The host's first frame"});
+HERD_REGISTER_NODE(CustomEvent, NodeLabels{"Events", "Custom event", "Raised on the host's object"});
+HERD_REGISTER_NODE(ButtonClickEvent, NodeLabels{"Events", "Button click"});
+HERD_REGISTER_NODE(VariableChangedEvent, NodeLabels{"Events", "Scene variable changed"});
 
 void StartEvent::Define() { trigger = &AddControlOutput("trigger"); }
 

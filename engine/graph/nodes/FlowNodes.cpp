@@ -5,8 +5,8 @@
 
 namespace engine {
 
-HERD_REGISTER_NODE(Module::Engine, Branch, NodeLabels{"Flow", "Branch", "If true or false"});
-HERD_REGISTER_NODE(Module::Engine, Sequence, NodeLabels{"Flow", "Sequence", "One output after another"});
+HERD_REGISTER_NODE(Branch, NodeLabels{"Flow", "Branch", "If true or false"});
+HERD_REGISTER_NODE(Sequence, NodeLabels{"Flow", "Sequence", "One output after another"});
 
 void Branch::Define() {
   enter = &AddControlInput("enter", &Branch::Enter);

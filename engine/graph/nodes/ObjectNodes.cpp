@@ -8,10 +8,10 @@
 
 namespace engine {
 
-HERD_REGISTER_NODE(Module::Engine, SetObjectActive, NodeLabels{"Objects", "Set active", "Show or hide an object"});
-HERD_REGISTER_NODE(Module::Engine, ObjectLiteral, NodeLabels{"Objects", "Object", "An object reference of the host"});
-HERD_REGISTER_NODE(Module::Engine, CallOperation, NodeLabels{"Objects", "Call operation", "A component's public operation"});
-HERD_REGISTER_NODE(Module::Engine, SetText, NodeLabels{"Interface", "Set text"});
+HERD_REGISTER_NODE(SetObjectActive, NodeLabels{"Objects", "Set active", "Show or hide an object"});
+HERD_REGISTER_NODE(ObjectLiteral, NodeLabels{"Objects", "Object", "An object reference of the host"});
+HERD_REGISTER_NODE(CallOperation, NodeLabels{"Objects", "Call operation", "A component's public operation"});
+HERD_REGISTER_NODE(SetText, NodeLabels{"Interface", "Set text"});
 
 void SetObjectActive::Define() {
   enter = &AddControlInput("enter", &SetObjectActive::Enter);

@@ -6,8 +6,8 @@
 
 namespace engine {
 
-HERD_REGISTER_NODE(Module::Engine, SetSceneVariable, NodeLabels{"Variables", "Set scene variable"});
-HERD_REGISTER_NODE(Module::Engine, GetSceneVariable, NodeLabels{"Variables", "Get scene variable"});
+HERD_REGISTER_NODE(SetSceneVariable, NodeLabels{"Variables", "Set scene variable"});
+HERD_REGISTER_NODE(GetSceneVariable, NodeLabels{"Variables", "Get scene variable"});
 
 void SetSceneVariable::Describe(FieldList<SetSceneVariable>& f) { f.Field("name", &SetSceneVariable::name); }
 

@@ -1,0 +1,460 @@
+#include "app/BalanceTool.h"
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "app/Autoplay.h"
+#include "app/ContentLocation.h"
+#include "app/ToolArgs.h"
+#include "engine/Application.h"
+#include "engine/Errors.h"
+#include "puzzle/LevelControllerPuzzle.h"
+#include "puzzle/LevelListFile.h"
+
+extern char** environ;
+
+namespace herd {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: herd balance [--levels A..B] [--seeds N] [--jobs J] [--csv FILE] [--chart FILE.png]\n"
+    "\n"
+    "Plays every level index from A to B N times without a window, with two scripted players:\n"
+    "  watcher   taps only animals it has seen chasing another or grown by a meal\n"
+    "  random    taps any animal at random, at a person's pace\n"
+    "Each run is a `herd --autoplay` process of its own, J at a time. Prints per level the win\n"
+    "rate of each player and the median seconds to the level's end with the spread (the middle\n"
+    "half of the runs). The same arguments give the same numbers.\n"
+    "\n"
+    "options:\n"
+    "  --levels A..B         level indices (default: every entry of the first scene's list)\n"
+    "  --seeds N             runs of each level for each player (default 5)\n"
+    "  --jobs J              processes at once (default: one per processor)\n"
+    "  --csv FILE            also write the numbers as CSV\n"
+    "  --chart FILE.png      draw win rate and time by level for both players (gnuplot)\n"
+    "  --content-dir DIR     where content files are read from\n";
+
+constexpr std::array<const char*, 2> kPlayers = {"watcher", "random"};
+
+struct Run {
+  int level = 0;
+  size_t player = 0;
+  int seed = 0;
+  LevelReport report;
+};
+
+struct Summary {
+  int runs = 0;
+  int wins = 0;
+  double median = 0, low = 0, high = 0;  // seconds: median, first and third quartiles
+  double WinRate() const { return runs ? static_cast<double>(wins) / runs : 0.0; }
+};
+
+/// The q-quantile of sorted values, interpolated between neighbours.
+double Quantile(const std::vector<double>& sorted, double q) {
+  if (sorted.empty()) return 0;
+  const double at = q * static_cast<double>(sorted.size() - 1);
+  const size_t below = static_cast<size_t>(std::floor(at));
+  const size_t above = std::min(below + 1, sorted.size() - 1);
+  return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
+}
+
+bool ParseWhole(const std::string& text, int& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+/// A run's seed: the same for both players, so they meet the same herds.
+int SeedOf(int level, int index) { return static_cast<int>((static_cast<unsigned>(level) * 7919u + static_cast<unsigned>(index) * 104729u + 1u) & 0x7fffffffu); }
+
+bool ParseReport(const std::string& out, LevelReport& r) {
+  char result[8] = {};
+  return std::sscanf(out.c_str(), "level=%d herd=%d killers=%d allowance=%d result=%7s seconds=%lf", &r.level, &r.herd,
+                     &r.killers, &r.allowance, result, &r.seconds) == 6 &&
+         ((r.won = std::string(result) == "won") || std::string(result) == "lost");
+}
+
+std::string LastLine(const std::string& text) {
+  std::string t = text;
+  while (!t.empty() && t.back() == '\n') t.pop_back();
+  const size_t nl = t.rfind('\n');
+  return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+/// One `herd --autoplay` child, its output read as it comes.
+struct Child {
+  size_t run = 0;
+  pid_t pid = -1;
+  int out = -1, err = -1;
+  std::string outText, errText;
+  fs::path dataDir;
+};
+
+class Pool {
+ public:
+  Pool(std::string self, std::string contentDir, int jobs) : self_(std::move(self)), contentDir_(std::move(contentDir)), jobs_(jobs) {}
+
+  /// Plays every run; false with `error` set when a run fails (the others are waited for).
+  bool PlayAll(std::vector<Run>& runs, std::string& error) {
+    size_t next = 0, done = 0;
+    const bool tty = ::isatty(STDERR_FILENO);
+    int lastTenth = 0;
+    while (done < runs.size()) {
+      while (error.empty() && next < runs.size() && static_cast<int>(running_.size()) < jobs_) {
+        if (!Start(runs, next, error)) break;
+        ++next;
+      }
+      if (running_.empty()) break;
+      Wait();
+      for (auto it = running_.begin(); it != running_.end();) {
+        if (it->out >= 0 || it->err >= 0) {
+          ++it;
+          continue;
+        }
+        Finish(*it, runs, error);
+        it = running_.erase(it);
+        ++done;
+        const int tenth = static_cast<int>(done * 10 / runs.size());
+        if (tty) {
+          std::fprintf(stderr, "\rbalance: %zu/%zu runs", done, runs.size());
+        } else if (tenth > lastTenth) {
+          std::fprintf(stderr, "balance: %zu/%zu runs\n", done, runs.size());
+        }
+        lastTenth = tenth;
+      }
+      if (!error.empty() && running_.empty()) break;
+    }
+    if (tty && done) std::fputs("\n", stderr);
+    return error.empty();
+  }
+
+ private:
+  bool Start(std::vector<Run>& runs, size_t index, std::string& error) {
+    const Run& r = runs[index];
+    std::string dir = (fs::temp_directory_path() / "herd-balance-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) {
+      error = "balance: cannot make a folder for a run's preferences: " + std::string(std::strerror(errno));
+      return false;
+    }
+    std::vector<std::string> args = {self_,          "--headless", "--autoplay", "--player", kPlayers[r.player],
+                                     "--level",      std::to_string(r.level), "--levels", "1",
+                                     "--seed",       std::to_string(r.seed), "--data-dir", dir};
+    if (!contentDir_.empty()) args.insert(args.end(), {"--content-dir", contentDir_});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2], err[2];
+    if (::pipe(out) != 0) {
+      error = "balance: cannot make a pipe: " + std::string(std::strerror(errno));
+      fs::remove_all(dir);
+      return false;
+    }
+    if (::pipe(err) != 0) {
+      error = "balance: cannot make a pipe: " + std::string(std::strerror(errno));
+      ::close(out[0]);
+      ::close(out[1]);
+      fs::remove_all(dir);
+      return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    Child child;
+    const int failed = ::posix_spawn(&child.pid, self_.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (failed != 0) {
+      ::close(out[0]);
+      ::close(err[0]);
+      fs::remove_all(dir);
+      error = "balance: cannot start " + self_ + ": " + std::strerror(failed);
+      return false;
+    }
+    child.run = index;
+    child.out = out[0];
+    child.err = err[0];
+    child.dataDir = dir;
+    running_.push_back(std::move(child));
+    return true;
+  }
+
+  /// Reads what the children wrote until at least one has closed both its outputs.
+  void Wait() {
+    for (;;) {
+      std::vector<pollfd> fds;
+      std::vector<std::pair<Child*, bool>> owners;  // child, is stdout
+      for (Child& c : running_) {
+        if (c.out >= 0) fds.push_back({c.out, POLLIN, 0}), owners.emplace_back(&c, true);
+        if (c.err >= 0) fds.push_back({c.err, POLLIN, 0}), owners.emplace_back(&c, false);
+      }
+      if (fds.empty()) return;
+      if (::poll(fds.data(), fds.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      bool closed = false;
+      for (size_t i = 0; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        auto [child, isOut] = owners[i];
+        char buf[4096];
+        const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+        if (n > 0) {
+          (isOut ? child->outText : child->errText).append(buf, static_cast<size_t>(n));
+          continue;
+        }
+        ::close(fds[i].fd);
+        (isOut ? child->out : child->err) = -1;
+        closed = closed || (child->out < 0 && child->err < 0);
+      }
+      if (closed) return;
+    }
+  }
+
+  void Finish(Child& child, std::vector<Run>& runs, std::string& error) {
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    std::error_code ec;
+    fs::remove_all(child.dataDir, ec);
+    Run& r = runs[child.run];
+    const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (exited && ParseReport(child.outText, r.report)) return;
+    if (error.empty()) {
+      const std::string why = !LastLine(child.errText).empty() ? LastLine(child.errText)
+                              : WIFSIGNALED(status)            ? "stopped by signal " + std::to_string(WTERMSIG(status))
+                                                               : "no report line";
+      error = "balance: level " + std::to_string(r.level) + ", seed " + std::to_string(r.seed) + ", " +
+              kPlayers[r.player] + " player: " + why;
+    }
+  }
+
+  std::string self_;
+  std::string contentDir_;
+  int jobs_;
+  std::vector<Child> running_;
+};
+
+std::string Fixed(double v, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
+/// gnuplot's single-quoted string: a quote is written twice.
+std::string GnuplotString(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+bool DrawChart(const std::string& chart, const std::string& data, int first, int last, int seeds, std::string& error) {
+  const fs::path dir = fs::temp_directory_path();
+  std::string dataFile = (dir / "herd-balance-data-XXXXXX").string();
+  std::string scriptFile = (dir / "herd-balance-plot-XXXXXX").string();
+  const int dataFd = ::mkstemp(dataFile.data());
+  const int scriptFd = ::mkstemp(scriptFile.data());
+  if (dataFd < 0 || scriptFd < 0) {
+    error = "balance: cannot make temporary files for the chart";
+    return false;
+  }
+  ::close(dataFd);
+  ::close(scriptFd);
+  std::ofstream(dataFile) << data;
+  const std::string d = GnuplotString(dataFile);
+  std::ofstream script(scriptFile);
+  script << "set terminal pngcairo size 960,720 font 'DejaVu Sans,11'\n"
+         << "set output " << GnuplotString(chart) << "\n"
+         << "set multiplot layout 2,1 title " << GnuplotString("Herd balance: levels " + std::to_string(first) + " to " +
+                                                               std::to_string(last) + ", " + std::to_string(seeds) +
+                                                               " runs per level and player")
+         << "\n"
+         << "set grid\nset lmargin 10\nset rmargin 4\nset key inside bottom left box opaque\nset xlabel 'level index'\nset xrange [" << first - 0.5 << ":" << last + 0.5 << "]\n"
+         << "set xtics 1\nset mxtics 1\n"
+         << (last - first > 25 ? "set xtics 5\n" : "")
+         << "set ylabel 'win rate (%)'\nset yrange [0:105]\n"
+         << "plot " << d << " using 1:($5*100) with linespoints pt 7 lw 2 lc rgb '#1b7837' title 'watcher', \\\n"
+         << "     " << d << " using 1:($9*100) with linespoints pt 5 lw 2 lc rgb '#b2182b' title 'random'\n"
+         << "set key inside top left box opaque\nset ylabel 'seconds to the end'\nset yrange [0:*]\n"
+         << "plot " << d << " using ($1-0.1):6:7:8 with yerrorlines pt 7 lw 2 lc rgb '#1b7837' title 'watcher (median, middle half)', \\\n"
+         << "     " << d << " using ($1+0.1):10:11:12 with yerrorlines pt 5 lw 2 lc rgb '#b2182b' title 'random (median, middle half)'\n"
+         << "unset multiplot\n";
+  script.close();
+  std::string program = "gnuplot";
+  std::vector<char*> argv = {program.data(), scriptFile.data(), nullptr};
+  pid_t pid = -1;
+  const int failed = ::posix_spawnp(&pid, "gnuplot", nullptr, nullptr, argv.data(), environ);
+  int status = 0;
+  if (failed == 0) ::waitpid(pid, &status, 0);
+  fs::remove(dataFile);
+  fs::remove(scriptFile);
+  if (failed != 0) {
+    error = "balance: cannot draw " + chart + ": gnuplot is not installed (scripts/install-deps.sh installs gnuplot-nox)";
+    return false;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(chart)) {
+    error = "balance: gnuplot could not draw " + chart;
+    return false;
+  }
+  return true;
+}
+
+std::string SelfPath() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
+}
+
+}  // namespace
+
+int RunBalanceTool(const Options& options) {
+  ToolArgs args("balance", options.toolArgs, {"--levels", "--seeds", "--jobs", "--csv", "--chart", "--content-dir"},
+                {"--help", "-h"});
+  if (args.Has("--help") || args.Has("-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  const int seeds = args.Int("--seeds").value_or(5);
+  const int jobs = args.Int("--jobs").value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  const std::string csv = args.String("--csv").value_or("");
+  const std::string chart = args.String("--chart").value_or("");
+  const std::string contentDir = args.String("--content-dir").value_or(options.contentDir);
+  std::optional<std::pair<int, int>> range;
+  if (auto levels = args.String("--levels")) {
+    const size_t dots = levels->find("..");
+    std::pair<int, int> r{0, 0};
+    bool ok = false;
+    if (dots == std::string::npos) {
+      ok = ParseWhole(*levels, r.first);
+      r.second = r.first;
+    } else {
+      ok = ParseWhole(levels->substr(0, dots), r.first) && ParseWhole(levels->substr(dots + 2), r.second);
+    }
+    if (!ok || r.first < 0 || r.second < r.first)
+      args.Fail("option '--levels' expects A..B with 0 <= A <= B (or one index), got '" + *levels + "'");
+    range = r;
+  }
+  if (seeds < 1) args.Fail("option '--seeds' expects at least 1");
+  if (jobs < 1) args.Fail("option '--jobs' expects at least 1");
+  if (!chart.empty() && fs::path(chart).extension() != ".png") args.Fail("option '--chart' expects a .png file");
+  if (!args.Ok()) {
+    std::fprintf(stderr, "%s\n", args.Error().c_str());
+    return 2;
+  }
+
+  if (!range) {
+    // Every entry of the list the autoplay plays: the first scene's.
+    engine::AppConfig config;
+    config.contentDir = contentDir.empty() ? DefaultContentDir() : fs::path(contentDir);
+    engine::Application app(config);
+    try {
+      LevelListFile file(app.BuildList().at(0));
+      const int count = static_cast<int>(file.Controller().levelList.size());
+      if (count == 0) throw engine::ContentError(file.ScenePath() + ": " + file.ListPlace() + ": the level list is empty");
+      range = std::make_pair(0, count - 1);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "herd balance: %s\n", e.what());
+      return 1;
+    }
+  }
+  const std::string self = SelfPath();
+  if (self.empty()) {
+    std::fprintf(stderr, "herd balance: cannot find the herd executable to run (/proc/self/exe)\n");
+    return 1;
+  }
+
+  std::vector<Run> runs;
+  for (int level = range->first; level <= range->second; ++level)
+    for (int i = 0; i < seeds; ++i)
+      for (size_t p = 0; p < kPlayers.size(); ++p) runs.push_back({level, p, SeedOf(level, i), {}});
+  std::string error;
+  Pool pool(self, contentDir, jobs);
+  if (!pool.PlayAll(runs, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+
+  // Per level and player, in the order of the runs, so the numbers never depend on which
+  // process finished first.
+  const int levels = range->second - range->first + 1;
+  std::vector<std::array<Summary, kPlayers.size()>> summaries(static_cast<size_t>(levels));
+  std::vector<LevelReport> shape(static_cast<size_t>(levels));
+  for (int l = 0; l < levels; ++l)
+    for (size_t p = 0; p < kPlayers.size(); ++p) {
+      std::vector<double> seconds;
+      Summary& s = summaries[static_cast<size_t>(l)][p];
+      for (const Run& r : runs)
+        if (r.level == range->first + l && r.player == p) {
+          ++s.runs;
+          s.wins += r.report.won ? 1 : 0;
+          seconds.push_back(r.report.seconds);
+          shape[static_cast<size_t>(l)] = r.report;
+        }
+      std::sort(seconds.begin(), seconds.end());
+      s.median = Quantile(seconds, 0.5);
+      s.low = Quantile(seconds, 0.25);
+      s.high = Quantile(seconds, 0.75);
+    }
+
+  std::cout << "balance: levels " << range->first << ".." << range->second << ", " << seeds
+            << " runs per level and player; seconds from the start of play to the level's end\n"
+            << "                              watcher (taps what it saw hunt)   random (taps any, a person's pace)\n"
+            << "level  herd  killers  allow   won   median  middle half        won   median  middle half\n";
+  std::string data, csvText =
+                        "level,herd,killers,allowance,watcher_runs,watcher_win_rate,watcher_median_s,watcher_p25_s,"
+                        "watcher_p75_s,random_runs,random_win_rate,random_median_s,random_p25_s,random_p75_s\n";
+  for (int l = 0; l < levels; ++l) {
+    const LevelReport& d = shape[static_cast<size_t>(l)];
+    char line[256];
+    std::snprintf(line, sizeof line, "%5d  %4d  %7d  %5d", range->first + l, d.herd, d.killers, d.allowance);
+    std::string text = line;
+    std::string row = std::to_string(range->first + l) + "," + std::to_string(d.herd) + "," + std::to_string(d.killers) +
+                      "," + std::to_string(d.allowance);
+    data += std::to_string(range->first + l) + " " + std::to_string(d.herd) + " " + std::to_string(d.killers) + " " +
+            std::to_string(d.allowance);
+    for (const Summary& s : summaries[static_cast<size_t>(l)]) {
+      std::snprintf(line, sizeof line, "  %4.0f%%  %6.1f  %5.1f-%-6.1f", s.WinRate() * 100, s.median, s.low, s.high);
+      text += line;
+      row += "," + std::to_string(s.runs) + "," + Fixed(s.WinRate(), 4) + "," + Fixed(s.median, 2) + "," + Fixed(s.low, 2) + "," +
+             Fixed(s.high, 2);
+      data += " " + Fixed(s.WinRate(), 4) + " " + Fixed(s.median, 2) + " " + Fixed(s.low, 2) + " " + Fixed(s.high, 2);
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::cout << text << "\n";
+    csvText += row + "\n";
+    data += "\n";
+  }
+  if (!csv.empty()) {
+    std::ofstream out(csv, std::ios::binary);
+    out << csvText;
+    if (!out) {
+      std::fprintf(stderr, "herd balance: cannot write %s\n", csv.c_str());
+      return 1;
+    }
+  }
+  if (!chart.empty() && !DrawChart(chart, data, range->first, range->second, seeds, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace herd

@@ -1,0 +1,259 @@
+#include "app/CheckContent.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "app/ContentLocation.h"
+#include "app/ToolArgs.h"
+#include "engine/AnimatorController.h"
+#include "engine/Application.h"
+#include "engine/Content.h"
+#include "engine/Errors.h"
+#include "engine/Registry.h"
+#include "engine/graph/GraphAsset.h"
+#include "engine/image/Image.h"
+#include "toolkit/PelmorStringExtensions.h"
+
+namespace herd {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: herd check-content [--content-dir DIR]\n"
+    "\n"
+    "Loads every scene of the build list and every template, graph, animator controller,\n"
+    "settings asset and image of the content folder, and checks that no shipped scene clears\n"
+    "the player's progress (deleteAll). One line per problem, \"<file>: <JSON path>: <what was\n"
+    "expected>\"; exit status 1 when there is any.\n";
+
+enum class Kind { Scene, Template, Graph, Animator, Settings, Image, Unknown };
+
+const char* KindName(Kind kind, bool plural) {
+  switch (kind) {
+    case Kind::Scene: return plural ? "scenes" : "scene";
+    case Kind::Template: return plural ? "templates" : "template";
+    case Kind::Graph: return plural ? "graphs" : "graph";
+    case Kind::Animator: return plural ? "animator controllers" : "animator controller";
+    case Kind::Settings: return plural ? "settings assets" : "settings asset";
+    case Kind::Image: return plural ? "images" : "image";
+    case Kind::Unknown: return plural ? "other files" : "other file";
+  }
+  return "";
+}
+
+/// What a file is: by the folder it is in, else by the keys it has.
+Kind KindOf(const std::string& path, const engine::Json* json) {
+  if (fs::path(path).extension() == ".png") return Kind::Image;
+  const std::string top = path.substr(0, path.find('/'));
+  static const std::map<std::string, Kind> folders = {{"scenes", Kind::Scene},     {"templates", Kind::Template},
+                                                      {"graphs", Kind::Graph},     {"animators", Kind::Animator},
+                                                      {"settings", Kind::Settings}};
+  if (auto it = folders.find(top); it != folders.end() && path.find('/') != std::string::npos) return it->second;
+  if (!json || !json->is_object()) return Kind::Unknown;
+  if (json->contains("objects")) return Kind::Scene;
+  if (json->contains("nodes")) return Kind::Graph;
+  if (json->contains("layers")) return Kind::Animator;
+  if (json->contains("type") && json->contains("fields")) return Kind::Settings;
+  if (json->contains("components") || json->contains("children") || json->contains("template")) return Kind::Template;
+  return Kind::Unknown;
+}
+
+class Checker {
+ public:
+  explicit Checker(engine::Application& app) : app_(app) {}
+
+  void Run() {
+    std::vector<std::string> shipped;
+    try {
+      shipped = engine::Content::ReadBuildList(app_.ContentDir());
+    } catch (const engine::ContentError& e) {
+      Problem(e.what());
+    }
+    std::set<std::string> seen;
+    for (size_t i = 0; i < shipped.size(); ++i) {
+      const std::string path = fs::path(shipped[i]).lexically_normal().generic_string();
+      if (!seen.insert(path).second) continue;
+      if (!fs::is_regular_file(engine::Content::Resolve(path))) {
+        Problem("build.json: $.scenes[" + std::to_string(i) + "]: expected a scene file, there is no '" + path + "'");
+        continue;
+      }
+      CheckFile(path, Kind::Scene);
+      CheckProgressKept(path);
+    }
+    for (const std::string& path : ContentFiles()) {
+      if (seen.count(path)) continue;
+      if (path == "build.json") continue;
+      engine::Json json;
+      bool parsed = false;
+      if (fs::path(path).extension() == ".json") {
+        try {
+          json = engine::Content::ReadJson(path);
+          parsed = true;
+        } catch (const engine::ContentError& e) {
+          Problem(e.what());
+          continue;
+        }
+      }
+      CheckFile(path, KindOf(path, parsed ? &json : nullptr));
+    }
+  }
+
+  const std::vector<std::string>& Problems() const { return problems_; }
+
+  std::string Summary() const {
+    std::string out;
+    for (const auto& [kind, count] : counts_) {
+      if (!out.empty()) out += ", ";
+      out += std::to_string(count) + " " + KindName(kind, count != 1);
+    }
+    return out.empty() ? "no content" : out;
+  }
+
+ private:
+  void Problem(std::string line) { problems_.push_back(std::move(line)); }
+
+  /// Every .json and .png file of the content folder, in natural order of their paths.
+  std::vector<std::string> ContentFiles() const {
+    std::vector<std::string> files;
+    const fs::path root = app_.ContentDir();
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      const fs::path& p = it->path();
+      if (it->is_regular_file() && (p.extension() == ".json" || p.extension() == ".png"))
+        files.push_back(p.lexically_relative(root).generic_string());
+    }
+    std::sort(files.begin(), files.end(), Pelmor::PelmorStringExtensions::NaturalLess);
+    return files;
+  }
+
+  void CheckFile(const std::string& path, Kind kind) {
+    ++counts_[kind];
+    try {
+      switch (kind) {
+        case Kind::Scene: {
+          // Built aside and never woken: nothing of it runs.
+          engine::LoadedScene loaded = engine::Content::LoadScene(app_, path, -1);
+          loaded.scene->DestroyAll();
+          break;
+        }
+        case Kind::Template: (void)engine::Content::Template(path); break;
+        case Kind::Graph: (void)engine::GraphAsset::Load(path); break;
+        case Kind::Animator: (void)engine::AnimatorController::Load(path); break;
+        case Kind::Settings: CheckSettings(path); break;
+        case Kind::Image: {
+          const engine::Result<engine::Image> image = engine::Image::Load(engine::Content::Resolve(path).string());
+          if (!image) Problem(path + ": $: expected a picture that decodes (" + image.Error() + ")");
+          break;
+        }
+        case Kind::Unknown:
+          Problem(path + ": $: expected a scene, template, graph, animator controller or settings asset (put it in "
+                         "scenes/, templates/, graphs/, animators/ or settings/)");
+          break;
+      }
+    } catch (const engine::ContentError& e) {
+      Problem(e.what());
+    }
+  }
+
+  void CheckSettings(const std::string& path) {
+    const engine::Json json = engine::Content::ReadJson(path);
+    const auto type = json.is_object() ? json.find("type") : json.end();
+    if (type == json.end() || !type->is_string()) {
+      Problem(path + ": $: expected \"type\" naming the settings type and \"fields\"");
+      return;
+    }
+    const engine::AssetTypes::Load load = engine::AssetTypes::Find(type->get<std::string>());
+    if (!load) {
+      Problem(path + ": $.type: unknown settings type '" + type->get<std::string>() + "'");
+      return;
+    }
+    load(path);
+  }
+
+  /// A shipped scene must not clear the store on every start: each component whose type has a
+  /// `deleteAll` field (the level controllers) must set it false, since it is on when left out.
+  void CheckProgressKept(const std::string& scene) {
+    engine::Json json;
+    try {
+      json = engine::Content::ReadJson(scene);
+    } catch (const engine::ContentError&) {
+      return;  // reported by the load
+    }
+    if (!json.is_object() || !json.contains("objects") || !json["objects"].is_array()) return;
+    std::vector<std::string> chain;
+    for (size_t i = 0; i < json["objects"].size(); ++i)
+      WalkObject(scene, scene, json["objects"][i], "$.objects[" + std::to_string(i) + "]", chain);
+  }
+
+  void WalkObject(const std::string& scene, const std::string& file, const engine::Json& object, const std::string& at,
+                  std::vector<std::string>& chain) {
+    if (!object.is_object()) return;
+    if (auto t = object.find("template"); t != object.end() && t->is_string()) {
+      const std::string path = t->get<std::string>();
+      if (std::find(chain.begin(), chain.end(), path) == chain.end()) {
+        try {
+          const auto desc = engine::Content::Template(path);
+          chain.push_back(path);
+          WalkObject(scene, desc->file, desc->json, "$", chain);
+          chain.pop_back();
+        } catch (const engine::ContentError&) {
+          // reported by the load
+        }
+      }
+    }
+    if (auto components = object.find("components"); components != object.end() && components->is_array())
+      for (size_t i = 0; i < components->size(); ++i) {
+        const engine::Json& c = (*components)[i];
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+        const engine::ComponentType* info = engine::ComponentRegistry::Lookup(c["type"].get<std::string>());
+        if (!info || std::find(info->fields.begin(), info->fields.end(), "deleteAll") == info->fields.end()) continue;
+        const std::string place = at + ".components[" + std::to_string(i) + "].fields";
+        const std::string why = " in the shipped scene " + scene + " (left on, every start clears the player's progress)";
+        const auto fields = c.find("fields");
+        const bool present = fields != c.end() && fields->is_object() && fields->contains("deleteAll");
+        if (!present) Problem(file + ": " + place + ": expected \"deleteAll\": false" + why);
+        else if ((*fields)["deleteAll"] != false) Problem(file + ": " + place + ".deleteAll: expected false" + why);
+      }
+    if (auto children = object.find("children"); children != object.end() && children->is_array())
+      for (size_t i = 0; i < children->size(); ++i)
+        WalkObject(scene, file, (*children)[i], at + ".children[" + std::to_string(i) + "]", chain);
+  }
+
+  engine::Application& app_;
+  std::vector<std::string> problems_;
+  std::map<Kind, int> counts_;
+};
+
+}  // namespace
+
+int RunCheckContent(const Options& options) {
+  ToolArgs args("check-content", options.toolArgs, {"--content-dir"}, {"--help", "-h"});
+  if (args.Has("--help") || args.Has("-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!args.Ok()) {
+    std::fprintf(stderr, "%s\n", args.Error().c_str());
+    return 2;
+  }
+  const std::string contentDir = args.String("--content-dir").value_or(options.contentDir);
+  engine::AppConfig config;
+  config.contentDir = contentDir.empty() ? DefaultContentDir() : std::filesystem::path(contentDir);
+  if (!fs::is_directory(config.contentDir)) {
+    std::fprintf(stderr, "herd check-content: no content folder at %s\n", config.contentDir.string().c_str());
+    return 2;
+  }
+  engine::Application app(config);
+  Checker checker(app);
+  checker.Run();
+  for (const std::string& line : checker.Problems()) std::printf("%s\n", line.c_str());
+  const size_t problems = checker.Problems().size();
+  std::printf("check-content: %s: %zu problem%s\n", checker.Summary().c_str(), problems, problems == 1 ? "" : "s");
+  return problems ? 1 : 0;
+}
+
+}  // namespace herd

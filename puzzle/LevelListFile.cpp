@@ -1,0 +1,188 @@
+#include "puzzle/LevelListFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/Application.h"
+#include "engine/Content.h"
+#include "engine/Errors.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "puzzle/LevelControllerPuzzle.h"
+
+namespace {
+
+namespace jt = engine::json_text;
+constexpr const char* kControllerType = "LevelControllerPuzzle";
+
+std::string ReadWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// The component entries of the controller written in the file itself (not inside templates).
+void FindEntries(const engine::Json& object, jt::Path& at, std::vector<jt::Path>& found) {
+  if (!object.is_object()) return;
+  if (auto components = object.find("components"); components != object.end() && components->is_array())
+    for (size_t i = 0; i < components->size(); ++i) {
+      const engine::Json& c = (*components)[i];
+      if (c.is_object() && c.value("type", std::string()) == kControllerType) {
+        jt::Path entry = at;
+        entry.insert(entry.end(), {std::string("components"), i});
+        found.push_back(std::move(entry));
+      }
+    }
+  if (auto children = object.find("children"); children != object.end() && children->is_array())
+    for (size_t i = 0; i < children->size(); ++i) {
+      at.insert(at.end(), {std::string("children"), i});
+      FindEntries((*children)[i], at, found);
+      at.resize(at.size() - 2);
+    }
+}
+
+std::string Pointer(const jt::Path& path) {
+  std::string out;
+  for (const jt::Step& step : path) {
+    out += '/';
+    if (const auto* key = std::get_if<std::string>(&step)) {
+      for (char c : *key) out += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+    } else {
+      out += std::to_string(std::get<size_t>(step));
+    }
+  }
+  return out;
+}
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+}  // namespace
+
+LevelListFile::LevelListFile(const std::string& scenePath)
+    : scenePath_(scenePath), file_(engine::Content::Resolve(scenePath)) {
+  // The game refuses an empty list; filling one is what the tools are for.
+  engine::LoadedScene loaded = engine::Content::LoadScene(engine::Application::Current(), scenePath, -1, false);
+  scene_ = std::move(loaded.scene);
+  text_ = ReadWhole(file_);
+
+  std::vector<LevelControllerPuzzle*> built;
+  for (engine::GameObject* root : scene_->Roots())
+    for (LevelControllerPuzzle* c : root->FindAllInChildren<LevelControllerPuzzle>(true)) built.push_back(c);
+  const engine::Json json = engine::Json::parse(text_);
+  std::vector<jt::Path> entries;
+  if (auto objects = json.find("objects"); objects != json.end() && objects->is_array())
+    for (size_t i = 0; i < objects->size(); ++i) {
+      jt::Path at{std::string("objects"), i};
+      FindEntries((*objects)[i], at, entries);
+    }
+  if (built.size() != 1 || entries.size() != 1) {
+    std::string why = built.empty() ? "has no LevelControllerPuzzle"
+                      : built.size() > 1 ? "has " + std::to_string(built.size()) + " LevelControllerPuzzle components; the tools edit a scene with one"
+                                         : "gets its LevelControllerPuzzle from a template; edit the level list in the template's file";
+    scene_->DestroyAll();
+    throw engine::ContentError(scenePath + ": $: expected a scene with one LevelControllerPuzzle of its own; this one " + why);
+  }
+  controller_ = built.front();
+  entry_ = entries.front();
+}
+
+LevelListFile::~LevelListFile() {
+  // Never woken: the components go without callbacks.
+  if (scene_) scene_->DestroyAll();
+}
+
+std::string LevelListFile::ListPlace() const {
+  jt::Path place = entry_;
+  place.insert(place.end(), {std::string("fields"), std::string("levelList")});
+  return jt::PathText(place);
+}
+
+nlohmann::ordered_json LevelListFile::ToJson(const std::vector<LevelItemPuzzle>& list) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const LevelItemPuzzle& item : list) {
+    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+    entry["levelname"] = item.levelname;
+    if (!item.levelPrefab.path.empty()) entry["levelPrefab"] = item.levelPrefab.path;
+    entry["seed"] = item.seed;
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+std::string LevelListFile::WithList(const std::vector<LevelItemPuzzle>& list) const {
+  const nlohmann::ordered_json value = ToJson(list);
+  jt::Path fields = entry_;
+  fields.push_back(std::string("fields"));
+  jt::Path place = fields;
+  place.push_back(std::string("levelList"));
+
+  std::string out;
+  if (auto span = jt::Find(text_, place)) {
+    out = jt::Replace(text_, *span, jt::Format(text_, span->begin, value));
+  } else if (auto fieldsSpan = jt::Find(text_, fields)) {
+    out = jt::AppendMember(text_, *fieldsSpan, "levelList", value);
+  } else {
+    const jt::Span entry = *jt::Find(text_, entry_);
+    out = jt::AppendMember(text_, entry, "fields", nlohmann::ordered_json{{"levelList", value}});
+  }
+
+  // The splice must have changed the list and nothing else.
+  engine::Json expected = engine::Json::parse(text_);
+  expected[engine::Json::json_pointer(Pointer(place))] = engine::Json::parse(value.dump());
+  if (engine::Json::parse(out) != expected)
+    throw std::logic_error(scenePath_ + ": the new level list could not be put in without changing the rest of the file");
+  return out;
+}
+
+void LevelListFile::Write(const std::filesystem::path& file, const std::string& text) {
+  namespace fs = std::filesystem;
+  const std::string name = file.string();
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) Fail(name + ": cannot read the file: " + std::strerror(errno));
+
+  std::error_code ec;
+  fs::copy_file(file, name + ".bak", fs::copy_options::overwrite_existing, ec);
+  if (ec) Fail(name + ".bak: cannot keep a copy of the file: " + ec.message());
+
+  std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) Fail(name + ": cannot make a temporary file next to it: " + std::strerror(errno));
+  auto failWith = [&](const std::string& what) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    Fail(name + ": " + what + ": " + std::strerror(err));
+  };
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failWith("cannot write the new file");
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fchmod(fd, info.st_mode & 07777) != 0) failWith("cannot give the new file the old one's permissions");
+  if (::fsync(fd) != 0) failWith("cannot flush the new file to disk");
+  if (::close(fd) != 0) {
+    ::unlink(temp.c_str());
+    Fail(name + ": cannot close the new file: " + std::strerror(errno));
+  }
+  if (::rename(temp.c_str(), name.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    Fail(name + ": cannot put the new file in place: " + std::strerror(err));
+  }
+  // The rename itself lasts once the folder is on disk.
+  if (const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/image/Image.h"
+#include "support/AppFixture.h"
+#include "support/RunHerd.h"
+
+namespace herd::test {
+namespace {
+
+using nlohmann::json;
+
+/// A small content folder with one of everything, all of it good.
+struct Fixture {
+  json build = {{"scenes", {"scenes/main.json"}}};
+  json scene = json::parse(R"({"name": "Main", "objects": [
+      {"name": "Levels", "components": [{"type": "LevelControllerPuzzle",
+                                        "fields": {"deleteAll": false, "levelList": [{"levelname": "One"}]}}]},
+      {"template": "templates/marker.json"},
+      {"name": "Screens", "components": [{"type": "GraphHost", "fields": {"graph": "graphs/flow.json"}}]}]})");
+  json marker = json::parse(R"({"name": "Marker", "components": [{"type": "UiImage", "fields": {"sprite": "sprites/dot.png"}}]})");
+  json graph = json::parse(R"({"nodes": [{"id": "start", "type": "StartEvent"},
+      {"id": "show", "type": "SetObjectActive", "defaults": {"target": "self", "active": true}}],
+      "control": [{"from": ["start", "trigger"], "to": ["show", "enter"]}]})");
+  json animator = json::parse(R"({"parameters": [{"name": "Go", "type": "trigger"}],
+      "layers": [{"name": "Base", "default": "Idle", "states": [{"name": "Idle", "clip": "Idle", "length": 1, "loop": true}],
+                  "transitions": [{"from": "*", "to": "Idle", "trigger": "Go"}]}]})");
+  json settings = json::parse(R"({"type": "AnimalSetting", "fields": {"speed": 2}})");
+  /// Files written as they are, after the others (broken ones).
+  std::vector<std::pair<std::string, std::string>> extra;
+  bool sprite = true;
+
+  void WriteTo(const TempDir& dir) const {
+    dir.Write("build.json", build.dump());
+    dir.Write("scenes/main.json", scene.dump(2));
+    dir.Write("templates/marker.json", marker.dump());
+    dir.Write("graphs/flow.json", graph.dump());
+    dir.Write("animators/a.json", animator.dump());
+    dir.Write("settings/cow.json", settings.dump());
+    if (sprite) {
+      engine::Image dot{2, 2, std::vector<std::uint8_t>(16, 255)};
+      std::filesystem::create_directories(dir.Path() / "sprites");
+      ASSERT_TRUE(engine::Image::SavePng(dot, (dir.Path() / "sprites/dot.png").string()).Ok());
+    }
+    for (const auto& [path, text] : extra) dir.Write(path, text);
+  }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(CheckContent, AGoodFolderAndTheShippedContentPass) {
+  TempDir dir;
+  Fixture().WriteTo(dir);
+  const HerdRun good = RunHerd({"check-content", "--content-dir", dir.Path().string()});
+  EXPECT_EQ(good.exitCode, 0) << good.out << good.err;
+  EXPECT_EQ(good.out,
+            "check-content: 1 scene, 1 template, 1 graph, 1 animator controller, 1 settings asset, 1 image: 0 problems\n");
+
+  const HerdRun shipped = RunHerd({"check-content"});
+  EXPECT_EQ(shipped.exitCode, 0) << shipped.out << shipped.err;
+}
+
+TEST(CheckContent, EachBrokenPieceIsOneLineNamingFileAndPlace) {
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&)> breakIt;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a shipped scene that clears progress",
+       [](Fixture& f) { f.scene["objects"][0]["components"][0]["fields"]["deleteAll"] = true; },
+       {"scenes/main.json: $.objects[0].components[0].fields.deleteAll: expected false in the shipped scene "
+        "scenes/main.json (left on, every start clears the player's progress)"}},
+      {"deleteAll left out is on",
+       [](Fixture& f) { f.scene["objects"][0]["components"][0]["fields"].erase("deleteAll"); },
+       {"scenes/main.json: $.objects[0].components[0].fields: expected \"deleteAll\": false in the shipped scene "
+        "scenes/main.json (left on, every start clears the player's progress)"}},
+      {"an unknown component", [](Fixture& f) { f.scene["objects"][0]["components"][0]["type"] = "LevelControlerPuzzle"; },
+       {"scenes/main.json: $.objects[0].components[0].type: unknown component type 'LevelControlerPuzzle'"}},
+      {"a missing template", [](Fixture& f) { f.scene["objects"][1]["template"] = "templates/gone.json"; },
+       {"scenes/main.json: $.objects[1].template: cannot use template 'templates/gone.json': templates/gone.json: $: "
+        "cannot open file (expected a JSON file at "}},
+      {"a missing image", [](Fixture& f) { f.sprite = false; },
+       {"scenes/main.json: $.objects[1].template: cannot use template 'templates/marker.json': templates/marker.json: "
+        "$.components[0].fields.sprite: no sprite file 'sprites/dot.png'",
+        "templates/marker.json: $.components[0].fields.sprite: no sprite file 'sprites/dot.png'"}},
+      {"a graph naming an unknown node", [](Fixture& f) { f.graph["nodes"][1]["type"] = "SetObjectActiv"; },
+       {"scenes/main.json: $.objects[2].components[0].fields.graph: cannot load graph: graphs/flow.json: $.nodes[1].type: "
+        "node 'show' (SetObjectActiv): unknown node type",
+        "graphs/flow.json: $.nodes[1].type: node 'show' (SetObjectActiv): unknown node type"}},
+      {"a graph naming an unknown port",
+       [](Fixture& f) { f.graph["control"][0]["to"] = {"show", "go"}; },
+       {"scenes/main.json: $.objects[2].components[0].fields.graph: cannot load graph: graphs/flow.json: $.control[0].to: "
+        "node 'show' (SetObjectActive): no control input 'go'",
+        "graphs/flow.json: $.control[0].to: node 'show' (SetObjectActive): no control input 'go'"}},
+      {"an animator going to a state it lacks", [](Fixture& f) { f.animator["layers"][0]["transitions"][0]["to"] = "Run"; },
+       {"animators/a.json: $.layers[0].transitions[0].to: no state 'Run' in layer 'Base'"}},
+      {"settings of an unknown type", [](Fixture& f) { f.settings["type"] = "CowSetting"; },
+       {"settings/cow.json: $.type: unknown settings type 'CowSetting'"}},
+      {"settings with an unknown field", [](Fixture& f) { f.settings["fields"]["sped"] = 2; },
+       {"settings/cow.json: $.fields.sped: unknown field 'sped' of AnimalSetting"}},
+      {"a file that is not JSON", [](Fixture& f) { f.extra.push_back({"templates/half.json", "{\"name\": "}); },
+       {"templates/half.json: $: not valid JSON (parse error at line 1, column 10: syntax error while parsing value - "
+        "unexpected end of input; expected '[', '{', or a literal)"}},
+      {"a picture that does not decode", [](Fixture& f) { f.extra.push_back({"sprites/bad.png", "not a picture"}); },
+       {"sprites/bad.png: $: expected a picture that decodes ("}},
+      {"a build list naming a missing scene", [](Fixture& f) { f.build["scenes"].push_back("scenes/runner.json"); },
+       {"build.json: $.scenes[1]: expected a scene file, there is no 'scenes/runner.json'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Fixture f;
+    c.breakIt(f);
+    f.WriteTo(dir);
+    const HerdRun run = RunHerd({"check-content", "--content-dir", dir.Path().string()});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    lines.pop_back();  // the summary
+    ASSERT_EQ(lines.size(), c.lines.size()) << run.out;
+    // A line ending in "(" or "at " goes on with a system path or message: compared up to there.
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& want = c.lines[i];
+      if (want.back() == '(' || want.ends_with("at ")) EXPECT_EQ(lines[i].substr(0, want.size()), want);
+      else EXPECT_EQ(lines[i], want);
+    }
+  }
+}
+
+TEST(CheckContent, ABadCommandLineIsRefused) {
+  const HerdRun run = RunHerd({"check-content", "--content-dri", "x"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "herd check-content: unknown argument '--content-dri' (see herd check-content --help)\n");
+}
+
+}  // namespace
+}  // namespace herd::test
