@@ -48,6 +48,7 @@ std::string UsageText() {
          "  --help                show this text\n"
          "\n"
          "designer tools (each with --help):\n"
+         "  herd islands          print a generated island strip\n"
          "  herd tilemap          print a generated tile map\n"
          "  herd levels           show and fill the level list of a scene\n"
          "  herd check-content    load and check every piece of content\n"

@@ -53,6 +53,12 @@ void ToolArgs::Fail(const std::string& what) {
   if (error_.empty()) error_ = "herd " + tool_ + ": " + what + " (see herd " + tool_ + " --help)";
 }
 
+std::optional<std::string> ToolArgs::Text(const std::string& flag) const {
+  const std::string* v = Value(flag);
+  if (!v) return std::nullopt;
+  return *v;
+}
+
 std::optional<int> ToolArgs::Int(const std::string& flag) {
   const std::string* v = Value(flag);
   if (!v) return std::nullopt;

@@ -17,6 +17,7 @@ class ToolArgs {
   const std::string& Error() const { return error_; }
   bool Has(const std::string& flag) const;
 
+  std::optional<std::string> Text(const std::string& flag) const;
   std::optional<int> Int(const std::string& flag);
   std::optional<float> Float(const std::string& flag);
   std::optional<std::string> String(const std::string& flag) const;

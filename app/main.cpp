@@ -10,6 +10,7 @@
 #include "app/CheckContent.h"
 #include "app/LevelsTool.h"
 #include "app/ContentLocation.h"
+#include "app/IslandTool.h"
 #include "app/LogRouting.h"
 #include "app/Options.h"
 #include "app/RunnerAutoplay.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     std::fputs(herd::UsageText().c_str(), stdout);
     return 0;
   }
+  if (options->tool == "islands") return herd::RunIslandTool(options->toolArgs, std::cout, std::cerr);
   if (options->tool == "analytics-feed") {
     engine::Prefs::Open(options->dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options->dataDir));
     return herd::RunAnalyticsFeed(options->toolArgs);

@@ -75,6 +75,9 @@ class Application {
   std::optional<int> BuildIndexOf(std::string_view name);
 
   const std::filesystem::path& ContentDir() const { return config_.contentDir; }
+  /// Files shipped beside the content and read as they are (asset packages): "streaming" in the
+  /// content folder.
+  std::filesystem::path StreamingAssetsDir() const { return config_.contentDir / "streaming"; }
   glm::ivec2 ScreenSize() const { return screenSize_; }
   void ScreenSize(glm::ivec2 size) { screenSize_ = size; }
   /// [Units: frames/s] The rate a windowed run paces its frames to; -1 (the initial value)

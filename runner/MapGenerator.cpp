@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "runner/GeneratedContainer.h"
 
 struct MapGeneratorFields {
   static void Describe(engine::FieldList<MapGenerator>& f) {
@@ -51,11 +52,7 @@ MapGenerator& MapGenerator::GenerateMap(const Map& _m) {
   currentMap = _m;
   allTileItems = TileMap::AllTiles(_m);
 
-  if (engine::Transform* old = transform().Find("Generated Map"); old && old->Parent() == &transform())
-    engine::DestroyNow(old->gameObject());
-  engine::GameObject& holderObject = engine::GameObject::Create("Generated Map", &transform());
-  engine::Transform& holder = holderObject.transform();
-  holder.Position(glm::vec3(0));
+  engine::Transform& holder = ReplaceGeneratedContainer(transform(), "Generated Map");
 
   const float tileScale = (1 - oulinePercent) * tileSize;
   const glm::vec3 flat(90, 0, 0);

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri mesa-utils-bin
   fonts-dejavu-core
   gnuplot-nox
+  clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes for scripts/fuzz.sh
 )
 
 missing=()

@@ -30,3 +30,16 @@ fi
 export LIBGL_ALWAYS_SOFTWARE=1
 
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+# --- sanitizers ---------------------------------------------------------------------------------
+# The whole suite again under the address and undefined-behaviour sanitizers, in a build of its
+# own; any report fails the run. HERD_SANITIZE_STEP=0 skips it.
+if [ "${HERD_SANITIZE_STEP:-1}" != 0 ]; then
+  san=${HERD_SANITIZE_BUILD_DIR:-build-sanitize}
+  cmake -S . -B "$san" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DHERD_SANITIZE=address,undefined -DHERD_BENCH=OFF ${HERD_CMAKE_ARGS:-}
+  cmake --build "$san" -j "$jobs"
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+  UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1} \
+    ctest --test-dir "$san" --output-on-failure -j "$jobs"
+fi

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "engine/Application.h"
 #include "engine/Camera.h"
+#include "engine/FileGlob.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"
 #include "engine/nav/NavSurface.h"
@@ -68,11 +74,47 @@ glm::vec3 CommonPelmor::RandomNavMeshPosition() {
   const int count = static_cast<int>(mesh.indices.size());
   // With no surface there is no range to draw from.
   if (count < 3) return glm::vec3(0);
-  const int a = engine::Random::Range(0, count - 3);
+  // Whole triangles only: three entries from any position may join corners of neighbouring
+  // triangles and land off an L-shaped floor.
+  const int a = engine::Random::Range(0, count / 3) * 3;
   const auto vertex = [&](int i) { return mesh.vertices[static_cast<size_t>(mesh.indices[static_cast<size_t>(i)])]; };
   const float u = engine::Random::Value();
   const float w = engine::Random::Value();
   return glm::mix(glm::mix(vertex(a), vertex(a + 1), u), vertex(a + 2), w);
+}
+
+// --- Pointer, files, clamps ---------------------------------------------------------------------
+
+bool CommonPelmor::IsOverUi() {
+  _eventDataCurrentPosition = engine::Input::PointerPosition();
+  _results = {};
+  if (auto* ui = engine::Application::Current().FindService<engine::UiSystem>())
+    _results = ui->HitAll(_eventDataCurrentPosition);
+  return !_results.empty();
+}
+
+std::vector<std::string> CommonPelmor::GetFiles(const std::string& sourceFolder, const std::string& filters,
+                                                bool allSubfolders) {
+  std::vector<std::string> files;
+  size_t start = 0;
+  for (;;) {
+    const size_t bar = filters.find('|', start);
+    const std::string piece = filters.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    auto listed = engine::GlobFiles(sourceFolder, piece, allSubfolders);
+    if (!listed) {
+      engine::Log::Error("GetFiles: " + listed.Error());
+      return {};
+    }
+    files.insert(files.end(), listed->begin(), listed->end());
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return files;
+}
+
+float CommonPelmor::MaxWide(float x, float maxWide) {
+  const float half = std::abs(maxWide) * 0.5f;
+  return std::clamp(x, -half, half);
 }
 
 std::vector<engine::TemplateRef> CommonPelmor::GetPrefab(std::string_view nameHas, std::string_view folder) {

@@ -1,6 +1,10 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <glm/glm.hpp>
 #include <string_view>
 #include <vector>
@@ -8,11 +12,14 @@
 #include "engine/Content.h"
 
 #include "engine/Routine.h"
+#include "engine/Content.h"
 #include "engine/Tween.h"
 
 namespace engine {
 class Camera;
-}
+class GameObject;
+class UiRect;
+}  // namespace engine
 
 /// The toolkit's general static class. Main thread only: its caches are unsynchronised.
 class CommonPelmor {
@@ -45,12 +52,47 @@ class CommonPelmor {
   /// once the object is gone (a scene load that does not kill all tweens, say).
   static engine::Tween Invoke(float duration, std::function<void()> callback);
 
+  // --- Pointer, files, clamps -----------------------------------------------------------------
+
+  /// Whether the pointer is over at least one interface element: the elements catching the
+  /// pointer at its position, front to back, go into `_results` and the position into
+  /// `_eventDataCurrentPosition`, both made anew by every call. Without any interface, false and
+  /// an empty list.
+  static bool IsOverUi();
+  /// The pointer position of the latest IsOverUi.
+  static inline glm::vec2 _eventDataCurrentPosition{0};
+  /// The elements the latest IsOverUi found, front to back.
+  static inline std::vector<engine::UiRect*> _results;
+
+  /// For each piece of `filters` split at "|" (empty pieces stay), the files of `sourceFolder`
+  /// matching it, in the folder alone or with all subfolders; the listings one after another, so
+  /// a file matching two pieces comes twice. A missing folder is one error line and no files.
+  static std::vector<std::string> GetFiles(const std::string& sourceFolder, const std::string& filters,
+                                           bool allSubfolders = true);
+  /// `x` limited to [-|maxWide| / 2, |maxWide| / 2].
+  static float MaxWide(float x, float maxWide = 1);
+
+  // --- Editor-only: nothing in the game build (GetPrefab is below) ------------------------------
+
+  template <class T>
+  static std::vector<std::shared_ptr<const T>> GetAssets(std::string_view nameHas, std::string_view filter,
+                                                         std::string_view folder = "Assets") {
+    (void)nameHas, (void)filter, (void)folder;
+    return {};
+  }
+  static void CreatePrefab(engine::GameObject& obj, std::string_view name, std::string_view folder) {
+    (void)obj, (void)name, (void)folder;
+  }
+  static std::string GetSettingPath(std::string_view name) {
+    (void)name;
+    return {};
+  }
+
   // --- Navigation -----------------------------------------------------------------------------
 
-  /// A random point built from the walkable surface's triangulation: three consecutive entries
-  /// of the index list from a random position (so they may span neighbouring triangles), then
-  /// lerp(lerp(first, second, u), third, w) with u, w random values in [0, 1] (engine::Random).
-  /// The zero vector when the surface has fewer than three indices.
+  /// A random point of the walkable surface: a random triangle of its triangulation, then
+  /// lerp(lerp(first, second, u), third, w) with u, w random values in [0, 1] (engine::Random),
+  /// which stays inside that triangle. The zero vector when the surface has no triangle.
   static glm::vec3 RandomNavMeshPosition();
 
   // --- Editing-time search ----------------------------------------------------------------------

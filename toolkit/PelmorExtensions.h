@@ -1,17 +1,26 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <concepts>
+#include <functional>
+#include <optional>
+#include <stop_token>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <string_view>
 #include <type_traits>
 
 #include "engine/Errors.h"
+#include "engine/GameObject.h"
+#include "engine/Result.h"
+#include "engine/Task.h"
+#include "engine/image/Sprite.h"
 #include "engine/Layers.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"
@@ -21,7 +30,9 @@
 namespace engine {
 class Component;
 class NavAgent;
+class PhysicsBody;
 class Transform;
+class UiRect;
 }  // namespace engine
 
 namespace Pelmor {
@@ -86,6 +97,99 @@ class PelmorExtensions {
 
   /// A uniform float in [vec.x, vec.y], both bounds included, from engine::Random.
   static float RandomBetween(glm::vec2 vec);
+
+  // --- Vectors --------------------------------------------------------------------------------
+
+  /// (x, z).
+  static glm::vec2 ToV2(const glm::vec3& pos) { return glm::vec2(pos.x, pos.z); }
+  /// (x, y) when y is not 0, otherwise (x, z).
+  static glm::vec2 ToV2YZ(const glm::vec3& position) {
+    return position.y != 0 ? glm::vec2(position.x, position.y) : glm::vec2(position.x, position.z);
+  }
+  /// The component-wise product.
+  static glm::vec3 MultiplyVector3(const glm::vec3& v, const glm::vec3& n) { return v * n; }
+  /// index / length in floating point (a length of 0 gives an infinite or undefined value).
+  static float Progress(int length, int index) { return static_cast<float>(index) / static_cast<float>(length); }
+
+  // --- Bodies and objects ---------------------------------------------------------------------
+
+  /// Stops the body: velocity zero, every movement and turn frozen; with `once` the constraints
+  /// it had are put back at once, so only the stop remains.
+  static void Freeze(engine::PhysicsBody& rigidbody, bool once = true);
+  /// Freeze (once) on every body under `body`, itself included, active objects only.
+  static void FreezeChildren(engine::Transform& body);
+  /// Deactivates every direct child of `objs`, inactive `objs` included; `objs` stays as it is.
+  static void HideChildren(engine::Transform& objs);
+  /// Activates or deactivates the object of each entry, in order. Entries are transforms or
+  /// objects, as references, pointers or Refs; a missing one throws engine::NullReferenceError.
+  template <typename List>
+  static void SetActive(const List& list, bool show = true) {
+    for (const auto& entry : list) ObjectOf(entry).SetActive(show);
+  }
+
+  /// Reads and decodes the image file into a new texture: the whole-texture sprite, pivot at the
+  /// centre, named after the file without extension. A file that does not decode is its one line.
+  static engine::Result<engine::Sprite> GetSprite(const std::string& file);
+  /// The world point on the element's plane under the screen point of its position, seen
+  /// through CommonPelmor::Camera; nothing without a camera or when the view runs along the plane.
+  static std::optional<glm::vec3> GetWorldPositionOfCanvasElement(const engine::UiRect& element);
+
+  /// A lean towards a sideways target, once per frame: turns about world up by `smooth` degrees
+  /// a second (twice that while leaning the other way) up to `maxAngel`, and back to upright
+  /// within `marginValue` of the target. Only the x of both positions counts. Returns `tran`.
+  static engine::Transform& MoveRotate(engine::Transform& tran, const glm::vec3& newPosition,
+                                       const glm::vec3& localPosition, float smooth = 20, float maxAngel = 45,
+                                       float marginValue = 0.05f);
+
+  /// Calls `callback` every `duration` seconds (cut to whole milliseconds) until `cToken` is
+  /// cancelled, on the main thread (engine::Delays::Repeat). Under a millisecond it goes round
+  /// once per frame. Throws std::invalid_argument for a negative or NaN duration.
+  static engine::Task Callback(std::stop_source& cToken, float duration, std::function<void()> callback);
+
+  // --- Lists and queues ------------------------------------------------------------------------
+
+  /// Takes the last element and removes the first element equal to it (the last one itself
+  /// unless an equal one comes earlier); returns it. Throws std::out_of_range on an empty list.
+  template <typename List>
+  static auto GetOutLast(List& list) {
+    if (std::empty(list)) throw std::out_of_range("GetOutLast of an empty list");
+    auto last = list.back();
+    list.erase(std::find(list.begin(), list.end(), last));
+    return last;
+  }
+
+  /// One rotation: the front element goes to the back and is returned. Takes a std::queue or a
+  /// std::deque. Throws std::out_of_range on an empty queue.
+  template <typename Queue>
+  static auto GetToLast(Queue& q) {
+    if (q.empty()) throw std::out_of_range("GetToLast of an empty queue");
+    auto front = q.front();
+    if constexpr (requires { q.pop_front(); }) {
+      q.pop_front();
+      q.push_back(front);
+    } else {
+      q.pop();
+      q.push(front);
+    }
+    return front;
+  }
+  /// The same as GetToLast.
+  template <typename Queue>
+  static auto LastOne(Queue& q) {
+    return GetToLast(q);
+  }
+
+  /// A new queue of the elements in list order; a missing (null) or empty list gives an empty one.
+  template <typename List>
+  static auto ListToQueue(const List* list) {
+    std::deque<std::decay_t<decltype(*std::begin(*list))>> q;
+    if (list) q.assign(std::begin(*list), std::end(*list));
+    return q;
+  }
+  template <typename List>
+  static auto ListToQueue(const List& list) {
+    return ListToQueue(&list);
+  }
 
   // --- Timing and scene utilities -------------------------------------------------------------
 
@@ -183,6 +287,20 @@ class PelmorExtensions {
   }
 
  private:
+  template <typename Entry>
+  static engine::GameObject& ObjectOf(const Entry& entry) {
+    if constexpr (std::is_pointer_v<Entry>) {
+      if (!entry) throw engine::NullReferenceError("SetActive reached a missing entry");
+      return ObjectOf(*entry);
+    } else if constexpr (requires { entry.operator->(); }) {
+      return ObjectOf(*entry.operator->());
+    } else if constexpr (std::is_same_v<Entry, engine::GameObject>) {
+      return const_cast<engine::GameObject&>(entry);
+    } else {
+      return entry.gameObject();
+    }
+  }
+
   /// The animator an entry names: a pointer, or a Ref (which throws once its object is gone).
   template <typename Entry>
   static decltype(auto) Deref(const Entry& entry) {

@@ -1,5 +1,7 @@
 #include "toolkit/PelmorStringExtensions.h"
 
+#include "engine/Clipboard.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +31,7 @@ std::string PelmorStringExtensions::AddColor(std::string_view text, const glm::v
   return out;
 }
 
+void PelmorStringExtensions::CopyToClipboard(std::string_view text) { engine::Clipboard::SetText(text); }
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

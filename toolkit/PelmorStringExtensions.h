@@ -12,6 +12,9 @@ class PelmorStringExtensions {
   /// (r, g, b of `color`) is channel × 255 rounded to the nearest integer, ties to even, limited
   /// to 0..255 (NaN gives 0), written as two upper-case hexadecimal digits; alpha is ignored.
   static std::string AddColor(std::string_view text, const glm::vec4& color);
+  /// Puts `text` on the system clipboard (engine::Clipboard; without a window only the log sees
+  /// it). Main thread only.
+  static void CopyToClipboard(std::string_view text);
 
   /// Natural order: runs of digits compare as numbers ("Level 2" before "Level 10", "a01" and
   /// "a1" alike), the rest by bytes. Equal in that order, the texts compare by bytes, so the

@@ -76,6 +76,15 @@ UiRect* UiSystem::HitTest(glm::vec2 screenPoint) const {
   return top;
 }
 
+std::vector<UiRect*> UiSystem::HitAll(glm::vec2 screenPoint) const {
+  std::vector<UiRect*> hits;
+  ForEachInDrawOrder([&](UiRect& rect) {
+    if (CatchesPointer(rect.gameObject()) && rect.ScreenRect().Contains(screenPoint)) hits.push_back(&rect);
+  });
+  std::reverse(hits.begin(), hits.end());
+  return hits;
+}
+
 Component* UiSystem::PressTargetAt(glm::vec2 screenPoint) const {
   UiRect* hit = HitTest(screenPoint);
   for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->Parent()) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <vector>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -31,6 +32,8 @@ class UiSystem final : public Service {
   void ForEachInDrawOrder(const std::function<void(UiRect&)>& visit) const;
   /// The topmost element that catches the pointer at a screen point, or nullptr.
   UiRect* HitTest(glm::vec2 screenPoint) const;
+  /// Every element that catches the pointer at a screen point, front to back.
+  std::vector<UiRect*> HitAll(glm::vec2 screenPoint) const;
   /// The button or toggle (as a component) that a tap at a screen point would press, or
   /// nullptr. Non-interactable ones are returned too: they keep the tap but do not act.
   Component* PressTargetAt(glm::vec2 screenPoint) const;

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/Clipboard.h"
+#include "engine/Log.h"
+
 namespace engine {
 
 namespace {
@@ -98,10 +101,16 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
   self->samples_ = samples;
   if (samples > 1) glEnable(GL_MULTISAMPLE);
   self->SetVsync(options.Vsync);
+  Clipboard::SetBackend([](const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    Log::Warning(std::string("clipboard refused the copy: ") + SDL_GetError());
+    return false;
+  });
   return self;
 }
 
 Window::~Window() {
+  Clipboard::SetBackend({});
   if (context_) {
     SDL_GL_MakeCurrent(window_, context_);
     Closing.Raise();

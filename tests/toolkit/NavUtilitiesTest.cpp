@@ -110,7 +110,7 @@ TEST_F(NavUtilitiesTest, RandomNavmeshLocationOfAMissingAgentGivesTheZeroVector)
   EXPECT_EQ(PelmorExtensions::RandomNavmeshLocation(engine::Ref<NavAgent>(), 3), glm::vec3(0));
 }
 
-TEST_F(NavUtilitiesTest, RandomNavMeshPositionMixesThreeConsecutiveIndexedVertices) {
+TEST_F(NavUtilitiesTest, RandomNavMeshPositionMixesTheCornersOfOneRandomTriangle) {
   Floor({0, 0, 0}, {10, 1, 6});
   const engine::NavTriangulation& mesh = NavSurface::Current().Triangulation();
   const int count = static_cast<int>(mesh.indices.size());
@@ -118,7 +118,7 @@ TEST_F(NavUtilitiesTest, RandomNavMeshPositionMixesThreeConsecutiveIndexedVertic
   for (uint32_t seed : {1u, 2u, 3u, 99u}) {
     SCOPED_TRACE(seed);
     Random::Seed(seed);
-    const int a = Random::Range(0, count - 3);
+    const int a = Random::Range(0, count / 3) * 3;
     const float u = Random::Value(), w = Random::Value();
     auto v = [&](int i) { return mesh.vertices[static_cast<size_t>(mesh.indices[static_cast<size_t>(i)])]; };
     const glm::vec3 expected = v(a) + (v(a + 1) - v(a)) * u + (v(a + 2) - (v(a) + (v(a + 1) - v(a)) * u)) * w;
@@ -131,6 +131,20 @@ TEST_F(NavUtilitiesTest, RandomNavMeshPositionMixesThreeConsecutiveIndexedVertic
     // The walkable surface is one convex rectangle, so any mix of its vertices lies on it.
     EXPECT_TRUE(NavSurface::Current().SamplePosition(got, 0.06f, 1));
   }
+}
+
+TEST_F(NavUtilitiesTest, RandomNavMeshPositionStaysOnAnLShapedFloor) {
+  // Corners of neighbouring triangles mixed together once put about one point in twenty off
+  // the floor, in the notch of the L.
+  Floor({0, 0, 0}, {10, 1, 2});
+  Floor({-4, 0, 4}, {2, 1, 6});
+  Random::Seed(7);
+  int off = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const glm::vec3 p = CommonPelmor::RandomNavMeshPosition();
+    if (!NavSurface::Current().SamplePosition(p, 0.06f)) ++off;
+  }
+  EXPECT_EQ(off, 0);
 }
 
 TEST_F(NavUtilitiesTest, RandomNavMeshPositionWithoutASurfaceGivesTheZeroVector) {
