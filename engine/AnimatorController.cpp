@@ -165,8 +165,9 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const Json& 
       ctx.Fail("no state '" + name + "' in layer '" + layer.name + "'");
     };
     if (l.contains("default")) {
+      std::string name = ReadName(l, ctx, "default");
       auto k = ctx.Key("default");
-      layer.defaultState = stateIndex(ReadName(l, ctx, "default"));
+      layer.defaultState = stateIndex(name);
     }
     if (l.contains("transitions")) {
       auto k = ctx.Key("transitions");
