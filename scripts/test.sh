@@ -49,7 +49,12 @@ if [ "${HERD_SANITIZE_STEP:-1}" != 0 ]; then
   san_targets=(herd herd_tests)
   [ "$fuzz" = ON ] && san_targets+=(herd_fuzz_Content herd_fuzz_Graph herd_fuzz_Script herd_fuzz_Options)
   cmake --build "$san" -j "$jobs" --target "${san_targets[@]}"
+  # The leak check runs at exit, after SDL has unloaded the GL driver: what the driver keeps would
+  # show as leaks from an unknown module. Kept loaded, it stays reachable and unreported.
+  gl_driver=$(find /usr/lib /usr/lib64 -path '*/dri/swrast_dri.so' 2>/dev/null | head -n 1)
+  LD_PRELOAD=${gl_driver:-} \
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+  LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/leak-suppressions.txt} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1} \
     ctest --test-dir "$san" --output-on-failure -j "$jobs"
 fi
