@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds everything and runs the whole test suite through CTest.
-# Tests that need a display get a virtual one started here.
+# Installs what the build needs, builds everything and runs the whole test suite through CTest;
+# then builds again with Clang under the sanitizers, runs the suite there, checks that both builds
+# play the same seeded games and fuzzes each input for a short time (each step below says how to
+# skip it). Tests that need a display get a virtual one started here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
