@@ -1,8 +1,6 @@
 #include "engine/AnimatorController.h"
 
-#include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "engine/Animator.h"
 #include "engine/AssetCache.h"
@@ -10,48 +8,127 @@
 namespace engine {
 namespace {
 
-void CheckKeys(const Json& j, LoadContext& ctx, const std::set<std::string>& allowed, const char* what) {
-  if (!j.is_object()) detail::FailType(j, ctx, what);
-  for (auto it = j.begin(); it != j.end(); ++it)
-    if (!allowed.count(it.key())) {
-      auto guard = ctx.Key(it.key());
-      std::string list;
-      for (const auto& k : allowed) list += (list.empty() ? "" : ", ") + k;
-      ctx.Fail("unknown key '" + it.key() + "' (expected " + list + ")");
-    }
-}
+/// The formats' records list their expected keys sorted in errors.
+RecordForm Sorted(std::string expected) { return {std::move(expected), "", true}; }
 
-const Json& Require(const Json& j, LoadContext& ctx, const char* key) {
-  if (!j.contains(key)) ctx.Fail(std::string("missing \"") + key + "\"");
-  return j[key];
-}
-
-std::string ReadName(const Json& j, LoadContext& ctx, const char* key) {
-  auto guard = ctx.Key(key);
-  const Json& v = Require(j, ctx, key);
-  std::string name;
-  FieldCodec<std::string>::Read(v, name, ctx);
+void ReadName(std::string& name, const Json& j, LoadContext& ctx) {
+  FieldCodec<std::string>::Read(j, name, ctx);
   if (name.empty()) ctx.Fail("expected a non-empty name");
-  return name;
 }
-
 template <class T>
-void ReadOptional(const Json& j, LoadContext& ctx, const char* key, T& value) {
-  if (!j.contains(key)) return;
-  auto guard = ctx.Key(key);
-  FieldCodec<T>::Read(j[key], value, ctx);
+typename FieldList<T>::Reader Name(std::string T::*member) {
+  return [member](T& o, const Json& j, LoadContext& ctx) { ReadName(o.*member, j, ctx); };
+}
+/// A number that must pass `ok`; `what` completes "expected ..." otherwise.
+template <class T>
+typename FieldList<T>::Reader Checked(float T::*member, bool (*ok)(float), const char* what) {
+  return [=](T& o, const Json& j, LoadContext& ctx) {
+    FieldCodec<float>::Read(j, o.*member, ctx);
+    if (!ok(o.*member)) ctx.Fail(std::string("expected ") + what);
+  };
+}
+bool Positive(float v) { return v > 0; }
+
+FieldList<AnimatorParameter> ParameterFields() {
+  FieldList<AnimatorParameter> f;
+  f.Form(Sorted("a parameter {\"name\", \"type\"}"));
+  f.Custom("name", Name(&AnimatorParameter::name)).Required();
+  f.Custom("type", [](AnimatorParameter& p, const Json& j, LoadContext& ctx) {
+    if (j == "trigger") p.type = AnimatorParameterType::Trigger;
+    else if (j == "int") p.type = AnimatorParameterType::Integer;
+    else detail::FailType(j, ctx, "\"trigger\" or \"int\"");
+  }).Required();
+  f.Custom("default", [](AnimatorParameter& p, const Json& j, LoadContext& ctx) {
+    if (p.type == AnimatorParameterType::Trigger) ctx.Fail("a trigger has no default value");
+    FieldCodec<int>::Read(j, p.defaultValue, ctx);
+  });
+  return f;
 }
 
-AnimatorConditionMode ReadMode(const Json& j, LoadContext& ctx) {
-  static const std::pair<const char*, AnimatorConditionMode> modes[] = {
-      {"Equals", AnimatorConditionMode::Equals},
-      {"NotEquals", AnimatorConditionMode::NotEquals},
-      {"Greater", AnimatorConditionMode::Greater},
-      {"Less", AnimatorConditionMode::Less}};
-  if (j.is_string())
+FieldList<AnimatorState> StateFields() {
+  FieldList<AnimatorState> f;
+  f.Form(Sorted("a state {\"name\", \"clip\", \"length\"}"));
+  f.Custom("name", [](AnimatorState& s, const Json& j, LoadContext& ctx) {
+    ReadName(s.name, j, ctx);
+    if (s.name == "*") ctx.Fail("\"*\" is reserved for transitions from any state");
+  }).Required();
+  f.Custom("clip", Name(&AnimatorState::clipName));
+  f.Custom("length", Checked(&AnimatorState::length, Positive, "a length above 0 seconds")).Required();
+  f.Field("loop", &AnimatorState::loop);
+  f.Custom("speed", Checked(&AnimatorState::speed, Positive, "a speed above 0"));
+  return f;
+}
+
+void KeepState(AnimatorLayer& layer, AnimatorState&& state, const Json&, LoadContext& ctx) {
+  for (const auto& other : layer.states)
+    if (other.name == state.name) {
+      auto key = ctx.Key("name");
+      ctx.Fail("state '" + state.name + "' is declared twice in this layer");
+    }
+  const bool named = !state.clipName.empty();
+  if (!named) state.clipName = state.name;
+  const ClipFunction* clip = AnimationClips::Find(state.clipName);
+  if (!clip) {
+    auto key = ctx.Key(named ? "clip" : "name");
+    std::string known;
+    for (const auto& n : AnimationClips::Names()) known += (known.empty() ? "" : ", ") + n;
+    ctx.Fail("unknown clip '" + state.clipName + "' (expected one of " + known + ")");
+  }
+  state.clip = *clip;
+  layer.states.push_back(std::move(state));
+}
+
+FieldList<AnimatorCondition> ConditionFields() {
+  FieldList<AnimatorCondition> f;
+  f.Form(Sorted("a condition {\"parameter\", \"mode\", \"value\"}"));
+  f.Custom("parameter", Name(&AnimatorCondition::parameterName)).Required();
+  f.Custom("mode", [](AnimatorCondition& c, const Json& j, LoadContext& ctx) {
+    static const std::pair<const char*, AnimatorConditionMode> modes[] = {
+        {"Equals", AnimatorConditionMode::Equals},
+        {"NotEquals", AnimatorConditionMode::NotEquals},
+        {"Greater", AnimatorConditionMode::Greater},
+        {"Less", AnimatorConditionMode::Less}};
     for (const auto& [name, mode] : modes)
-      if (j.get<std::string>() == name) return mode;
-  detail::FailType(j, ctx, "one of \"Equals\", \"NotEquals\", \"Greater\", \"Less\"");
+      if (j == name) {
+        c.mode = mode;
+        return;
+      }
+    detail::FailType(j, ctx, "one of \"Equals\", \"NotEquals\", \"Greater\", \"Less\"");
+  }).Required();
+  f.Field("value", &AnimatorCondition::value).Required();
+  return f;
+}
+
+FieldList<AnimatorTransition> TransitionFields() {
+  FieldList<AnimatorTransition> f;
+  f.Form(Sorted("a transition {\"from\", \"to\", ...}"));
+  f.Custom("from", Name(&AnimatorTransition::fromName)).Required();
+  f.Custom("to", Name(&AnimatorTransition::toName)).Required();
+  f.Custom("trigger", Name(&AnimatorTransition::triggerName));
+  f.Custom("atEnd", [](AnimatorTransition& t, const Json& j, LoadContext& ctx) {
+    FieldCodec<bool>::Read(j, t.atEnd, ctx);
+    if (t.atEnd && t.fromName == "*") ctx.Fail("a transition from any state cannot wait for the end of a state");
+  });
+  f.Records("conditions", &AnimatorTransition::conditions, ConditionFields(), "an array of conditions");
+  return f;
+}
+
+void KeepTransition(AnimatorLayer& layer, AnimatorTransition&& t, const Json&, LoadContext& ctx) {
+  if (t.triggerName.empty() && !t.atEnd && t.conditions.empty())
+    ctx.Fail("a transition needs a \"trigger\", \"atEnd\": true or \"conditions\"");
+  layer.transitions.push_back(std::move(t));
+}
+
+FieldList<AnimatorLayer> LayerFields() {
+  FieldList<AnimatorLayer> f;
+  f.Form(Sorted("a layer {\"name\", \"states\", \"transitions\"}"));
+  f.Custom("name", Name(&AnimatorLayer::name));
+  f.Custom("weight", Checked(&AnimatorLayer::weight, [](float w) { return w >= 0 && w <= 1; }, "a weight from 0 to 1"));
+  f.Records<AnimatorState>("states", StateFields(), "a non-empty array of states", KeepState, ListSize::AtLeastOne)
+      .Required();
+  f.Custom("default", Name(&AnimatorLayer::defaultStateName));
+  f.Records<AnimatorTransition>("transitions", TransitionFields(), "an array of transitions", KeepTransition);
+  return f;
 }
 
 }  // namespace
@@ -65,176 +142,72 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::st
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::Parse(const Json& json, LoadContext& ctx) {
+  static const FieldList<AnimatorController> fields = [] {
+    FieldList<AnimatorController> f;
+    f.Form(Sorted("a controller object {\"parameters\", \"layers\"}"));
+    f.Records<AnimatorParameter>("parameters", ParameterFields(), "an array of parameters",
+                                 [](AnimatorController& c, AnimatorParameter&& p, const Json&, LoadContext& ctx) {
+                                   p.id = Animator::ParameterId(p.name);
+                                   auto key = ctx.Key("name");
+                                   for (const auto& other : c.parameters_) {
+                                     if (other.name == p.name) ctx.Fail("parameter '" + p.name + "' is declared twice");
+                                     if (other.id == p.id)
+                                       ctx.Fail("parameters '" + other.name + "' and '" + p.name + "' have the same id");
+                                   }
+                                   c.parameters_.push_back(std::move(p));
+                                 });
+    f.Records<AnimatorLayer>("layers", LayerFields(), "a non-empty array of layers", &AnimatorController::KeepLayer,
+                             ListSize::AtLeastOne)
+        .Required();
+    return f;
+  }();
   auto out = std::make_shared<AnimatorController>();
   out->path_ = ctx.File();
-  CheckKeys(json, ctx, {"parameters", "layers"}, "a controller object {\"parameters\", \"layers\"}");
+  fields.Read(*out, json, ctx);
+  return out;
+}
 
-  if (json.contains("parameters")) {
-    auto guard = ctx.Key("parameters");
-    const Json& list = json["parameters"];
-    if (!list.is_array()) detail::FailType(list, ctx, "an array of parameters");
-    for (size_t i = 0; i < list.size(); ++i) {
-      auto index = ctx.Index(i);
-      const Json& p = list[i];
-      CheckKeys(p, ctx, {"name", "type", "default"}, "a parameter {\"name\", \"type\"}");
-      AnimatorParameter param;
-      param.name = ReadName(p, ctx, "name");
-      {
-        auto key = ctx.Key("type");
-        const Json& type = Require(p, ctx, "type");
-        if (type == "trigger") param.type = AnimatorParameterType::Trigger;
-        else if (type == "int") param.type = AnimatorParameterType::Integer;
-        else detail::FailType(type, ctx, "\"trigger\" or \"int\"");
-      }
-      if (p.contains("default") && param.type == AnimatorParameterType::Trigger) {
-        auto key = ctx.Key("default");
-        ctx.Fail("a trigger has no default value");
-      }
-      ReadOptional(p, ctx, "default", param.defaultValue);
-      param.id = Animator::ParameterId(param.name);
-      for (const auto& other : out->parameters_) {
-        auto key = ctx.Key("name");
-        if (other.name == param.name) ctx.Fail("parameter '" + param.name + "' is declared twice");
-        if (other.id == param.id)
-          ctx.Fail("parameters '" + other.name + "' and '" + param.name + "' have the same id");
-      }
-      out->parameters_.push_back(std::move(param));
-    }
+void AnimatorController::KeepLayer(AnimatorController& c, AnimatorLayer&& layer, const Json&, LoadContext& ctx) {
+  if (layer.name.empty()) layer.name = "Layer " + std::to_string(c.layers_.size());
+  auto stateIndex = [&](const std::string& name) {
+    for (size_t i = 0; i < layer.states.size(); ++i)
+      if (layer.states[i].name == name) return int(i);
+    ctx.Fail("no state '" + name + "' in layer '" + layer.name + "'");
+  };
+  auto parameter = [&](const std::string& name, AnimatorParameterType type, const char* kind) {
+    const int i = c.FindParameter(name);
+    if (i < 0 || c.parameters_[size_t(i)].type != type) ctx.Fail(std::string("no ") + kind + " parameter '" + name + "'");
+    return i;
+  };
+  if (!layer.defaultStateName.empty()) {
+    auto key = ctx.Key("default");
+    layer.defaultState = stateIndex(layer.defaultStateName);
   }
-
-  auto guard = ctx.Key("layers");
-  const Json& layers = Require(json, ctx, "layers");
-  if (!layers.is_array() || layers.empty()) detail::FailType(layers, ctx, "a non-empty array of layers");
-  for (size_t li = 0; li < layers.size(); ++li) {
-    auto layerIndex = ctx.Index(li);
-    const Json& l = layers[li];
-    CheckKeys(l, ctx, {"name", "weight", "default", "states", "transitions"},
-              "a layer {\"name\", \"states\", \"transitions\"}");
-    AnimatorLayer layer;
-    layer.name = l.contains("name") ? ReadName(l, ctx, "name") : "Layer " + std::to_string(li);
-    ReadOptional(l, ctx, "weight", layer.weight);
-    if (layer.weight < 0 || layer.weight > 1) {
-      auto key = ctx.Key("weight");
-      ctx.Fail("expected a weight from 0 to 1");
+  auto transitions = ctx.Key("transitions");
+  for (size_t ti = 0; ti < layer.transitions.size(); ++ti) {
+    auto at = ctx.Index(ti);
+    AnimatorTransition& t = layer.transitions[ti];
+    {
+      auto key = ctx.Key("from");
+      t.from = t.fromName == "*" ? -1 : stateIndex(t.fromName);
     }
     {
-      auto key = ctx.Key("states");
-      const Json& states = Require(l, ctx, "states");
-      if (!states.is_array() || states.empty()) detail::FailType(states, ctx, "a non-empty array of states");
-      for (size_t si = 0; si < states.size(); ++si) {
-        auto stateIndex = ctx.Index(si);
-        const Json& s = states[si];
-        CheckKeys(s, ctx, {"name", "clip", "length", "loop", "speed"}, "a state {\"name\", \"clip\", \"length\"}");
-        AnimatorState state;
-        state.name = ReadName(s, ctx, "name");
-        if (state.name == "*") {
-          auto k = ctx.Key("name");
-          ctx.Fail("\"*\" is reserved for transitions from any state");
-        }
-        for (const auto& other : layer.states)
-          if (other.name == state.name) {
-            auto k = ctx.Key("name");
-            ctx.Fail("state '" + state.name + "' is declared twice in this layer");
-          }
-        state.clipName = s.contains("clip") ? ReadName(s, ctx, "clip") : state.name;
-        const ClipFunction* clip = AnimationClips::Find(state.clipName);
-        if (!clip) {
-          auto k = ctx.Key(s.contains("clip") ? "clip" : "name");
-          std::string known;
-          for (const auto& n : AnimationClips::Names()) known += (known.empty() ? "" : ", ") + n;
-          ctx.Fail("unknown clip '" + state.clipName + "' (expected one of " + known + ")");
-        }
-        state.clip = *clip;
-        {
-          auto k = ctx.Key("length");
-          FieldCodec<float>::Read(Require(s, ctx, "length"), state.length, ctx);
-          if (!(state.length > 0)) ctx.Fail("expected a length above 0 seconds");
-        }
-        ReadOptional(s, ctx, "loop", state.loop);
-        ReadOptional(s, ctx, "speed", state.speed);
-        if (!(state.speed > 0)) {
-          auto k = ctx.Key("speed");
-          ctx.Fail("expected a speed above 0");
-        }
-        layer.states.push_back(std::move(state));
-      }
+      auto key = ctx.Key("to");
+      t.to = stateIndex(t.toName);
     }
-    auto stateIndex = [&](const std::string& name) {
-      for (size_t i = 0; i < layer.states.size(); ++i)
-        if (layer.states[i].name == name) return int(i);
-      ctx.Fail("no state '" + name + "' in layer '" + layer.name + "'");
-    };
-    if (l.contains("default")) {
-      auto k = ctx.Key("default");
-      layer.defaultState = stateIndex(ReadName(l, ctx, "default"));
+    if (!t.triggerName.empty()) {
+      auto key = ctx.Key("trigger");
+      t.trigger = parameter(t.triggerName, AnimatorParameterType::Trigger, "trigger");
     }
-    if (l.contains("transitions")) {
-      auto k = ctx.Key("transitions");
-      const Json& list = l["transitions"];
-      if (!list.is_array()) detail::FailType(list, ctx, "an array of transitions");
-      for (size_t ti = 0; ti < list.size(); ++ti) {
-        auto index = ctx.Index(ti);
-        const Json& t = list[ti];
-        CheckKeys(t, ctx, {"from", "to", "trigger", "atEnd", "conditions"}, "a transition {\"from\", \"to\", ...}");
-        AnimatorTransition transition;
-        {
-          std::string from = ReadName(t, ctx, "from");
-          auto key = ctx.Key("from");
-          transition.from = from == "*" ? -1 : stateIndex(from);
-        }
-        {
-          std::string to = ReadName(t, ctx, "to");
-          auto key = ctx.Key("to");
-          transition.to = stateIndex(to);
-        }
-        if (t.contains("trigger")) {
-          std::string trigger = ReadName(t, ctx, "trigger");
-          auto key = ctx.Key("trigger");
-          transition.trigger = out->FindParameter(trigger);
-          if (transition.trigger < 0 || out->parameters_[transition.trigger].type != AnimatorParameterType::Trigger)
-            ctx.Fail("no trigger parameter '" + trigger + "'");
-        }
-        ReadOptional(t, ctx, "atEnd", transition.atEnd);
-        if (transition.atEnd && transition.from < 0) {
-          auto key = ctx.Key("atEnd");
-          ctx.Fail("a transition from any state cannot wait for the end of a state");
-        }
-        if (t.contains("conditions")) {
-          auto key = ctx.Key("conditions");
-          const Json& conditions = t["conditions"];
-          if (!conditions.is_array()) detail::FailType(conditions, ctx, "an array of conditions");
-          for (size_t ci = 0; ci < conditions.size(); ++ci) {
-            auto cindex = ctx.Index(ci);
-            const Json& c = conditions[ci];
-            CheckKeys(c, ctx, {"parameter", "mode", "value"}, "a condition {\"parameter\", \"mode\", \"value\"}");
-            AnimatorCondition condition;
-            std::string name = ReadName(c, ctx, "parameter");
-            {
-              auto pkey = ctx.Key("parameter");
-              condition.parameter = out->FindParameter(name);
-              if (condition.parameter < 0 ||
-                  out->parameters_[condition.parameter].type != AnimatorParameterType::Integer)
-                ctx.Fail("no integer parameter '" + name + "'");
-            }
-            {
-              auto mkey = ctx.Key("mode");
-              condition.mode = ReadMode(Require(c, ctx, "mode"), ctx);
-            }
-            {
-              auto vkey = ctx.Key("value");
-              FieldCodec<int>::Read(Require(c, ctx, "value"), condition.value, ctx);
-            }
-            transition.conditions.push_back(condition);
-          }
-        }
-        if (transition.trigger < 0 && !transition.atEnd && transition.conditions.empty())
-          ctx.Fail("a transition needs a \"trigger\", \"atEnd\": true or \"conditions\"");
-        layer.transitions.push_back(std::move(transition));
-      }
+    auto conditions = ctx.Key("conditions");
+    for (size_t ci = 0; ci < t.conditions.size(); ++ci) {
+      auto cat = ctx.Index(ci);
+      auto key = ctx.Key("parameter");
+      AnimatorCondition& condition = t.conditions[ci];
+      condition.parameter = parameter(condition.parameterName, AnimatorParameterType::Integer, "integer");
     }
-    out->layers_.push_back(std::move(layer));
   }
-  return out;
+  c.layers_.push_back(std::move(layer));
 }
 
 int AnimatorController::FindParameter(int id) const {

@@ -26,12 +26,15 @@ enum class AnimatorConditionMode { Equals, NotEquals, Greater, Less };
 
 /// An integer test a transition needs, besides its trigger or its end time.
 struct AnimatorCondition {
+  std::string parameterName;
   int parameter = 0;  // index into the controller's parameters
   AnimatorConditionMode mode = AnimatorConditionMode::Equals;
   int value = 0;
 };
 
 struct AnimatorTransition {
+  /// The states and trigger as the file names them ("*": any state); resolved below.
+  std::string fromName, toName, triggerName;
   /// -1: from any state.
   int from = -1;
   int to = 0;
@@ -57,6 +60,7 @@ struct AnimatorLayer {
   std::string name;
   /// [Limit: 0..1] How strongly its clips add to the pose.
   float weight = 1;
+  std::string defaultStateName;  // as the file names it; empty: the first state
   int defaultState = 0;
   std::vector<AnimatorState> states;
   /// In file order; transitions from any state are tried before those of the current state.
@@ -95,6 +99,9 @@ class AnimatorController {
   const std::string& Path() const { return path_; }
 
  private:
+  /// Resolves a layer's state, trigger and parameter names; the layers before it are kept.
+  static void KeepLayer(AnimatorController& c, AnimatorLayer&& layer, const Json& json, LoadContext& ctx);
+
   std::string path_;
   std::vector<AnimatorParameter> parameters_;
   std::vector<AnimatorLayer> layers_;

@@ -49,6 +49,23 @@ void FailType(const Json& j, LoadContext& ctx, const char* expected) {
   ctx.Fail(std::string("expected ") + expected + ", got " + got);
 }
 
+std::string UnknownKey(const RecordForm& form, std::string_view key, std::vector<std::string> names) {
+  if (form.sortedKeys) std::sort(names.begin(), names.end());
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return "unknown " + (form.keyKind.empty() ? "" : form.keyKind + " ") + "key '" + std::string(key) + "' (expected " +
+         list + ")";
+}
+
+void ForEachRecord(const Json& list, LoadContext& ctx, const std::string& expected, ListSize size,
+                   const std::function<void(const Json&)>& each) {
+  if (!list.is_array() || (size == ListSize::AtLeastOne && list.empty())) FailType(list, ctx, expected.c_str());
+  for (size_t i = 0; i < list.size(); ++i) {
+    auto guard = ctx.Index(i);
+    each(list[i]);
+  }
+}
+
 float ReadFloat(const Json& j, LoadContext& ctx) {
   if (!j.is_number()) FailType(j, ctx, "a number");
   const double d = j.get<double>();

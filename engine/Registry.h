@@ -74,29 +74,98 @@ struct EnumNames;
 template <class T>
 concept Describable = requires { &T::Describe; };
 
+/// How a record of a content format words its errors. A record with a form is read in the order
+/// its fields are listed, after every key of it is known, because its format checks in that fixed
+/// order; without one (components, node settings) fields are read in the file's order, which
+/// setters may rely on.
+struct RecordForm {
+  /// What a value that is not an object was expected to be: "a node object {\"id\", ...}".
+  std::string expected;
+  /// The kind an unknown key is named with: "unknown node key 'x'"; empty: "unknown key 'x'".
+  std::string keyKind;
+  /// Whether that error lists the expected keys sorted rather than in the order listed here.
+  bool sortedKeys = false;
+};
+
+/// Where the error for an absent required field is reported.
+enum class MissingAt { Field, Record };
+/// Whether a list of records may be empty.
+enum class ListSize { Any, AtLeastOne };
+
+namespace detail {
+std::string ShortTypeName(std::string_view qualified);
+[[noreturn]] void FailType(const Json& j, LoadContext& ctx, const char* expected);
+/// "unknown <kind> key '<key>' (expected <names>)".
+std::string UnknownKey(const RecordForm& form, std::string_view key, std::vector<std::string> names);
+/// Calls `each` for every element of a JSON array, at its place; `expected` names the array
+/// when `list` is not one (or is empty and may not be).
+void ForEachRecord(const Json& list, LoadContext& ctx, const std::string& expected, ListSize size,
+                   const std::function<void(const Json&)>& each);
+}  // namespace detail
+
+
 /// The serialised fields of a component or record type.
 template <class Owner>
 class FieldList {
  public:
   using Reader = std::function<void(Owner&, const Json&, LoadContext&)>;
+  /// Words the error for an absent required field; it may name fields read before it.
+  using MissingText = std::function<std::string(const Owner&)>;
+  /// Takes each record of a list once it is read, at its place: checks it against the owner and
+  /// the records before it, and keeps it.
+  template <class T>
+  using Keep = std::function<void(Owner&, T&&, const Json&, LoadContext&)>;
 
   template <class V, class C>
     requires std::is_base_of_v<C, Owner>
   FieldList& Field(std::string name, V C::*member) {
-    entries_.push_back({std::move(name), [member](Owner& o, const Json& j, LoadContext& ctx) {
-                          FieldCodec<V>::Read(j, o.*member, ctx);
-                        }});
-    return *this;
+    return Custom(std::move(name), [member](Owner& o, const Json& j, LoadContext& ctx) { FieldCodec<V>::Read(j, o.*member, ctx); });
   }
   /// A field read by custom code (for properties with setters).
   FieldList& Custom(std::string name, Reader read) {
-    entries_.push_back({std::move(name), std::move(read)});
+    entries_.push_back({std::move(name), std::move(read), {}, MissingAt::Field});
+    return *this;
+  }
+  /// A list of records, each read through `fields` and handed to `keep`. `expected` names the
+  /// list in errors: "an array of nodes".
+  template <class T>
+  FieldList& Records(std::string name, FieldList<T> fields, std::string expected, std::type_identity_t<Keep<T>> keep,
+                     ListSize size = ListSize::Any) {
+    return Custom(std::move(name), [fields = std::move(fields), expected = std::move(expected), keep = std::move(keep),
+                                    size](Owner& o, const Json& j, LoadContext& ctx) {
+      detail::ForEachRecord(j, ctx, expected, size, [&](const Json& element) {
+        T item{};
+        fields.Read(item, element, ctx);
+        keep(o, std::move(item), element, ctx);
+      });
+    });
+  }
+  /// The same, kept in a member in file order.
+  template <class T, class C>
+    requires std::is_base_of_v<C, Owner>
+  FieldList& Records(std::string name, std::vector<T> C::*member, FieldList<T> fields, std::string expected,
+                     ListSize size = ListSize::Any) {
+    return Records<T>(std::move(name), std::move(fields), std::move(expected),
+                      [member](Owner& o, T&& item, const Json&, LoadContext&) { (o.*member).push_back(std::move(item)); },
+                      size);
+  }
+  /// Makes the field listed last required; `missing` words the error (by default `missing
+  /// "<name>"`).
+  FieldList& Required(MissingText missing = {}, MissingAt at = MissingAt::Field) {
+    Entry& e = entries_.back();
+    e.missing = missing ? std::move(missing) : [text = "missing \"" + e.name + "\""](const Owner&) { return text; };
+    e.missingAt = at;
+    return *this;
+  }
+  /// Reads the fields in listed order, see RecordForm.
+  FieldList& Form(RecordForm form) {
+    form_ = std::move(form);
     return *this;
   }
 
   /// Applies the fields present in `object`; absent fields keep their defaults; an unknown
   /// field is an error.
-  void Read(Owner& owner, const Json& object, LoadContext& ctx, std::string_view typeName) const;
+  void Read(Owner& owner, const Json& object, LoadContext& ctx, std::string_view typeName = {}) const;
   /// The field names in the order they were listed.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -108,8 +177,18 @@ class FieldList {
   struct Entry {
     std::string name;
     Reader read;
+    MissingText missing;  // empty for an optional field
+    MissingAt missingAt;
   };
+  const Entry* Find(std::string_view name) const {
+    for (const Entry& e : entries_)
+      if (e.name == name) return &e;
+    return nullptr;
+  }
+  [[noreturn]] void FailMissing(const Entry& e, const Owner& owner, LoadContext& ctx) const;
+
   std::vector<Entry> entries_;
+  std::optional<RecordForm> form_;
 };
 
 /// Reads a record (a type with a static `Describe(FieldList<T>&)`) from a JSON object.
@@ -160,11 +239,6 @@ class ComponentRegistry {
  private:
   std::vector<ComponentType> types_;
 };
-
-namespace detail {
-std::string ShortTypeName(std::string_view qualified);
-[[noreturn]] void FailType(const Json& j, LoadContext& ctx, const char* expected);
-}  // namespace detail
 
 /// Registers T under its unqualified name in a module; `describe` (optional) lists its fields.
 template <class T, class Describe>

@@ -11,15 +11,39 @@ namespace engine {
 
 template <class Owner>
 void FieldList<Owner>::Read(Owner& owner, const Json& object, LoadContext& ctx, std::string_view typeName) const {
-  if (!object.is_object()) detail::FailType(object, ctx, "an object of fields");
+  if (!object.is_object()) detail::FailType(object, ctx, form_ ? form_->expected.c_str() : "an object of fields");
+  if (form_) {
+    for (auto it = object.begin(); it != object.end(); ++it)
+      if (!Find(it.key())) {
+        auto guard = ctx.Key(it.key());
+        ctx.Fail(detail::UnknownKey(*form_, it.key(), Names()));
+      }
+    for (const Entry& e : entries_) {
+      auto found = object.find(e.name);
+      if (found == object.end()) {
+        if (e.missing) FailMissing(e, owner, ctx);
+        continue;
+      }
+      auto guard = ctx.Key(e.name);
+      e.read(owner, *found, ctx);
+    }
+    return;
+  }
   for (auto it = object.begin(); it != object.end(); ++it) {
-    const Entry* entry = nullptr;
-    for (const Entry& e : entries_)
-      if (e.name == it.key()) entry = &e;
+    const Entry* entry = Find(it.key());
     auto guard = ctx.Key(it.key());
     if (!entry) ctx.Fail("unknown field '" + it.key() + "' of " + std::string(typeName));
     entry->read(owner, it.value(), ctx);
   }
+  for (const Entry& e : entries_)
+    if (e.missing && !object.contains(e.name)) FailMissing(e, owner, ctx);
+}
+
+template <class Owner>
+void FieldList<Owner>::FailMissing(const Entry& e, const Owner& owner, LoadContext& ctx) const {
+  if (e.missingAt == MissingAt::Record) ctx.Fail(e.missing(owner));
+  auto guard = ctx.Key(e.name);
+  ctx.Fail(e.missing(owner));
 }
 
 template <class T>

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "animals/AnimalBody.h"
@@ -141,23 +143,44 @@ void AnimalTapPicker::Landed(const engine::TapReport& tap) {
 }
 
 void AnimalTapPicker::Ripple(const glm::vec3& where) {
+  // A ring of short flat bars on the ground that widens and fades; the bars are laid out again
+  // at each radius, so the line stays thin while the ring grows.
+  constexpr int kBars = 32;
+  constexpr float kLine = 0.05f;  // [m]
   engine::GameObject& ripple = engine::GameObject::Create("Miss Ripple", &transform());
   ripple.transform().Position(where + glm::vec3(0, 0.03f, 0));
-  ripple.transform().LocalScale(glm::vec3(rippleSize * 0.25f, 1, rippleSize * 0.25f));
-  auto& disc = ripple.AddComponent<engine::MeshRenderer>();
-  disc.shape = engine::MeshShape::Cylinder;
-  disc.scale = {1, 0.01f, 1};
-  disc.color = {1, 1, 1, 0.7f};
-  disc.castsShadow = false;
-  disc.unlit = true;
-  engine::Ref<engine::MeshRenderer> discRef(disc);
-  engine::Tweens::Scale(ripple.transform(), glm::vec3(rippleSize, 1, rippleSize), rippleTime);
+  std::vector<engine::Ref<engine::MeshRenderer>> bars;
+  for (int i = 0; i < kBars; ++i) {
+    engine::GameObject& bar = engine::GameObject::Create("Bar", &ripple.transform());
+    bar.transform().LocalEulerAngles({0, 360.0f * static_cast<float>(i) / kBars, 0});
+    auto& mesh = bar.AddComponent<engine::MeshRenderer>();
+    mesh.shape = engine::MeshShape::Box;
+    mesh.color = {1, 1, 1, 0.8f};
+    mesh.castsShadow = false;
+    mesh.unlit = true;
+    bars.emplace_back(mesh);
+  }
+  auto layOut = [bars](float radius, float alpha) {
+    const float length = 2.0f * glm::pi<float>() * radius / kBars * 1.15f;  // a little overlap closes the ring
+    for (const auto& bar : bars) {
+      if (!bar) continue;
+      bar->offset = {0, 0, radius};
+      bar->scale = {length, 0.01f, kLine};
+      bar->color.a = alpha;
+    }
+  };
+  const float from = rippleSize * 0.1f, to = rippleSize * 0.5f;
+  layOut(from, 0.8f);
   engine::Ref<engine::GameObject> rippleRef(ripple);
-  engine::Tweens::To([discRef] { return discRef ? discRef->color.a : 0.0f; },
-                     [discRef](float a) {
-                       if (discRef) discRef->color.a = a;
+  auto progress = std::make_shared<float>(0.0f);
+  engine::Tweens::To([progress] { return *progress; },
+                     [progress, layOut, from, to](float t) {
+                       *progress = t;
+                       // Quick at first, slowing as it fades out.
+                       const float eased = 1.0f - (1.0f - t) * (1.0f - t);
+                       layOut(from + (to - from) * eased, 0.8f * (1.0f - t));
                      },
-                     0.0f, rippleTime)
+                     1.0f, rippleTime)
       .Target(ripple)
       .OnComplete([rippleRef] {
         if (rippleRef) engine::Destroy(*rippleRef.Get());

@@ -155,6 +155,7 @@ void LevelControllerPuzzle::Build(bool editor) {
   if (!build) return;
   build->BeforeBuild(entry, editor);
   build->GameBuild(editor);
+  if (!editor) Built.Raise();
 }
 
 bool LevelControllerPuzzle::GetLevel() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Registry.h"
 #include "puzzle/LevelItemPuzzle.h"
@@ -57,6 +58,9 @@ class LevelControllerPuzzle : public engine::Component {
   void BuildLevel();
   /// The same build with `editor` true.
   void BuildLevelEditor();
+  /// Raised after every build for play, once the game controller has built the level: what
+  /// shows the level (its number on the start screen) follows a new level built in place.
+  engine::Event<> Built;
   /// Editing tool: replaces the list by one entry per level template (a template under
   /// content/templates whose name contains "Level "), in natural order of the templates' paths,
   /// each named after its template, with seed 0. The search comes first: when it finds nothing

@@ -20,6 +20,9 @@ void LevelLabel::OnFirstFrame() {
   Pelmor::EventManager::GameType.AddListener(*this, [this](bool ready) {
     if (ready) Refresh();
   });
+  // A next level built in place shows the start screen again at once.
+  if (LevelControllerPuzzle* levels = LevelControllerPuzzle::instance.Get())
+    levels->Built.AddListener(*this, [this] { Refresh(); });
 }
 
 void LevelLabel::Refresh() {

@@ -8,7 +8,7 @@
 #include "engine/Registry.h"
 
 /// Shows the number of the level being played (the level index + 1, after `prefix`) on every
-/// text of `texts`: in its first frame and again whenever play starts. It sits on an object that
+/// text of `texts`: in its first frame, whenever a level is built and whenever play starts. It sits on an object that
 /// is shown from the start, so the texts of screens shown later (the end screen, after the level
 /// has already advanced) still name the level that was played.
 class LevelLabel : public engine::Component {

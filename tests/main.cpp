@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/Assert.h"
+#include "support/FreshState.h"
 #include "support/HeldLog.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   // Log lines are shown only for a failing test, unless --show-log asks for all of them.
   bool showLog = false;
   for (int i = 1; i < argc; ++i) showLog |= std::strcmp(argv[i], "--show-log") == 0;
-  if (!showLog) ::testing::UnitTest::GetInstance()->listeners().Append(new herd::test::HeldLog);
+  auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
+  if (!showLog) listeners.Append(new herd::test::HeldLog);
+  listeners.Append(new herd::test::FreshState);
   return RUN_ALL_TESTS();
 }

@@ -53,22 +53,6 @@ namespace {
   throw ContentError(head + label + ": " + portPrefix + message);
 }
 
-void RequireObject(const Json& j, LoadContext& ctx, const char* what) {
-  if (!j.is_object()) detail::FailType(j, ctx, what);
-}
-
-void OnlyKeys(const Json& j, LoadContext& ctx, std::initializer_list<const char*> keys, const char* what) {
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    bool known = false;
-    for (const char* k : keys) known = known || it.key() == k;
-    if (known) continue;
-    auto guard = ctx.Key(it.key());
-    std::string list;
-    for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
-    ctx.Fail(std::string("unknown ") + what + " key '" + it.key() + "' (expected " + list + ")");
-  }
-}
-
 std::string PortLabel(const GraphNode& node, const char* kind, const std::string& key) {
   return node.Label() + " " + kind + " '" + key + "'";
 }
@@ -103,160 +87,167 @@ std::unique_ptr<GraphNode> MakeNode(const GraphAsset::NodeDesc& desc, GraphBuild
   return node;
 }
 
-struct PortRef {
-  size_t node;
-  std::string port;
+/// One end of a connection as the file names it: [node id, port key].
+struct End {
+  std::string node, port;
+};
+struct Connection {
+  End from, to;
 };
 
-PortRef ReadEnd(const Json& j, LoadContext& ctx, const std::unordered_map<std::string, size_t>& ids) {
-  if (!j.is_array() || j.size() != 2 || !j[0].is_string() || !j[1].is_string())
-    detail::FailType(j, ctx, "[\"<node id>\", \"<port key>\"]");
-  auto it = ids.find(j[0].get<std::string>());
-  if (it == ids.end()) ctx.Fail("no node '" + j[0].get<std::string>() + "'");
-  return {it->second, j[1].get<std::string>()};
+typename FieldList<Connection>::Reader ReadEnd(End Connection::*member) {
+  return [member](Connection& c, const Json& j, LoadContext& ctx) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_string() || !j[1].is_string())
+      detail::FailType(j, ctx, "[\"<node id>\", \"<port key>\"]");
+    c.*member = {j[0].get<std::string>(), j[1].get<std::string>()};
+  };
+}
+
+FieldList<Connection> ConnectionFields() {
+  FieldList<Connection> f;
+  f.Form({"a connection {\"from\": [node, port], \"to\": [node, port]}", "connection"});
+  auto needsBoth = [](const Connection&) { return std::string("a connection needs \"from\" and \"to\""); };
+  f.Custom("from", ReadEnd(&Connection::from)).Required(needsBoth, MissingAt::Record);
+  f.Custom("to", ReadEnd(&Connection::to)).Required(needsBoth, MissingAt::Record);
+  return f;
+}
+
+FieldList<GraphAsset::NodeDesc> NodeFields() {
+  using NodeDesc = GraphAsset::NodeDesc;
+  FieldList<NodeDesc> f;
+  f.Form({"a node object {\"id\", \"type\", ...}", "node"});
+  f.Custom("id", [](NodeDesc& d, const Json& j, LoadContext& ctx) {
+    if (!j.is_string() || j.get<std::string>().empty()) detail::FailType(j, ctx, "a non-empty string");
+    d.id = j.get<std::string>();
+  }).Required([](const NodeDesc&) { return std::string("a node needs an \"id\""); });
+  f.Custom("type", [](NodeDesc& d, const Json& j, LoadContext& ctx) {
+    if (!j.is_string()) detail::FailType(j, ctx, "a node class name");
+    d.type = NodeRegistry::Lookup(j.get<std::string>());
+    if (!d.type) ctx.Fail("node '" + d.id + "' (" + j.get<std::string>() + "): unknown node type");
+  }).Required([](const NodeDesc& d) { return "node '" + d.id + "' needs a \"type\""; });
+  f.Custom("settings", [](NodeDesc& d, const Json& j, LoadContext&) { d.settings = j; });
+  // Read once the node is built from the rest: its keys are the node's ports.
+  f.Custom("defaults", [](NodeDesc&, const Json&, LoadContext&) {});
+  return f;
 }
 
 }  // namespace
+
+/// What a graph file's reading holds between its records.
+struct GraphAsset::Reading {
+  GraphAsset& asset;
+  GraphBuild build;
+  std::vector<std::unique_ptr<GraphNode>> probes;  // the nodes built for the check, by index
+  std::unordered_map<std::string, size_t> ids;
+  std::set<std::pair<size_t, std::string>> fedInputs;
+
+  void KeepNode(NodeDesc&& desc, const Json& json, LoadContext& ctx);
+  void Connect(Connection&& c, LoadContext& ctx, bool control);
+};
 
 std::shared_ptr<const GraphAsset> GraphAsset::Load(const std::string& contentPath) {
   return AssetCache::Get<GraphAsset>(contentPath, [&] { return Parse(Content::ReadJson(contentPath), contentPath); });
 }
 
 std::shared_ptr<const GraphAsset> GraphAsset::Parse(const Json& json, const std::string& file) {
+  static const FieldList<Reading> fields = [] {
+    FieldList<Reading> f;
+    f.Form({"a graph object with \"nodes\"", "graph"});
+    f.Records<NodeDesc>("nodes", NodeFields(), "an array of nodes",
+                        [](Reading& r, NodeDesc&& d, const Json& j, LoadContext& ctx) { r.KeepNode(std::move(d), j, ctx); });
+    for (const bool control : {true, false})
+      f.Records<Connection>(control ? "control" : "values", ConnectionFields(), "an array of connections",
+                            [control](Reading& r, Connection&& c, const Json&, LoadContext& ctx) {
+                              r.Connect(std::move(c), ctx, control);
+                            });
+    return f;
+  }();
   auto asset = std::make_shared<GraphAsset>();
   asset->file_ = file;
   LoadContext ctx(file);
-  RequireObject(json, ctx, "a graph object with \"nodes\"");
-  OnlyKeys(json, ctx, {"nodes", "control", "values"}, "graph");
-
-  GraphBuild build{file, asset.get(), {}};
-  std::vector<std::unique_ptr<GraphNode>> probes;
-  std::unordered_map<std::string, size_t> ids;
-
-  if (json.contains("nodes")) {
-    auto nodesKey = ctx.Key("nodes");
-    const Json& nodes = json["nodes"];
-    if (!nodes.is_array()) detail::FailType(nodes, ctx, "an array of nodes");
-    for (size_t i = 0; i < nodes.size(); ++i) {
-      auto index = ctx.Index(i);
-      const Json& n = nodes[i];
-      RequireObject(n, ctx, "a node object {\"id\", \"type\", ...}");
-      OnlyKeys(n, ctx, {"id", "type", "settings", "defaults"}, "node");
-      NodeDesc desc;
-      {
-        auto guard = ctx.Key("id");
-        if (!n.contains("id")) ctx.Fail("a node needs an \"id\"");
-        if (!n["id"].is_string() || n["id"].get<std::string>().empty()) detail::FailType(n["id"], ctx, "a non-empty string");
-        desc.id = n["id"].get<std::string>();
-        if (ids.count(desc.id)) ctx.Fail("node id '" + desc.id + "' is used twice");
-      }
-      {
-        auto guard = ctx.Key("type");
-        if (!n.contains("type")) ctx.Fail("node '" + desc.id + "' needs a \"type\"");
-        if (!n["type"].is_string()) detail::FailType(n["type"], ctx, "a node class name");
-        const std::string type = n["type"].get<std::string>();
-        desc.type = NodeRegistry::Lookup(type);
-        if (!desc.type) ctx.Fail("node '" + desc.id + "' (" + type + "): unknown node type");
-      }
-      if (n.contains("settings")) desc.settings = n["settings"];
-      std::unique_ptr<GraphNode> probe = MakeNode(desc, build, ctx, nullptr);
-      const std::string label = probe->Label();
-
-      if (n.contains("defaults")) {
-        auto defaultsKey = ctx.Key("defaults");
-        const Json& defaults = n["defaults"];
-        if (!defaults.is_object()) detail::FailType(defaults, ctx, "an object of port defaults");
-        for (auto it = defaults.begin(); it != defaults.end(); ++it) {
-          auto portKey = ctx.Key(it.key());
-          ValueInput* port = probe->FindValueInput(it.key());
-          if (!port) ctx.Fail(label + ": no value input '" + it.key() + "'");
-          Default value;
-          if (port->Type().kind == PortKind::Object) {
-            if (it->is_string()) {
-              value.objectName = it->get<std::string>();
-              build.where = file + ": " + ctx.Where();
-              build.Need(*probe, *value.objectName, {}, {});
-            } else if (!it->is_null()) {
-              ctx.Fail(label + ": port '" + it.key() + "' (" + port->Type().name +
-                       ") expects an object reference name or null, got " + it->dump());
-            }
-          } else if (port->Type().readDefault) {
-            try {
-              value.literal = port->Type().readDefault(*it, ctx);
-            } catch (const ContentError& e) {
-              RethrowWithNode(e, file, label, "port '" + it.key() + "' (" + port->Type().name + "): ");
-            }
-          } else {
-            ctx.Fail(label + ": port '" + it.key() + "' (" + port->Type().name + ") takes no default from a file");
-          }
-          desc.defaults.emplace(it.key(), std::move(value));
-        }
-      }
-      ids.emplace(desc.id, asset->nodes_.size());
-      asset->nodes_.push_back(std::move(desc));
-      probes.push_back(std::move(probe));
-    }
-  }
-
-  for (const char* section : {"control", "values"}) {
-    if (!json.contains(section)) continue;
-    const bool control = std::string_view(section) == "control";
-    auto sectionKey = ctx.Key(section);
-    const Json& links = json[section];
-    if (!links.is_array()) detail::FailType(links, ctx, "an array of connections");
-    std::set<std::pair<size_t, std::string>> fedInputs;
-    for (size_t i = 0; i < links.size(); ++i) {
-      auto index = ctx.Index(i);
-      const Json& l = links[i];
-      RequireObject(l, ctx, "a connection {\"from\": [node, port], \"to\": [node, port]}");
-      OnlyKeys(l, ctx, {"from", "to"}, "connection");
-      if (!l.contains("from") || !l.contains("to")) ctx.Fail("a connection needs \"from\" and \"to\"");
-      PortRef from, to;
-      {
-        auto guard = ctx.Key("from");
-        from = ReadEnd(l["from"], ctx, ids);
-      }
-      {
-        auto guard = ctx.Key("to");
-        to = ReadEnd(l["to"], ctx, ids);
-      }
-      GraphNode& a = *probes[from.node];
-      GraphNode& b = *probes[to.node];
-      if (control) {
-        ControlOutput* out = a.FindControlOutput(from.port);
-        ControlInput* in = b.FindControlInput(to.port);
-        if (!out) {
-          auto guard = ctx.Key("from");
-          ctx.Fail(a.Label() + ": no control output '" + from.port + "'");
-        }
-        if (!in) {
-          auto guard = ctx.Key("to");
-          ctx.Fail(b.Label() + ": no control input '" + to.port + "'");
-        }
-        if (out->Target()) ctx.Fail(PortLabel(a, "control output", from.port) + " is connected twice");
-        GraphBuild::Connect(*out, *in);
-      } else {
-        ValueOutput* out = a.FindValueOutput(from.port);
-        ValueInput* in = b.FindValueInput(to.port);
-        if (!out) {
-          auto guard = ctx.Key("from");
-          ctx.Fail(a.Label() + ": no value output '" + from.port + "'");
-        }
-        if (!in) {
-          auto guard = ctx.Key("to");
-          ctx.Fail(b.Label() + ": no value input '" + to.port + "'");
-        }
-        if (!fedInputs.insert({to.node, to.port}).second)
-          ctx.Fail(PortLabel(b, "value input", to.port) + " is connected twice");
-        if (!CanConnect(out->Type(), in->Type()))
-          ctx.Fail("cannot connect " + PortLabel(a, "output", from.port) + " (" + out->Type().name + ") to " +
-                   PortLabel(b, "input", to.port) + " (" + in->Type().name + ")");
-        GraphBuild::Connect(*out, *in);
-      }
-      (control ? asset->control_ : asset->values_).push_back({from.node, from.port, to.node, to.port});
-    }
-  }
+  Reading reading{*asset, GraphBuild{file, asset.get(), {}}, {}, {}, {}};
+  fields.Read(reading, json, ctx);
   return asset;
+}
+
+void GraphAsset::Reading::KeepNode(NodeDesc&& desc, const Json& json, LoadContext& ctx) {
+  if (ids.count(desc.id)) {
+    auto guard = ctx.Key("id");
+    ctx.Fail("node id '" + desc.id + "' is used twice");
+  }
+  std::unique_ptr<GraphNode> probe = MakeNode(desc, build, ctx, nullptr);
+  const std::string label = probe->Label();
+  if (json.contains("defaults")) {
+    auto defaultsKey = ctx.Key("defaults");
+    const Json& defaults = json["defaults"];
+    if (!defaults.is_object()) detail::FailType(defaults, ctx, "an object of port defaults");
+    for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+      auto portKey = ctx.Key(it.key());
+      ValueInput* port = probe->FindValueInput(it.key());
+      if (!port) ctx.Fail(label + ": no value input '" + it.key() + "'");
+      Default value;
+      if (port->Type().kind == PortKind::Object) {
+        if (it->is_string()) {
+          value.objectName = it->get<std::string>();
+          build.where = ctx.File() + ": " + ctx.Where();
+          build.Need(*probe, *value.objectName, {}, {});
+        } else if (!it->is_null()) {
+          ctx.Fail(label + ": port '" + it.key() + "' (" + port->Type().name +
+                   ") expects an object reference name or null, got " + it->dump());
+        }
+      } else if (port->Type().readDefault) {
+        try {
+          value.literal = port->Type().readDefault(*it, ctx);
+        } catch (const ContentError& e) {
+          RethrowWithNode(e, ctx.File(), label, "port '" + it.key() + "' (" + port->Type().name + "): ");
+        }
+      } else {
+        ctx.Fail(label + ": port '" + it.key() + "' (" + port->Type().name + ") takes no default from a file");
+      }
+      desc.defaults.emplace(it.key(), std::move(value));
+    }
+  }
+  ids.emplace(desc.id, asset.nodes_.size());
+  asset.nodes_.push_back(std::move(desc));
+  probes.push_back(std::move(probe));
+}
+
+void GraphAsset::Reading::Connect(Connection&& c, LoadContext& ctx, bool control) {
+  auto node = [&](const End& end, const char* key) {
+    auto it = ids.find(end.node);
+    if (it == ids.end()) {
+      auto guard = ctx.Key(key);
+      ctx.Fail("no node '" + end.node + "'");
+    }
+    return it->second;
+  };
+  const size_t fromNode = node(c.from, "from"), toNode = node(c.to, "to");
+  GraphNode& a = *probes[fromNode];
+  GraphNode& b = *probes[toNode];
+  auto noPort = [&](const char* key, const GraphNode& n, const char* kind, const std::string& port) {
+    auto guard = ctx.Key(key);
+    ctx.Fail(n.Label() + ": no " + kind + " '" + port + "'");
+  };
+  if (control) {
+    ControlOutput* out = a.FindControlOutput(c.from.port);
+    ControlInput* in = b.FindControlInput(c.to.port);
+    if (!out) noPort("from", a, "control output", c.from.port);
+    if (!in) noPort("to", b, "control input", c.to.port);
+    if (out->Target()) ctx.Fail(PortLabel(a, "control output", c.from.port) + " is connected twice");
+    GraphBuild::Connect(*out, *in);
+  } else {
+    ValueOutput* out = a.FindValueOutput(c.from.port);
+    ValueInput* in = b.FindValueInput(c.to.port);
+    if (!out) noPort("from", a, "value output", c.from.port);
+    if (!in) noPort("to", b, "value input", c.to.port);
+    if (!fedInputs.insert({toNode, c.to.port}).second)
+      ctx.Fail(PortLabel(b, "value input", c.to.port) + " is connected twice");
+    if (!CanConnect(out->Type(), in->Type()))
+      ctx.Fail("cannot connect " + PortLabel(a, "output", c.from.port) + " (" + out->Type().name + ") to " +
+               PortLabel(b, "input", c.to.port) + " (" + in->Type().name + ")");
+    GraphBuild::Connect(*out, *in);
+  }
+  (control ? asset.control_ : asset.values_).push_back({fromNode, c.from.port, toNode, c.to.port});
 }
 
 GraphInstance::GraphInstance(std::shared_ptr<const GraphAsset> asset, GraphHost& host)

@@ -65,6 +65,7 @@ class GraphAsset {
 
  private:
   friend struct GraphBuild;
+  struct Reading;
   std::string file_;
   std::vector<NodeDesc> nodes_;
   std::vector<Link> control_;

@@ -33,6 +33,16 @@ void NavAgent::Radius(float radius) {
   if (NavSurface* s = Surface()) s->UpdateParams(*this);
 }
 
+void NavAgent::Spacing(float spacing) {
+  spacing_ = AtLeast(spacing, 0);
+  if (NavSurface* s = Surface()) s->UpdateParams(*this);
+}
+
+float NavAgent::CrowdRadius() const {
+  // Fields read from content bypass the setters' limits.
+  return std::max(spacing_ > 0 ? spacing_ : radius_, 0.01f);
+}
+
 void NavAgent::Height(float height) {
   height_ = AtLeast(height, 0.01f);
   if (NavSurface* s = Surface()) s->UpdateParams(*this);
@@ -105,6 +115,7 @@ void NavAgent::Describe(FieldList<NavAgent>& f) {
   f.Field("angularSpeed", &NavAgent::angularSpeed_);
   f.Field("acceleration", &NavAgent::acceleration_);
   f.Field("radius", &NavAgent::radius_);
+  f.Field("spacing", &NavAgent::spacing_);
   f.Field("height", &NavAgent::height_);
   f.Field("stoppingDistance", &NavAgent::stoppingDistance_);
 }

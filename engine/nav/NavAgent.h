@@ -33,6 +33,13 @@ class NavAgent final : public Component {
   /// [Units: m] [Limit: >= 0.01] Room kept from other agents; changeable at any time.
   float Radius() const { return radius_; }
   void Radius(float radius);
+  /// [Units: m] [Limit: >= 0] When above 0, the room the crowd keeps round this agent in place
+  /// of `Radius` (avoiding others, pushing apart, arriving next to them), so that a long body
+  /// keeps its distance while `Radius` stays what the content gives it. 0 keeps `Radius`.
+  float Spacing() const { return spacing_; }
+  void Spacing(float spacing);
+  /// [Units: m] The room the crowd keeps: `Spacing` when set, else `Radius`.
+  float CrowdRadius() const;
   /// [Units: m] [Limit: >= 0.01]
   float Height() const { return height_; }
   void Height(float height);
@@ -81,6 +88,7 @@ class NavAgent final : public Component {
   float angularSpeed_ = 120.0f;
   float acceleration_ = 8.0f;
   float radius_ = 0.25f;
+  float spacing_ = 0.0f;
   float height_ = 2.0f;
   float stoppingDistance_ = 0.0f;
 

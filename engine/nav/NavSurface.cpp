@@ -88,12 +88,14 @@ class NearestPolyQuery final : public dtPolyQuery {
 dtCrowdAgentParams ParamsOf(const NavAgent& agent, float maxSpeed, bool avoid = true) {
   dtCrowdAgentParams p{};
   // Fields read from content bypass the setters' limits.
-  p.radius = std::max(agent.Radius(), 0.01f);
+  p.radius = agent.CrowdRadius();
   p.height = std::max(agent.Height(), 0.01f);
   p.maxAcceleration = std::max(agent.Acceleration(), 0.0f);
   p.maxSpeed = std::max(maxSpeed, 0.0f);
-  p.collisionQueryRange = p.radius * 12.0f;
-  p.pathOptimizationRange = p.radius * 30.0f;
+  // The look-ahead follows the agent's own size, and reaches past any neighbour it must keep off.
+  const float size = std::max(agent.Radius(), 0.01f);
+  p.collisionQueryRange = std::max(size * 12.0f, p.radius * 4.0f);
+  p.pathOptimizationRange = size * 30.0f;
   // Separation reaches as far as the collision query (12 radii) and, in a herd this dense,
   // outweighs the pull of a near destination; avoidance and collisions keep agents apart.
   p.separationWeight = 0;
@@ -570,7 +572,7 @@ void NavSurface::Brake() {
         // Avoidance keeps an agent a radius off the surface's edges, so on the last stretch it
         // would circle a destination at an edge instead of reaching it. Collisions between agents
         // are still resolved.
-        avoid = left > std::max(kFinalApproach, agent->StoppingDistance() + agent->Radius() * 2);
+        avoid = left > std::max(kFinalApproach, agent->StoppingDistance() + agent->CrowdRadius() * 2);
       }
     }
     if (std::abs(speed - agent->crowdSpeed_) > 1e-3f || avoid != agent->crowdAvoids_) {

@@ -18,7 +18,7 @@ class RunnerAutoplayTest : public herd::test::AppTest {
  protected:
   std::string Play(int levels) {
     StartApp(true);
-    engine::Prefs::DeleteAll();
+    engine::Prefs::DeleteAll();  // each play starts from level 0, the second one too
     engine::Input::Reset();
     app->LoadSceneNow(*app->BuildIndexOf("runner"));
     std::ostringstream out;

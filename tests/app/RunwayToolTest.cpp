@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "app/RunwayTool.h"
-#include "engine/Prefs.h"
 #include "support/AppFixture.h"
 
 namespace {
@@ -18,9 +17,6 @@ struct ToolRun {
 class RunwayToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The in-memory preferences may hold a level index left by an earlier test; the tool's
-    // level controller would restore it.
-    engine::Prefs::DeleteAll();
     dir.Write("build.json", R"({"scenes": ["scenes/runner.json"]})");
     dir.Write("templates/runner/turn.json", R"({"name": "Turn", "children": [
       {"name": "Cube"}, {"name": "start"}, {"name": "end", "transform": {"position": [0, 0, 30]}},

@@ -190,6 +190,36 @@ TEST_F(NavAgentTest, RadiusChangesAtRunTimePushNeighboursApart) {
   EXPECT_GE(after, 0.8f + 0.25f - 0.05f);
 }
 
+// The crowd keeps the spacing in place of the radius when one is set; the radius itself is
+// left as it was given.
+TEST_F(NavAgentTest, SpacingTakesTheRadiusPlaceInTheCrowd) {
+  struct Case {
+    const char* what;
+    float spacingA, spacingB;
+    float apart;  // [m] the distance the crowd settles the two at
+  };
+  const Case cases[] = {
+      {"no spacing: the radii", 0, 0, 0.5f},
+      {"one spaced agent", 0.8f, 0, 1.05f},
+      {"both spaced", 0.6f, 0.7f, 1.3f},
+      {"spacing below the radius", 0.05f, 0.05f, 0.1f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.reset();
+    StartApp();
+    NavScene::Floor({0, 0, 0}, {10, 1, 6});
+    NavAgent& a = NavScene::Agent({-0.05f, kFloorTop, 0}, "A");
+    NavAgent& b = NavScene::Agent({0.05f, kFloorTop, 0}, "B");
+    a.Spacing(c.spacingA);
+    b.Spacing(c.spacingB);
+    RunFor(2.0f);
+    EXPECT_NEAR(glm::distance(a.transform().Position(), b.transform().Position()), c.apart, 0.06f);
+    EXPECT_FLOAT_EQ(a.Radius(), 0.25f);
+    EXPECT_FLOAT_EQ(a.CrowdRadius(), c.spacingA > 0 ? c.spacingA : 0.25f);
+  }
+}
+
 TEST_F(NavAgentTest, WarpPlacesTheAgentAndKeepsItsDestination) {
   NavScene::Floor({0, 0, 0}, {10, 1, 6});
   NavAgent& agent = NavScene::Agent({-3, kFloorTop, 0});

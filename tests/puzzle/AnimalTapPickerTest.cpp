@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
+#include "engine/mesh/MeshRenderer.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -95,6 +100,43 @@ TEST_F(AnimalTapPickerTest, ATapPicksTheAnimalWhoseBodyIsUnderOrBesideTheFinger)
     }
     Step(2);  // the release
   }
+}
+
+// The miss ripple is a ring: its bars keep one distance from the centre, a thin line, and the
+// ring widens and fades until it is gone.
+TEST_F(AnimalTapPickerTest, TheMissRippleIsARingThatWidensFadesAndGoes) {
+  engine::Input::QueueTap(OnScreen({0, 0, -2.5f}));
+  Step();
+  const engine::Transform& effects = app->ActiveScene().Find("Effects")->transform();
+  const engine::Transform* ripple = nullptr;
+  for (size_t i = 0; i < effects.ChildCount(); ++i)
+    if (effects.GetChild(i).gameObject().Name() == "Miss Ripple") ripple = &effects.GetChild(i);
+  ASSERT_TRUE(ripple);
+  const engine::Ref<engine::GameObject> rippleObject(ripple->gameObject());
+  auto ring = [&] {
+    float least = 1e9f, most = 0, alpha = 0, line = 0;
+    for (size_t i = 0; i < ripple->ChildCount(); ++i) {
+      const auto* bar = ripple->GetChild(i).gameObject().GetComponent<engine::MeshRenderer>();
+      const glm::vec3 at(bar->MeshToWorld()[3]);
+      const float r = std::hypot(at.x - ripple->Position().x, at.z - ripple->Position().z);
+      least = std::min(least, r);
+      most = std::max(most, r);
+      alpha = bar->color.a;
+      line = bar->scale.z;
+    }
+    EXPECT_NEAR(least, most, 1e-3f) << "every bar on one circle";
+    EXPECT_LT(line, least) << "a line, not a disc";
+    return std::pair{most, alpha};
+  };
+  ASSERT_GE(ripple->ChildCount(), 16u);
+  engine::Time::TimeScale(1);  // the ripple runs on the game's clock
+  const auto [early, earlyAlpha] = ring();
+  RunFor(0.2f);
+  const auto [later, laterAlpha] = ring();
+  EXPECT_GT(later, early);
+  EXPECT_LT(laterAlpha, earlyAlpha);
+  RunFor(0.5f);
+  EXPECT_FALSE(rippleObject) << "gone once faded";
 }
 
 TEST_F(AnimalTapPickerTest, TheHeadIsOutsideTheTriggerAndPickAloneFindsIt) {

@@ -36,13 +36,8 @@ class CameraFollowerCenterTest : public herd::test::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    engine::Prefs::DeleteAll();
     content.Write("scenes/follow.json", kScene);
     StartApp();
-  }
-  void TearDown() override {
-    engine::Prefs::DeleteAll();
-    AppTest::TearDown();
   }
   /// (Re)loads the scene and runs its first frame.
   void Load() {

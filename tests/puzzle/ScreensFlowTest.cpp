@@ -137,6 +137,7 @@ TEST_F(ScreensFlowTest, WithoutAReloadTheNextLevelStartsFromTheStartScreenWithTh
   EXPECT_EQ(LevelIndex(), 1);
   EXPECT_TRUE(Shown("Screens/Start Screen"));
   EXPECT_FALSE(Shown("Screens/End Screen"));
+  EXPECT_EQ(Text("Screens/Start Screen/Level"), "Level 2") << "the new level's number before Play is pressed";
   const glm::vec3 cloud = Find("Decor/Cloud 1")->transform().Position();
   const glm::vec3 farmer = Find("Decor/Farmer")->transform().Position();
   RunFor(1.0f);

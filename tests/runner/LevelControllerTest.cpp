@@ -42,7 +42,6 @@ class LevelControllerTest : public herd::test::RunnerTest {
   void SetUp() override {
     RunnerTest::SetUp();
     content.Write("templates/runner/crate.json", R"({"name": "Crate"})");
-    engine::Prefs::DeleteAll();
   }
   LevelController& Load(int levels, const std::string& settings, bool withRunway = true, bool withObstacles = true) {
     content.Write("runner.json", Scene(levels, settings, withRunway, withObstacles));

@@ -21,7 +21,6 @@ class RunnerPlayTest : public herd::test::AppTest {
   void SetUp() override {
     AppTest::SetUp();
     StartApp(true);
-    engine::Prefs::DeleteAll();
     engine::Input::Reset();
     app->LoadSceneNow(*app->BuildIndexOf("runner"));
   }

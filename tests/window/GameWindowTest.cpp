@@ -131,6 +131,7 @@ TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen
   // The first start explains the killers and the two rows of icons, below the play button.
   EXPECT_GT(Count(start, 20, 680, 520, 860, Red), 400) << "the hint's killer icon";
   EXPECT_GT(Count(play, 30, 820, 340, 940, White), 800) << "switch knobs and labels";
+  EXPECT_LT(Count(play, 0, 815, 540, 960, Wood), 20) << "no fence or animal under the switches, pause button and level";
   // The level being played, at the bottom right.
   EXPECT_GT(Count(play, 350, 890, 530, 945, White), 150) << "level number";
 

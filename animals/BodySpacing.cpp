@@ -1,0 +1,49 @@
+#include "animals/BodySpacing.h"
+
+#include <cmath>
+
+#include "animals/AnimalBody.h"
+#include "animals/AnimalLevel.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/nav/NavAgent.h"
+
+HERD_REGISTER_COMPONENT(BodySpacing);
+
+void BodySpacing::Describe(engine::FieldList<BodySpacing>& f) {
+  f.Field("radius", &BodySpacing::radius).Field("closingIn", &BodySpacing::closingIn).Field("widening", &BodySpacing::widening);
+}
+
+namespace {
+/// [Units: m] The gap between two animals' rooms (negative when they overlap).
+float Gap(const AnimalBody& a, float roomOfA, const AnimalBody& b) {
+  const glm::vec3 from = a.transform().Position(), to = b.transform().Position();
+  return std::hypot(to.x - from.x, to.z - from.z) - roomOfA - (b.agent ? b.agent->CrowdRadius() : 0.0f);
+}
+}  // namespace
+
+float BodySpacing::Wanted() const {
+  const AnimalBody* body = GetComponent<AnimalBody>();
+  if (!body) return std::max(radius, 0.0f);
+  const engine::Transform* model = body->Model();
+  const float room = std::max(radius, 0.0f) * (model ? std::abs(model->LocalScale().x) : 1.0f);
+  // A hunter and its victim meet as their triggers say, whatever their bodies.
+  if (body->CurrentState() == AnimalType::Hunting && body->target && Gap(*body, room, *body->target) < closingIn)
+    return kHunterRoom;
+  for (const auto& hunter : AnimalLevel::Herd())
+    if (hunter && hunter->target.Get() == body && hunter->CurrentState() == AnimalType::Hunting &&
+        Gap(*body, room, *hunter) < closingIn)
+      return kHunterRoom;
+  return room;
+}
+
+void BodySpacing::OnFrame() {
+  engine::NavAgent* agent = GetComponent<engine::NavAgent>();
+  if (!agent) return;
+  // Off the surface (falling in, hidden) the animal will land among others: it starts small.
+  if (!agent->OnSurface()) room_ = kHunterRoom;
+  const float wanted = Wanted();
+  // The room narrows at once and widens at `widening`, so neighbours are eased apart, not shoved.
+  room_ = wanted <= room_ ? wanted : std::min(wanted, room_ + std::max(widening, 0.0f) * engine::Time::DeltaTime());
+  if (std::abs(agent->Spacing() - room_) > 1e-4f) agent->Spacing(room_);
+}
