@@ -29,6 +29,18 @@ FieldList<Trace> TraceFields(bool withForm) {
   return f;
 }
 
+/// Reads `json` into `owner`; the error line, or "" when it reads.
+template <class T>
+std::string ReadError(const FieldList<T>& fields, T& owner, const char* json) {
+  LoadContext ctx("f");
+  try {
+    fields.Read(owner, Json::parse(json), ctx, "Trace");
+  } catch (const engine::ContentError& e) {
+    return e.what();
+  }
+  return "";
+}
+
 TEST(FieldList, ComponentsReadInTheFilesOrderRecordsOfAFormInTheirListedOrder) {
   struct Case {
     const char* what;
@@ -52,14 +64,7 @@ TEST(FieldList, ComponentsReadInTheFilesOrderRecordsOfAFormInTheirListedOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Trace trace;
-    LoadContext ctx("f");
-    std::string error;
-    try {
-      TraceFields(c.withForm).Read(trace, Json::parse(c.json), ctx, "Trace");
-    } catch (const engine::ContentError& e) {
-      error = e.what();
-    }
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(ReadError(TraceFields(c.withForm), trace, c.json), c.error);
     EXPECT_EQ(trace.read, c.read);
   }
 }
@@ -99,14 +104,7 @@ TEST(FieldList, RecordListsHandEachRecordOverAtItsPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     Owner o;
-    LoadContext ctx("f");
-    std::string error;
-    try {
-      owner.Read(o, Json::parse(c.json), ctx);
-    } catch (const engine::ContentError& e) {
-      error = e.what();
-    }
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(ReadError(owner, o, c.json), c.error);
     EXPECT_EQ(o.kept, c.kept);
   }
 }
