@@ -4,13 +4,14 @@
 
 #include "animals/AnimalBody.h"
 #include "animals/AnimalLevel.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/nav/NavAgent.h"
 
 HERD_REGISTER_COMPONENT(BodySpacing);
 
 void BodySpacing::Describe(engine::FieldList<BodySpacing>& f) {
-  f.Field("radius", &BodySpacing::radius).Field("closingIn", &BodySpacing::closingIn);
+  f.Field("radius", &BodySpacing::radius).Field("closingIn", &BodySpacing::closingIn).Field("widening", &BodySpacing::widening);
 }
 
 namespace {
@@ -39,6 +40,10 @@ float BodySpacing::Wanted() const {
 void BodySpacing::OnFrame() {
   engine::NavAgent* agent = GetComponent<engine::NavAgent>();
   if (!agent) return;
+  // Off the surface (falling in, hidden) the animal will land among others: it starts small.
+  if (!agent->OnSurface()) room_ = kHunterRoom;
   const float wanted = Wanted();
-  if (std::abs(agent->Spacing() - wanted) > 1e-4f) agent->Spacing(wanted);
+  // The room narrows at once and widens at `widening`, so neighbours are eased apart, not shoved.
+  room_ = wanted <= room_ ? wanted : std::min(wanted, room_ + std::max(widening, 0.0f) * engine::Time::DeltaTime());
+  if (std::abs(agent->Spacing() - room_) > 1e-4f) agent->Spacing(room_);
 }

@@ -16,6 +16,8 @@ class BodySpacing : public engine::Component {
   /// [Units: m] [Limit: >= 0] Gap between the two bodies' rooms below which a hunter gives up
   /// its own.
   float closingIn = 1.0f;
+  /// [Units: m/s] [Limit: >= 0] How fast the room widens (after landing, a meal, a growth).
+  float widening = 1.0f;
 
   /// [Units: m] The room the crowd should keep round the animal now.
   float Wanted() const;
@@ -27,4 +29,7 @@ class BodySpacing : public engine::Component {
 
  protected:
   void OnFrame() override;
+
+ private:
+  float room_ = kHunterRoom;
 };

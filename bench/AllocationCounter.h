@@ -7,4 +7,9 @@ namespace herd::bench {
 /// replaces the global operator new to count them.
 size_t Allocations();
 
+/// While on, and when the environment has HERD_ALLOC_SITES set, each allocation's call stack is
+/// recorded; at exit the program prints the most frequent stacks to stderr. Lets a frame
+/// benchmark say where its allocations come from.
+void RecordAllocationSites(bool on);
+
 }  // namespace herd::bench

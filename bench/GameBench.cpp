@@ -103,9 +103,11 @@ void PuzzleFrameInPlay(benchmark::State& state) {
   double game = 0, baseline = 0;
   for (auto _ : state) {
     const size_t before = herd::bench::Allocations();
+    herd::bench::RecordAllocationSites(true);
     const Clock::time_point start = Clock::now();
     level.App().Step(kDt);
     const Clock::time_point gameDone = Clock::now();
+    herd::bench::RecordAllocationSites(false);
     allocations += herd::bench::Allocations() - before;
     bare->Mirror();
     const Clock::time_point bareStart = Clock::now();

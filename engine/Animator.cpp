@@ -49,6 +49,7 @@ void Animator::OnCreate() {
     }
     return true;
   });
+  livePartsAt_ = ~uint64_t(0);
 }
 
 void Animator::Sync() const {
@@ -142,9 +143,13 @@ void Animator::ApplyPose() {
     const float phase = state.loop ? t - std::floor(t) : std::min(t, 1.0f);
     if (state.clip) state.clip(phase, layer.weight, pose);
   }
+  if (livePartsAt_ != Object::Deaths()) {
+    for (size_t i = 0; i < parts_.size(); ++i) liveParts_[i] = parts_[i].transform.Get();
+    livePartsAt_ = Object::Deaths();
+  }
   for (int i = 0; i < kModelPartCount; ++i) {
     Part& part = parts_[size_t(i)];
-    Transform* t = part.transform.Get();
+    Transform* t = liveParts_[size_t(i)];
     if (!t) continue;
     const PartOffset& o = pose.parts[size_t(i)];
     t->LocalPosition(part.position + o.position);

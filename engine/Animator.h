@@ -104,6 +104,9 @@ class Animator : public Component {
   mutable std::vector<char> usedTriggers_;
   mutable const AnimatorController* runFor_ = nullptr;
   std::array<Part, kModelPartCount> parts_;
+  // The parts still alive, as of Object::Deaths() == livePartsAt_: posing reads no tokens.
+  std::array<Transform*, kModelPartCount> liveParts_{};
+  uint64_t livePartsAt_ = ~uint64_t(0);
 };
 
 }  // namespace engine

@@ -7,6 +7,9 @@ uint64_t nextId = 1;
 
 Object::Object() : id_(nextId++), token_(std::make_shared<LifeToken>()), constToken_(token_) {}
 
-Object::~Object() { token_->alive = false; }
+Object::~Object() {
+  if (alive_) ++deaths_;
+  token_->alive = false;
+}
 
 }  // namespace engine

@@ -25,15 +25,23 @@ class Object {
   bool Alive() const { return alive_; }
   const std::shared_ptr<const LifeToken>& Token() const { return constToken_; }
 
+  /// Objects that have died so far in the run. A pointer to an object found alive while this
+  /// read N is still good while it reads N: hot loops keep raw pointers and check them all
+  /// again only when it moves, instead of reading each reference's token every frame.
+  static uint64_t Deaths() { return deaths_; }
+
   virtual const std::string& Name() const = 0;
 
  protected:
   void MarkDead() {
+    if (alive_) ++deaths_;
     alive_ = false;
     token_->alive = false;
   }
 
  private:
+  static inline uint64_t deaths_ = 0;
+
   uint64_t id_;
   bool alive_ = true;  // the token's flag, kept here too so asking needs no other cache line
   std::shared_ptr<LifeToken> token_;

@@ -134,7 +134,11 @@ RoutineRunner::RoutineRunner() {
   Application& app = Application::Current();
   hookId_ = app.AddStageHook(FrameStage::Routines, [this] { ResumeReady(); });
   deactivatedListener_ = app.ComponentDeactivated.AddListener([this](Component& c) { StopAll(c); });
-  destroyedListener_ = app.ComponentDestroyed.AddListener([this](Component& c) { StopAll(c); });
+  destroyedListener_ = app.ComponentDestroyed.AddListener([this](Component& c) {
+    StopAll(c);
+    // A routine whose body is on the stack still counts until it reaches its yield.
+    if (auto it = perHost_.find(&c); it != perHost_.end() && it->second == 0) perHost_.erase(it);
+  });
 }
 
 RoutineRunner::~RoutineRunner() {
@@ -165,7 +169,7 @@ RoutineHandle RoutineRunner::Start(Component& host, std::string name, Routine ro
                  "): its object is inactive");
     return {};
   }
-  auto state = std::make_shared<RoutineState>();
+  auto state = std::allocate_shared<RoutineState>(PoolAllocator<RoutineState>());
   state->host = &host;
   state->hostToken = host.Token();
   state->name = std::move(name);
@@ -208,7 +212,10 @@ void RoutineRunner::Finish(RoutineState& state) {
   if (!state.running) return;
   state.running = false;
   --running_;
-  if (auto it = perHost_.find(state.host); it != perHost_.end() && --it->second == 0) perHost_.erase(it);
+  // A host's entry stays at zero until the host is destroyed, so that a host starting routine
+  // after routine does not make and drop a map node each time.
+  if (auto it = perHost_.find(state.host); it != perHost_.end() && --it->second == 0 && !state.hostToken->alive)
+    perHost_.erase(it);
   ++finishedSinceCompact_;
   state.other.reset();
   state.error = nullptr;
@@ -230,7 +237,7 @@ void RoutineRunner::Stop(const Component& host, const RoutineHandle& handle) {
 }
 
 void RoutineRunner::Stop(const Component& host, std::string_view name) {
-  if (!perHost_.contains(&host)) return;
+  if (RunningCount(host) == 0) return;
   const size_t count = routines_.size();
   for (size_t i = 0; i < count; ++i) {
     RoutineState& state = *routines_[i];
@@ -240,7 +247,7 @@ void RoutineRunner::Stop(const Component& host, std::string_view name) {
 }
 
 void RoutineRunner::StopAll(const Component& host) {
-  if (!perHost_.contains(&host)) return;
+  if (RunningCount(host) == 0) return;
   const size_t count = routines_.size();
   for (size_t i = 0; i < count; ++i) {
     RoutineState& state = *routines_[i];

@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/BlockPool.h"
+
 namespace engine {
 
 class Component;
@@ -79,7 +81,7 @@ class RoutineHandle {
 ///
 /// Parameters are copied into the routine; references and lambda captures must outlive it, so
 /// prefer member functions of the host (or of an object the host owns) and value parameters.
-/// Creating a routine allocates its frame once; resuming allocates nothing.
+/// Creating a routine takes its frame from the block pool; resuming allocates nothing.
 class Routine {
  public:
   struct promise_type;
@@ -120,6 +122,11 @@ class Routine {
     std::suspend_always yield_value(const WaitForSecondsRealtime& wait) noexcept;
     HandleAwaiter yield_value(const RoutineHandle& other) noexcept;
     NestedAwaiter yield_value(Routine&& nested) noexcept;
+
+    /// Frames come from the engine's block pool: starting routines frame after frame takes
+    /// nothing from the heap once the pool is warm.
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { BlockPool::Free(frame, size); }
 
     /// Routines suspend only through co_yield.
     template <class T>

@@ -40,7 +40,7 @@ class RoutineRunner final : public Service {
   void Compact();
 
   std::vector<std::shared_ptr<detail::RoutineState>> routines_;  // in start order
-  std::unordered_map<const Component*, uint32_t> perHost_;        // running routines per host
+  std::unordered_map<const Component*, uint32_t> perHost_;        // running routines per live host
   size_t running_ = 0;
   size_t finishedSinceCompact_ = 0;
   bool resuming_ = false;

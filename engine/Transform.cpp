@@ -140,6 +140,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 
   Scene& targetScene = parent ? parent->gameObject().scene() : *self.scene_;
   parent_ = parent;
+  ++reparents_;
   if (parent) parent->gameObject().children_.push_back(std::move(owned));
   else targetScene.roots_.push_back(std::move(owned));
   if (&targetScene != self.scene_)

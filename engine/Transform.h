@@ -59,6 +59,9 @@ class Transform final : public Component {
   /// Re-parents; with `keepWorld` the world position, rotation and scale stay as they were.
   /// nullptr makes the object a root of its scene.
   void SetParent(Transform* parent, bool keepWorld = true);
+  /// Parent changes made so far in the run, by any transform: what was worked out from a chain
+  /// of parents holds while this stays the same.
+  static uint64_t Reparents() { return reparents_; }
   size_t ChildCount() const;
   Transform& GetChild(size_t index) const;
   size_t SiblingIndex() const;
@@ -70,6 +73,7 @@ class Transform final : public Component {
   bool IsChildOf(const Transform& other) const;
 
  private:
+  static inline uint64_t reparents_ = 0;
   friend class GameObject;
   bool Untransformed() const;
   /// The nearest ancestor that moves, turns or scales its children, or nullptr.

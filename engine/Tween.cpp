@@ -267,9 +267,11 @@ class TweenClock final : public Service {
   void Compact() {
     // Callbacks are released only after the bookkeeping, since their captures' destructors may
     // start or kill tweens.
-    std::vector<std::function<void()>> released;
-    std::vector<std::function<float()>> releasedGetters;
-    std::vector<std::function<void(float)>> releasedSetters;
+    // The lists are the clock's own, lent out for this call (a destructor that advanced the
+    // clock again would find them empty), so a frame that ends tweens makes no list.
+    std::vector<std::function<void()>> released = std::move(released_);
+    std::vector<std::function<float()>> releasedGetters = std::move(releasedGetters_);
+    std::vector<std::function<void(float)>> releasedSetters = std::move(releasedSetters_);
     size_t kept = 0;
     for (size_t i = 0; i < order_.size(); ++i) {
       const uint32_t slot = order_[i];
@@ -289,12 +291,21 @@ class TweenClock final : public Service {
       free_.push_back(slot);
     }
     order_.resize(kept);
+    released.clear();
+    releasedGetters.clear();
+    releasedSetters.clear();
+    released_ = std::move(released);
+    releasedGetters_ = std::move(releasedGetters);
+    releasedSetters_ = std::move(releasedSetters);
   }
 
   static inline TweenClock* current_ = nullptr;
   std::deque<Record> slots_;
   std::vector<uint32_t> order_;  // slots of live records, in creation order
   std::vector<uint32_t> free_;
+  std::vector<std::function<void()>> released_;  // Compact's, kept for their capacity
+  std::vector<std::function<float()>> releasedGetters_;
+  std::vector<std::function<void(float)>> releasedSetters_;
   uint32_t rng_ = 0x9E3779B9u;
   int hookId_ = 0;
 };

@@ -78,6 +78,12 @@ std::optional<ArenaFraming::Placement> ArenaFraming::Fit(const std::vector<glm::
 
 std::vector<glm::vec3> ArenaFraming::FramedPoints() const {
   std::vector<glm::vec3> points;
+  FramedPoints(points);
+  return points;
+}
+
+void ArenaFraming::FramedPoints(std::vector<glm::vec3>& points) const {
+  points.clear();
   if (const engine::Transform* f = floor.Get()) {
     const glm::vec3 centre = f->Position();
     const glm::vec3 scale = f->LocalScale();
@@ -91,7 +97,6 @@ std::vector<glm::vec3> ArenaFraming::FramedPoints() const {
       points.push_back(t->Position());
       points.push_back(t->Position() + glm::vec3(0, alsoShowHeight, 0));
     }
-  return points;
 }
 
 engine::Rect ArenaFraming::FreeArea(const std::vector<glm::vec3>& points, const glm::vec3& target, float fovY) const {
@@ -146,7 +151,8 @@ void ArenaFraming::OnAfterFrame() {
   if (!rig || !camera || !rig->lookAt) return;
   const glm::vec2 screen = glm::vec2(engine::Application::Current().ScreenSize());
   if (screen.x <= 0 || screen.y <= 0) return;
-  const std::vector<glm::vec3> points = FramedPoints();
+  FramedPoints(points_);
+  const std::vector<glm::vec3>& points = points_;
   if (points.empty()) return;
   const glm::vec3 target = rig->lookAt->Position();
   const engine::Rect free = FreeArea(points, target, camera->fieldOfView);

@@ -56,6 +56,8 @@ class ArenaFraming : public engine::Component {
   engine::Rect FreeArea(const std::vector<glm::vec3>& points, const glm::vec3& target, float fovY) const;
   /// The points to keep in view now.
   std::vector<glm::vec3> FramedPoints() const;
+  /// The same, into `points` (cleared first), so that a frame reuses one list.
+  void FramedPoints(std::vector<glm::vec3>& points) const;
 
   static void Describe(engine::FieldList<ArenaFraming>& f);
 
@@ -65,4 +67,5 @@ class ArenaFraming : public engine::Component {
 
  private:
   glm::vec3 towardsCamera_{0, 1, -1};
+  std::vector<glm::vec3> points_;  // this frame's FramedPoints
 };

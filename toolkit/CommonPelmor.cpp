@@ -62,9 +62,9 @@ const engine::WaitForSeconds& CommonPelmor::GetWait(float time) {
 size_t CommonPelmor::CachedWaitCount() { return WaitDictionary().size(); }
 
 engine::Tween CommonPelmor::Invoke(float duration, std::function<void()> callback) {
-  auto cell = std::make_shared<float>(0.0f);
-  return engine::Tweens::To([cell] { return *cell; }, [cell](float value) { *cell = value; }, 1.0f, duration)
-      .OnComplete(std::move(callback));
+  // Only the tween's timing matters; its value goes nowhere, and capture-free callables keep
+  // the call off the heap.
+  return engine::Tweens::To([] { return 0.0f; }, [](float) {}, 1.0f, duration).OnComplete(std::move(callback));
 }
 
 // --- Navigation ---------------------------------------------------------------------------------

@@ -31,6 +31,10 @@ struct ColliderProxy {
   uint32_t serial = 0;  // new on every entry into the world, so a re-enabled collider is a new party
   size_t slot = 0;
   BodyProxy* body = nullptr;
+  // FindBody's last answer, good while neither the bodies nor any parent changed since.
+  BodyProxy* foundBody = nullptr;
+  uint64_t foundAtBodies = ~uint64_t(0);
+  uint64_t foundAtReparents = ~uint64_t(0);
   bool placed = false;
   bool inCompound = false;
   bool trigger = false;
@@ -412,7 +416,12 @@ struct Physics::Impl {
     Collider& c = *p.collider;
     const GameObject& go = c.gameObject();
     const int layer = go.Layer();
-    BodyProxy* body = FindBody(go);
+    if (p.foundAtBodies != bodiesChanged || p.foundAtReparents != Transform::Reparents()) {
+      p.foundBody = FindBody(go);
+      p.foundAtBodies = bodiesChanged;
+      p.foundAtReparents = Transform::Reparents();
+    }
+    BodyProxy* body = p.foundBody;
     const bool trigger = c.IsTrigger();
     const bool inCompound = body && !trigger;
     const ColliderGeometry g = c.Geometry();
@@ -565,6 +574,7 @@ struct Physics::Impl {
   std::vector<std::unique_ptr<ColliderProxy>> colliders;
   std::vector<std::unique_ptr<BodyProxy>> bodies;
   std::unordered_map<const GameObject*, BodyProxy*> bodyByObject;
+  uint64_t bodiesChanged = 0;  // bumped whenever bodyByObject changes
   uint32_t step = 0;  // steps taken, for the overlap records
   struct Touch {
     uint64_t key;
@@ -684,6 +694,7 @@ void Physics::Add(PhysicsBody& body) {
   b.rigid->setAngularVelocity(ToBt(body.angularVelocity_));
   body.proxy_ = &b;
   impl_->bodyByObject.emplace(&body.gameObject(), &b);
+  ++impl_->bodiesChanged;
   impl_->bodies.push_back(std::move(proxy));
   impl_->ApplyBodySettings(b);
   // Colliders below the body join it now rather than at the next step.
@@ -703,6 +714,7 @@ void Physics::Remove(PhysicsBody& body) {
   b->inWorld = false;
   auto it = impl_->bodyByObject.find(&body.gameObject());
   if (it != impl_->bodyByObject.end() && it->second == b) impl_->bodyByObject.erase(it);
+  ++impl_->bodiesChanged;
   body.proxy_ = nullptr;
 
   // Its colliders fall back to the next body up, or stand alone.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/BlockPool.h"
 #include "engine/Registry.h"
 #include "engine/Routine.h"
 #include "engine/RoutineRunner.h"
@@ -361,6 +362,46 @@ TEST_F(RoutineTest, DestroyingTheHostStopsItsRoutinesAndDropsTheirFrames) {
   EXPECT_FALSE(a.Running());
   EXPECT_EQ(journal.size(), 2u);
   EXPECT_EQ(Running(), 0u);
+}
+
+TEST_F(RoutineTest, PerHostCountsFollowEndsAndHostsDestroyedByTheirOwnRoutine) {
+  auto& runner = app->GetService<engine::RoutineRunner>();
+  RoutineHost& steady = MakeHost("steady");
+  steady.StartRoutine(Forever(&journal));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    steady.StartRoutine(Inner(&journal, "short", 0.0f));
+    EXPECT_EQ(runner.RunningCount(steady), 2u);
+    Frames(1);
+    EXPECT_EQ(runner.RunningCount(steady), 1u);
+  }
+  RoutineHost& doomed = MakeHost("doomed");
+  doomed.StartRoutine([](RoutineHost* h) -> Routine {
+    co_yield nullptr;
+    engine::DestroyNow(h->gameObject());  // its own frame is on the stack
+    co_yield nullptr;
+  }(&doomed));
+  Frames(1);
+  // A host made now may sit where the destroyed one was; it starts from nothing.
+  RoutineHost& next = MakeHost("next");
+  EXPECT_EQ(runner.RunningCount(next), 0u);
+  next.StartRoutine(Forever(&journal));
+  EXPECT_EQ(runner.RunningCount(next), 1u);
+  EXPECT_EQ(Running(), 2u);
+}
+
+TEST_F(RoutineTest, FinishedRoutinesGiveTheirFramesAndRecordsBackToThePool) {
+  if (!engine::BlockPool::Pooling()) GTEST_SKIP() << "every request goes to the heap in this build";
+  RoutineHost& host = MakeHost();
+  auto cycle = [&] {
+    RoutineHandle handle = host.StartRoutine(Outer(&journal));
+    Frames(4);
+    EXPECT_FALSE(handle.Running());
+  };
+  cycle();  // warms the lists
+  const size_t warm = engine::BlockPool::FreeBlocks();
+  for (int i = 0; i < 4; ++i) cycle();
+  EXPECT_EQ(engine::BlockPool::FreeBlocks(), warm);
 }
 
 TEST_F(RoutineTest, ARoutineThatHidesItsOwnObjectEndsAtItsNextYield) {

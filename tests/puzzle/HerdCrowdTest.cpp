@@ -63,6 +63,7 @@ struct LevelFigures {
   float farthestOut = -1e9f;  // [m] how far a body centre came past the floor's edge (negative: inside)
   int meals = 0;
   float deepShare = 0;        // share of the animals' time spent deep inside another
+  int jumps = 0;              // frames in which an animal moved more than three times its top speed allows
 };
 
 class HerdCrowdTest : public PuzzleSceneTest {
@@ -79,6 +80,8 @@ class HerdCrowdTest : public PuzzleSceneTest {
     const std::vector<AnimalBody*> herd = Herd();
     StartPlayAndLand();
     std::map<std::pair<int, int>, float> deepSince;
+    std::vector<glm::vec3> last(herd.size());
+    std::vector<bool> wasOnTheGround(herd.size(), false);
     double depthSum = 0;
     long samples = 0, deepSamples = 0;
     const int frames = static_cast<int>(seconds / kDt);
@@ -88,9 +91,14 @@ class HerdCrowdTest : public PuzzleSceneTest {
       std::vector<bool> counted(herd.size());
       for (size_t i = 0; i < herd.size(); ++i) {
         counted[i] = OnTheGround(*herd[i]);
+        const bool before = wasOnTheGround[i];
+        wasOnTheGround[i] = counted[i];
         if (!counted[i]) continue;
         prints[i] = FootprintOf(*herd[i]);
         const glm::vec3 p = herd[i]->transform().Position();
+        // Shoved, not walked: the fastest animal covers 3.2 m/s.
+        if (before && std::hypot(p.x - last[i].x, p.z - last[i].z) > 3 * 3.2f * kDt) ++figures.jumps;
+        last[i] = p;
         figures.farthestOut = std::max({figures.farthestOut, std::abs(p.x) - kHalfWidth, std::abs(p.z) - kHalfDepth});
       }
       std::vector<float> deepest(herd.size(), 0.0f);
@@ -130,12 +138,13 @@ class HerdCrowdTest : public PuzzleSceneTest {
 
 // Every level's herd, from 5 animals to 51, walks, idles, hunts and eats for 12 s after landing.
 // Bodies may brush and a hunter reaches its victim, but no two animals stand inside each other
-// for long, every animal stays on the floor inside the fence, and killers still get their meals.
+// for long, nobody is shoved across the floor, every animal stays on the floor inside the fence,
+// and killers still get their meals.
 TEST_F(HerdCrowdTest, EveryLevelsHerdKeepsApartInsideTheFence) {
   constexpr int kLevels = 50;
   double depthSum = 0;
   float longest = 0;
-  int levelsWithMeals = 0;
+  int levelsWithMeals = 0, jumps = 0;
   for (int level = 0; level < kLevels; ++level) {
     SCOPED_TRACE("level index " + std::to_string(level));
     const LevelFigures f = Watch(level, 12.0f);
@@ -148,10 +157,14 @@ TEST_F(HerdCrowdTest, EveryLevelsHerdKeepsApartInsideTheFence) {
     depthSum += f.meanDepth;
     longest = std::max(longest, f.longestDeep);
     if (f.meals > 0) ++levelsWithMeals;
+    jumps += f.jumps;
   }
   // Without room for the bodies: a mean depth of 0.04 m, and pairs stuck together for 6 s.
   EXPECT_LT(depthSum / kLevels, 0.01);
   EXPECT_LT(longest, 4.0f);
+  // Neighbours are eased apart, not shoved: a room that widened at once jolted animals over 200
+  // times in these levels.
+  EXPECT_LT(jumps, 40);
   // Hunters still reach their victims through the crowd.
   EXPECT_GE(levelsWithMeals, kLevels - 5);
 }
