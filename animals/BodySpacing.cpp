@@ -11,7 +11,9 @@
 HERD_REGISTER_COMPONENT(BodySpacing);
 
 void BodySpacing::Describe(engine::FieldList<BodySpacing>& f) {
-  f.Field("radius", &BodySpacing::radius).Field("closingIn", &BodySpacing::closingIn).Field("widening", &BodySpacing::widening);
+  f.Field("radius", &BodySpacing::radius)
+      .Field("closingIn", &BodySpacing::closingIn)
+      .Field("widening", &BodySpacing::widening);
 }
 
 namespace {

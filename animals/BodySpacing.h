@@ -5,16 +5,17 @@
 /// Keeps an animal's drawn body apart from the rest of the herd. The agent's own radius, which
 /// also sizes the trigger that decides a meal, is far smaller than a long body such as a cow's;
 /// this sets the room the crowd keeps round the animal (NavAgent::Spacing) from the body's size
-/// instead, growing with the model as a killer eats. A hunter closing in on its victim gives up
-/// its room, so that the touch, and with it the meal, is decided by the triggers alone.
+/// instead, growing with the model as a killer eats. A hunter closing in on its victim, and the
+/// victim, give up their room, so that the touch, and with it the meal, is decided by the
+/// triggers alone.
 ///
 /// Sits beside AnimalBody; main thread only.
 class BodySpacing : public engine::Component {
  public:
   /// [Units: model units] [Limit: >= 0] Radius of the body's footprint at model scale 1.
   float radius = 1.0f;
-  /// [Units: m] [Limit: >= 0] Gap between the two bodies' rooms below which a hunter gives up
-  /// its own.
+  /// [Units: m] [Limit: >= 0] Gap between a hunter's and its victim's rooms below which both
+  /// give theirs up.
   float closingIn = 1.0f;
   /// [Units: m/s] [Limit: >= 0] How fast the room widens (after landing, a meal, a growth).
   float widening = 1.0f;
@@ -24,7 +25,7 @@ class BodySpacing : public engine::Component {
 
   static void Describe(engine::FieldList<BodySpacing>& f);
 
-  /// [Units: m] The room a hunter keeps on its last stretch to its victim.
+  /// [Units: m] The room a hunter and its victim keep on the hunter's last stretch.
   static constexpr float kHunterRoom = 0.01f;
 
  protected:

@@ -3,9 +3,11 @@
 // from a copy of the shipped content.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "engine/Application.h"
@@ -23,6 +25,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::remove_all(contentDir);
   fs::copy(HERD_CONTENT_DIR, contentDir, fs::copy_options::recursive);
   fs::create_directories(contentDir / "fuzz");
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(contentDir, ignored);
+  });
   engine::Log::ConsoleEnabled(false);
   return 0;
 }

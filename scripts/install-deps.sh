@@ -12,7 +12,9 @@ packages=(
   xvfb xauth libgl1-mesa-dri mesa-utils-bin
   fonts-dejavu-core
   gnuplot-nox
-  clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes for scripts/fuzz.sh
+  # Clang and its sanitizer and libFuzzer runtimes (libclang_rt.*), both from Debian's default
+  # LLVM, so their versions match: the sanitizer and fuzz build of scripts/test.sh.
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds everything and runs the whole test suite through CTest.
-# Tests that need a display get a virtual one started here.
+# Installs what the build needs, builds everything and runs the whole test suite through CTest;
+# then builds again with Clang under the sanitizers, runs the suite there, checks that both builds
+# play the same seeded games and fuzzes each input for a short time (each step below says how to
+# skip it). Tests that need a display get a virtual one started here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,15 +33,46 @@ export LIBGL_ALWAYS_SOFTWARE=1
 
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
-# --- sanitizers ---------------------------------------------------------------------------------
-# The whole suite again under the address and undefined-behaviour sanitizers, in a build of its
-# own; any report fails the run. HERD_SANITIZE_STEP=0 skips it.
+# --- sanitizers -------------------------------------------------------------------------------
+# The whole suite again, built by Clang under the address and undefined-behaviour sanitizers; any
+# report fails the run. Only what runs is built (no benchmarks), at -O1 with line tables only: the
+# sanitizers' usual setting, and the cheapest build that still names file and line in a report.
+# The same build carries libFuzzer's coverage and the fuzz targets, so fuzzing costs no build of
+# its own. HERD_SANITIZE_STEP=0 skips this step and the two after it.
+san=${HERD_SANITIZE_BUILD_DIR:-build-sanitize}
+fuzz=ON
+[ "${HERD_FUZZ_STEP:-1}" = 0 ] && fuzz=OFF
 if [ "${HERD_SANITIZE_STEP:-1}" != 0 ]; then
-  san=${HERD_SANITIZE_BUILD_DIR:-build-sanitize}
-  cmake -S . -B "$san" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    -DHERD_SANITIZE=address,undefined -DHERD_BENCH=OFF ${HERD_CMAKE_ARGS:-}
-  cmake --build "$san" -j "$jobs"
+  cmake -S . -B "$san" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+    -DHERD_SANITIZE=address,undefined -DHERD_FUZZ=$fuzz -DHERD_BENCH=OFF ${HERD_CMAKE_ARGS:-}
+  san_targets=(herd herd_tests)
+  [ "$fuzz" = ON ] && san_targets+=(herd_fuzz_Content herd_fuzz_Graph herd_fuzz_Script herd_fuzz_Options)
+  cmake --build "$san" -j "$jobs" --target "${san_targets[@]}"
+  # The leak check runs at exit, after SDL has unloaded the GL driver: what the driver keeps would
+  # show as leaks from an unknown module. Kept loaded, it stays reachable and unreported.
+  gl_driver=$(find /usr/lib /usr/lib64 -path '*/dri/swrast_dri.so' 2>/dev/null | head -n 1)
+  LD_PRELOAD=${gl_driver:-} \
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+  LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/leak-suppressions.txt} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1} \
     ctest --test-dir "$san" --output-on-failure -j "$jobs"
+fi
+
+# --- one seed, one game -------------------------------------------------------------------------
+# GCC's build and Clang's sanitized build (another compiler, other code generation) must play the
+# same seeded autoplay games. HERD_SAME_GAMES_STEP=0 skips it.
+if [ "${HERD_SANITIZE_STEP:-1}" != 0 ] && [ "${HERD_SAME_GAMES_STEP:-1}" != 0 ]; then
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+  UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1} \
+    scripts/same-games.sh "$build" "$san"
+fi
+
+# --- fuzzing ------------------------------------------------------------------------------------
+# Each fuzz target for a short bounded time (HERD_FUZZ_SECONDS, default 15) on the sanitizer
+# build's targets. HERD_FUZZ_STEP=0 skips it.
+if [ "${HERD_SANITIZE_STEP:-1}" != 0 ] && [ "$fuzz" = ON ]; then
+  HERD_FUZZ_BUILD_DIR="$san" scripts/fuzz.sh
 fi

@@ -55,7 +55,7 @@ HERD_REGISTER_NODE(TestWait);
 class TestEndedRoutine : public engine::GraphNode {
  protected:
   void Define() override {
-    AddValueOutput<engine::RoutineHandle>("value", [this](engine::Flow& flow) {
+    AddValueOutput<engine::RoutineHandle>("value", [](engine::Flow& flow) {
       auto quick = []() -> engine::Routine { co_return; };
       return flow.Host().StartRoutine(quick());
     });
