@@ -1,6 +1,8 @@
 #include "animals/BodySpacing.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "animals/AnimalBody.h"
 #include "animals/AnimalLevel.h"
@@ -22,6 +24,25 @@ float Gap(const AnimalBody& a, float roomOfA, const AnimalBody& b) {
   const glm::vec3 from = a.transform().Position(), to = b.transform().Position();
   return std::hypot(to.x - from.x, to.z - from.z) - roomOfA - (b.agent ? b.agent->CrowdRadius() : 0.0f);
 }
+
+/// The herd's killers, gathered once a frame (and again when the herd changes), so that every
+/// animal asking who hunts it walks the few killers rather than the whole herd.
+const std::vector<engine::Ref<AnimalBody>>& Killers() {
+  static std::vector<engine::Ref<AnimalBody>> killers;
+  static int64_t frame = -1;
+  static const void* herdData = nullptr;
+  static size_t herdSize = 0;
+  const auto& herd = AnimalLevel::Herd();
+  if (frame != engine::Time::FrameCount() || herdData != herd.data() || herdSize != herd.size()) {
+    frame = engine::Time::FrameCount();
+    herdData = herd.data();
+    herdSize = herd.size();
+    killers.clear();
+    for (const auto& animal : herd)
+      if (animal && animal->killer) killers.push_back(animal);
+  }
+  return killers;
+}
 }  // namespace
 
 float BodySpacing::Wanted() const {
@@ -32,7 +53,7 @@ float BodySpacing::Wanted() const {
   // A hunter and its victim meet as their triggers say, whatever their bodies.
   if (body->CurrentState() == AnimalType::Hunting && body->target && Gap(*body, room, *body->target) < closingIn)
     return kHunterRoom;
-  for (const auto& hunter : AnimalLevel::Herd())
+  for (const auto& hunter : Killers())
     if (hunter && hunter->target.Get() == body && hunter->CurrentState() == AnimalType::Hunting &&
         Gap(*body, room, *hunter) < closingIn)
       return kHunterRoom;
