@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/Autoplay.h"
@@ -22,6 +23,7 @@
 #include "app/ToolArgs.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
+#include "engine/Result.h"
 #include "puzzle/LevelControllerPuzzle.h"
 #include "puzzle/LevelListFile.h"
 
@@ -110,14 +112,18 @@ class Pool {
  public:
   Pool(std::string self, std::string contentDir, int jobs) : self_(std::move(self)), contentDir_(std::move(contentDir)), jobs_(jobs) {}
 
-  /// Plays every run; false with `error` set when a run fails (the others are waited for).
-  bool PlayAll(std::vector<Run>& runs, std::string& error) {
+  /// Plays every run; fails with the first run that failed (the others are waited for).
+  engine::Result<void> PlayAll(std::vector<Run>& runs) {
+    std::optional<engine::Failure> failure;
     size_t next = 0, done = 0;
     const bool tty = ::isatty(STDERR_FILENO);
     int lastTenth = 0;
     while (done < runs.size()) {
-      while (error.empty() && next < runs.size() && static_cast<int>(running_.size()) < jobs_) {
-        if (!Start(runs, next, error)) break;
+      while (!failure && next < runs.size() && static_cast<int>(running_.size()) < jobs_) {
+        if (engine::Result<void> started = Start(runs, next); !started) {
+          failure = engine::Failure{started.Error()};
+          break;
+        }
         ++next;
       }
       if (running_.empty()) break;
@@ -127,7 +133,8 @@ class Pool {
           ++it;
           continue;
         }
-        Finish(*it, runs, error);
+        if (engine::Result<void> finished = Finish(*it, runs); !finished && !failure)
+          failure = engine::Failure{finished.Error()};
         it = running_.erase(it);
         ++done;
         const int tenth = static_cast<int>(done * 10 / runs.size());
@@ -138,20 +145,19 @@ class Pool {
         }
         lastTenth = tenth;
       }
-      if (!error.empty() && running_.empty()) break;
+      if (failure && running_.empty()) break;
     }
     if (tty && done) std::fputs("\n", stderr);
-    return error.empty();
+    if (failure) return *failure;
+    return {};
   }
 
  private:
-  bool Start(std::vector<Run>& runs, size_t index, std::string& error) {
+  engine::Result<void> Start(std::vector<Run>& runs, size_t index) {
     const Run& r = runs[index];
     std::string dir = (fs::temp_directory_path() / "herd-balance-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) {
-      error = "balance: cannot make a folder for a run's preferences: " + std::string(std::strerror(errno));
-      return false;
-    }
+    if (!::mkdtemp(dir.data()))
+      return engine::Failure{"balance: cannot make a folder for a run's preferences: " + std::string(std::strerror(errno))};
     std::vector<std::string> args = {self_,          "--headless", "--autoplay", "--player", kPlayers[r.player],
                                      "--level",      std::to_string(r.level), "--levels", "1",
                                      "--seed",       std::to_string(r.seed), "--data-dir", dir};
@@ -161,16 +167,16 @@ class Pool {
     argv.push_back(nullptr);
     int out[2], err[2];
     if (::pipe(out) != 0) {
-      error = "balance: cannot make a pipe: " + std::string(std::strerror(errno));
+      const engine::Failure failure{"balance: cannot make a pipe: " + std::string(std::strerror(errno))};
       fs::remove_all(dir);
-      return false;
+      return failure;
     }
     if (::pipe(err) != 0) {
-      error = "balance: cannot make a pipe: " + std::string(std::strerror(errno));
+      const engine::Failure failure{"balance: cannot make a pipe: " + std::string(std::strerror(errno))};
       ::close(out[0]);
       ::close(out[1]);
       fs::remove_all(dir);
-      return false;
+      return failure;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -187,15 +193,14 @@ class Pool {
       ::close(out[0]);
       ::close(err[0]);
       fs::remove_all(dir);
-      error = "balance: cannot start " + self_ + ": " + std::strerror(failed);
-      return false;
+      return engine::Failure{"balance: cannot start " + self_ + ": " + std::strerror(failed)};
     }
     child.run = index;
     child.out = out[0];
     child.err = err[0];
     child.dataDir = dir;
     running_.push_back(std::move(child));
-    return true;
+    return {};
   }
 
   /// Reads what the children wrote until at least one has closed both its outputs.
@@ -230,21 +235,20 @@ class Pool {
     }
   }
 
-  void Finish(Child& child, std::vector<Run>& runs, std::string& error) {
+  /// Reaps a child; fails when its run gave no report.
+  engine::Result<void> Finish(Child& child, std::vector<Run>& runs) {
     int status = 0;
     ::waitpid(child.pid, &status, 0);
     std::error_code ec;
     fs::remove_all(child.dataDir, ec);
     Run& r = runs[child.run];
     const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (exited && ParseReport(child.outText, r.report)) return;
-    if (error.empty()) {
-      const std::string why = !LastLine(child.errText).empty() ? LastLine(child.errText)
-                              : WIFSIGNALED(status)            ? "stopped by signal " + std::to_string(WTERMSIG(status))
-                                                               : "no report line";
-      error = "balance: level " + std::to_string(r.level) + ", seed " + std::to_string(r.seed) + ", " +
-              kPlayers[r.player] + " player: " + why;
-    }
+    if (exited && ParseReport(child.outText, r.report)) return {};
+    const std::string why = !LastLine(child.errText).empty() ? LastLine(child.errText)
+                            : WIFSIGNALED(status)            ? "stopped by signal " + std::to_string(WTERMSIG(status))
+                                                             : "no report line";
+    return engine::Failure{"balance: level " + std::to_string(r.level) + ", seed " + std::to_string(r.seed) + ", " +
+                           kPlayers[r.player] + " player: " + why};
   }
 
   std::string self_;
@@ -266,16 +270,13 @@ std::string GnuplotString(const std::string& text) {
   return out + "'";
 }
 
-bool DrawChart(const std::string& chart, const std::string& data, int first, int last, int seeds, std::string& error) {
+engine::Result<void> DrawChart(const std::string& chart, const std::string& data, int first, int last, int seeds) {
   const fs::path dir = fs::temp_directory_path();
   std::string dataFile = (dir / "herd-balance-data-XXXXXX").string();
   std::string scriptFile = (dir / "herd-balance-plot-XXXXXX").string();
   const int dataFd = ::mkstemp(dataFile.data());
   const int scriptFd = ::mkstemp(scriptFile.data());
-  if (dataFd < 0 || scriptFd < 0) {
-    error = "balance: cannot make temporary files for the chart";
-    return false;
-  }
+  if (dataFd < 0 || scriptFd < 0) return engine::Failure{"balance: cannot make temporary files for the chart"};
   ::close(dataFd);
   ::close(scriptFd);
   std::ofstream(dataFile) << data;
@@ -306,15 +307,12 @@ bool DrawChart(const std::string& chart, const std::string& data, int first, int
   if (failed == 0) ::waitpid(pid, &status, 0);
   fs::remove(dataFile);
   fs::remove(scriptFile);
-  if (failed != 0) {
-    error = "balance: cannot draw " + chart + ": gnuplot is not installed (scripts/install-deps.sh installs gnuplot-nox)";
-    return false;
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(chart)) {
-    error = "balance: gnuplot could not draw " + chart;
-    return false;
-  }
-  return true;
+  if (failed != 0)
+    return engine::Failure{"balance: cannot draw " + chart +
+                           ": gnuplot is not installed (scripts/install-deps.sh installs gnuplot-nox)"};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(chart))
+    return engine::Failure{"balance: gnuplot could not draw " + chart};
+  return {};
 }
 
 std::string SelfPath() {
@@ -385,10 +383,9 @@ int RunBalanceTool(const Options& options) {
   for (int level = range->first; level <= range->second; ++level)
     for (int i = 0; i < seeds; ++i)
       for (size_t p = 0; p < kPlayers.size(); ++p) runs.push_back({level, p, SeedOf(level, i), {}});
-  std::string error;
   Pool pool(self, contentDir, jobs);
-  if (!pool.PlayAll(runs, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  if (engine::Result<void> played = pool.PlayAll(runs); !played) {
+    std::fprintf(stderr, "%s\n", played.Error().c_str());
     return 1;
   }
 
@@ -450,9 +447,11 @@ int RunBalanceTool(const Options& options) {
       return 1;
     }
   }
-  if (!chart.empty() && !DrawChart(chart, data, range->first, range->second, seeds, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
+  if (!chart.empty()) {
+    if (engine::Result<void> drawn = DrawChart(chart, data, range->first, range->second, seeds); !drawn) {
+      std::fprintf(stderr, "%s\n", drawn.Error().c_str());
+      return 1;
+    }
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/NewCount.h"
 #include "app/Script.h"
 #include "engine/Application.h"
 #include "engine/Input.h"
@@ -161,11 +162,16 @@ struct WindowRun::Impl {
     double total = 0, scene = 0, ui = 0, present = 0;
     size_t items = 0;
     double triangles = 0;
+    size_t allocations = 0;
     const int frames = options.benchFrames;
     for (int i = 0; i < frames && !app.QuitRequested(); ++i) {
+      const size_t newCalls = herd::app::NewCalls();
+      herd::app::RecordNewSites(true);
       const Clock::time_point start = Clock::now();
       app.Step(kScriptFrame);
       total += std::chrono::duration<double>(Clock::now() - start).count();
+      herd::app::RecordNewSites(false);
+      allocations += herd::app::NewCalls() - newCalls;
       const engine::FrameTimings& t = renderer->LastTimings();
       scene += t.Scene;
       ui += t.Ui;
@@ -183,6 +189,7 @@ struct WindowRun::Impl {
     std::printf("  ui          %7.2f ms\n", ui * ms);
     if (present > 0) std::printf("  present     %7.2f ms\n", present * ms);
     std::printf("  frame       %7.2f ms  (%.1f frames/s)\n", total * ms, frames / std::max(total, 1e-9));
+    std::printf("  allocations %7.2f per frame (operator new)\n", static_cast<double>(allocations) / frames);
     std::fflush(stdout);
     return 0;
   }

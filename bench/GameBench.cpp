@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "AllocationCounter.h"
+#include "app/NewCount.h"
 #include "BareHerd.h"
 #include "engine/Application.h"
 #include "engine/Content.h"
@@ -102,13 +102,13 @@ void PuzzleFrameInPlay(benchmark::State& state) {
   int restarts = 0;
   double game = 0, baseline = 0;
   for (auto _ : state) {
-    const size_t before = herd::bench::Allocations();
-    herd::bench::RecordAllocationSites(true);
+    const size_t before = herd::app::NewCalls();
+    herd::app::RecordNewSites(true);
     const Clock::time_point start = Clock::now();
     level.App().Step(kDt);
     const Clock::time_point gameDone = Clock::now();
-    herd::bench::RecordAllocationSites(false);
-    allocations += herd::bench::Allocations() - before;
+    herd::app::RecordNewSites(false);
+    allocations += herd::app::NewCalls() - before;
     bare->Mirror();
     const Clock::time_point bareStart = Clock::now();
     bare->Step(kDt);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "AllocationCounter.h"
+#include "app/NewCount.h"
 #include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/GameObject.h"
@@ -63,12 +63,12 @@ void PoolHandOutAndBack(benchmark::State& state) {
   size_t allocations = 0;
   int64_t pairs = 0;
   for (auto _ : state) {
-    const size_t before = herd::bench::Allocations();
+    const size_t before = herd::app::NewCalls();
     for (int i = 0; i < kPairs; ++i) {
       engine::GameObject& copy = scene.pool->Create(scene.cow, pen, tracked, true);
       scene.pool->Destroy(copy, move, tracked);
     }
-    allocations += herd::bench::Allocations() - before;
+    allocations += herd::app::NewCalls() - before;
     pairs += kPairs;
   }
   state.counters["time_per_pair"] = benchmark::Counter(double(pairs), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -87,12 +87,12 @@ void PoolHandOutAndBackLongQueue(benchmark::State& state) {
   size_t allocations = 0;
   int64_t pairs = 0;
   for (auto _ : state) {
-    const size_t before = herd::bench::Allocations();
+    const size_t before = herd::app::NewCalls();
     for (int i = 0; i < kPairs; ++i) {
       engine::GameObject& copy = scene.pool->Create(scene.cow, nullptr, false, true);
       scene.pool->Destroy(copy, false, false);
     }
-    allocations += herd::bench::Allocations() - before;
+    allocations += herd::app::NewCalls() - before;
     pairs += kPairs;
   }
   state.counters["time_per_pair"] = benchmark::Counter(double(pairs), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "app/NewCount.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
@@ -45,13 +45,13 @@ void RoutinesWaitingACachedWait(benchmark::State& state) {
   auto app = MakeHosts(true);
   app->RunFrames(24, kFrame);  // past the first resumes: steady state
   resumes = 0;
-  const size_t allocationsBefore = herd::bench::Allocations();
+  const size_t allocationsBefore = herd::app::NewCalls();
   int64_t frames = 0;
   for (auto _ : state) {
     app->Step(kFrame);
     ++frames;
   }
-  const double allocs = static_cast<double>(herd::bench::Allocations() - allocationsBefore);
+  const double allocs = static_cast<double>(herd::app::NewCalls() - allocationsBefore);
   state.counters["resumes/frame"] = static_cast<double>(resumes) / static_cast<double>(frames);
   state.counters["per_resume"] = benchmark::Counter(static_cast<double>(resumes),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "AllocationCounter.h"
+#include "app/NewCount.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -18,7 +18,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // time per tween and the allocations per frame.
 void StepFrames(benchmark::State& state, engine::Application& app) {
   app.Step(kFrame);
-  const size_t before = herd::bench::Allocations();
+  const size_t before = herd::app::NewCalls();
   int64_t frames = 0;
   for (auto _ : state) {
     app.Step(kFrame);
@@ -27,7 +27,7 @@ void StepFrames(benchmark::State& state, engine::Application& app) {
   state.counters["per_tween"] = benchmark::Counter(static_cast<double>(frames) * kTweens,
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs/frame"] =
-      static_cast<double>(herd::bench::Allocations() - before) / static_cast<double>(frames);
+      static_cast<double>(herd::app::NewCalls() - before) / static_cast<double>(frames);
 }
 
 // 1,000 running move tweens, each on its own transform, advanced once a frame.

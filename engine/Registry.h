@@ -103,7 +103,6 @@ void ForEachRecord(const Json& list, LoadContext& ctx, const std::string& expect
                    const std::function<void(const Json&)>& each);
 }  // namespace detail
 
-
 /// The serialised fields of a component or record type.
 template <class Owner>
 class FieldList {
@@ -119,7 +118,9 @@ class FieldList {
   template <class V, class C>
     requires std::is_base_of_v<C, Owner>
   FieldList& Field(std::string name, V C::*member) {
-    return Custom(std::move(name), [member](Owner& o, const Json& j, LoadContext& ctx) { FieldCodec<V>::Read(j, o.*member, ctx); });
+    return Custom(std::move(name), [member](Owner& o, const Json& j, LoadContext& ctx) {
+      FieldCodec<V>::Read(j, o.*member, ctx);
+    });
   }
   /// A field read by custom code (for properties with setters).
   FieldList& Custom(std::string name, Reader read) {
@@ -163,8 +164,9 @@ class FieldList {
     return *this;
   }
 
-  /// Applies the fields present in `object`; absent fields keep their defaults; an unknown
-  /// field is an error.
+  /// Applies the fields present in `object`; absent optional fields keep their defaults; an
+  /// absent required field or an unknown one is an error (`typeName` names the type in the
+  /// unknown-field error of a record without a form).
   void Read(Owner& owner, const Json& object, LoadContext& ctx, std::string_view typeName = {}) const;
   /// The field names in the order they were listed.
   std::vector<std::string> Names() const {

@@ -220,6 +220,7 @@ void NavSurface::AddAgent(NavAgent& agent) {
   for (const auto& ref : agents_)
     if (ref == &agent) return;
   agents_.emplace_back(agent);
+  liveStale_ = true;
   // While a build is pending the current surface may be stale; the build places the agent.
   if (!dirty_ && mesh_) Join(agent);
 }
@@ -227,6 +228,7 @@ void NavSurface::AddAgent(NavAgent& agent) {
 void NavSurface::RemoveAgent(NavAgent& agent) {
   Leave(agent);
   std::erase_if(agents_, [&](const Ref<NavAgent>& ref) { return !ref || ref == &agent; });
+  liveStale_ = true;
 }
 
 void NavSurface::Rebuild() {
@@ -534,11 +536,15 @@ float NavSurface::RemainingDistance(const NavAgent& agent) const {
 
 void NavSurface::Step() {
   Update(true);
-  std::erase_if(agents_, [](const Ref<NavAgent>& ref) { return !ref; });
+  if (liveAt_ != Object::Deaths() || liveStale_) {
+    std::erase_if(agents_, [](const Ref<NavAgent>& ref) { return !ref; });
+    live_.clear();
+    for (const Ref<NavAgent>& ref : agents_) live_.push_back(ref.Get());
+    liveAt_ = Object::Deaths();
+    liveStale_ = false;
+  }
   if (!crowd_) return;
-  for (size_t i = 0; i < agents_.size(); ++i) {
-    NavAgent* agent = agents_[i].Get();
-    if (!agent) continue;
+  for (NavAgent* agent : live_) {
     if (!CrowdAgent(*agent)) {
       Join(*agent);
     } else if (glm::distance(agent->transform().Position(), agent->placedPosition_) > kMovedFromOutside) {
@@ -554,9 +560,7 @@ void NavSurface::Step() {
 }
 
 void NavSurface::Brake() {
-  for (auto& ref : agents_) {
-    NavAgent* agent = ref.Get();
-    if (!agent) continue;
+  for (NavAgent* agent : live_) {
     const dtCrowdAgent* ca = CrowdAgent(*agent);
     if (!ca) continue;
     float speed = agent->Speed();
@@ -599,9 +603,7 @@ bool NavSurface::AsCloseAsItGets(const dtCrowdAgent& ca, float left) const {
 }
 
 void NavSurface::MoveAgents(float dt) {
-  for (auto& ref : agents_) {
-    NavAgent* agent = ref.Get();
-    if (!agent) continue;
+  for (NavAgent* agent : live_) {
     const dtCrowdAgent* ca = CrowdAgent(*agent);
     if (!ca) continue;
     Transform& transform = agent->transform();

@@ -136,6 +136,11 @@ class NavSurface final : public Service {
   std::vector<FloorEntry> floors_;
   std::vector<ObstacleEntry> obstacles_;
   std::vector<Ref<NavAgent>> agents_;
+  // agents_ as raw pointers, all alive while Object::Deaths() reads liveAt_ and nothing was
+  // added or removed since: the per-frame walks read no tokens.
+  std::vector<NavAgent*> live_;
+  uint64_t liveAt_ = ~uint64_t(0);
+  bool liveStale_ = true;
   bool dirty_ = false;
   int64_t lastPollFrame_ = -1;
   int buildCount_ = 0;

@@ -126,6 +126,24 @@ constexpr int kLodCount = 3;
 /// [Units: pixels] Projected radius above which an item gets level 0, then level 1.
 constexpr float kLodRadius[] = {48, 16};
 
+/// A stable merge sort through a buffer the caller keeps, so that sorting frame after frame
+/// allocates nothing once the buffer has grown (std::stable_sort takes a fresh one per call).
+template <class T, class Less>
+void StableSort(std::vector<T>& values, std::vector<T>& scratch, Less less) {
+  const std::size_t n = values.size();
+  scratch.resize(n);
+  T* from = values.data();
+  T* to = scratch.data();
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, less);
+    }
+    std::swap(from, to);
+  }
+  if (from != values.data()) std::copy(from, from + n, values.data());
+}
+
 /// The radius of a ball holding the unit primitive.
 float BoundingRadius(MeshShape shape) {
   switch (shape) {
@@ -193,6 +211,7 @@ struct Renderer::Gpu {
     int key;
   };
   std::vector<Sorted> sorted;
+  std::vector<Sorted> sortScratch;  // StableSort's, kept for its capacity
 
   /// Points the instance attributes of the bound vertex array at instance `first` onwards.
   void PointInstances(std::size_t first) const {
@@ -358,7 +377,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
     ++g.batches.back().count;
   };
   auto opaqueOrder = [](const Gpu::Sorted& a, const Gpu::Sorted& b) { return a.key < b.key; };
-  std::stable_sort(g.sorted.begin(), g.sorted.end(), opaqueOrder);
+  StableSort(g.sorted, g.sortScratch, opaqueOrder);
   for (const Gpu::Sorted& s : g.sorted) {
     const DrawItem& item = items[s.item];
     if (item.Color.a < 1.0f) continue;
@@ -382,8 +401,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
   }
   const std::size_t shadowBatches = g.batches.size();
 
-  std::stable_sort(g.sorted.begin(), g.sorted.end(),
-                   [](const Gpu::Sorted& a, const Gpu::Sorted& b) { return a.depth > b.depth; });
+  StableSort(g.sorted, g.sortScratch, [](const Gpu::Sorted& a, const Gpu::Sorted& b) { return a.depth > b.depth; });
   for (const Gpu::Sorted& s : g.sorted) {
     const DrawItem& item = items[s.item];
     if (item.Color.a >= 1.0f) continue;

@@ -22,9 +22,12 @@ struct Line {
   float width;
 };
 
-/// Breaks the text at "\n" and, with a wrap width, at word boundaries.
-std::vector<Line> LayOut(ImFont* font, float size, std::string_view text, float wrapWidth) {
-  std::vector<Line> lines;
+/// Breaks the text at "\n" and, with a wrap width, at word boundaries. The list is one kept for
+/// the thread and reused, so painting a frame's texts allocates nothing; it holds until the next
+/// call.
+const std::vector<Line>& LayOut(ImFont* font, float size, std::string_view text, float wrapWidth) {
+  thread_local std::vector<Line> lines;
+  lines.clear();
   const char* p = text.data();
   const char* end = text.data() + text.size();
   const float scale = size / font->FontSize;
@@ -89,7 +92,7 @@ void UiPainter::Image(const Texture& texture, glm::vec2 min, glm::vec2 max, glm:
 glm::vec2 UiPainter::MeasureText(std::string_view text, const TextStyle& style) const {
   ImFont* font = fonts_ ? fonts_->Pick(style.Size, style.Bold) : nullptr;
   if (!font || style.Size <= 0 || text.empty()) return {0, 0};
-  const std::vector<Line> lines = LayOut(font, style.Size, text, style.WrapWidth);
+  const std::vector<Line>& lines = LayOut(font, style.Size, text, style.WrapWidth);
   float width = 0;
   for (const Line& line : lines) width = std::max(width, line.width);
   return {width, style.Size * static_cast<float>(lines.size())};
@@ -102,7 +105,7 @@ void UiPainter::TextAt(glm::vec2 position, std::string_view text, const TextStyl
 void UiPainter::Text(glm::vec2 min, glm::vec2 max, std::string_view text, const TextStyle& style) const {
   ImFont* font = fonts_ ? fonts_->Pick(style.Size, style.Bold) : nullptr;
   if (!list_ || !font || style.Size <= 0 || text.empty()) return;
-  const std::vector<Line> lines = LayOut(font, style.Size, text, style.WrapWidth);
+  const std::vector<Line>& lines = LayOut(font, style.Size, text, style.WrapWidth);
   const float height = style.Size * static_cast<float>(lines.size());
   float y = min.y;
   if (style.VerticalAlign == TextVerticalAlign::Middle) y = (min.y + max.y - height) * 0.5f;

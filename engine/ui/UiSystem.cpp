@@ -62,8 +62,10 @@ void UiSystem::ForEachInDrawOrder(const std::function<void(UiRect&)>& visit) con
       nested = t->gameObject().GetComponent<UiCanvas>() != nullptr;
     if (!nested) canvases.push_back(&canvas);
   });
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder < b->sortOrder; });
+  // Stable, by hand: std::stable_sort would take a buffer from the heap on every call.
+  for (size_t i = 1; i < canvases.size(); ++i)
+    for (size_t j = i; j > 0 && canvases[j]->sortOrder < canvases[j - 1]->sortOrder; --j)
+      std::swap(canvases[j], canvases[j - 1]);
   for (UiCanvas* canvas : canvases) Visit(canvas->gameObject(), visit);
   canvasScratch_ = std::move(canvases);
 }

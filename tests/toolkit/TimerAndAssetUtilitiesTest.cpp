@@ -20,7 +20,7 @@
 #include "toolkit/PelmorStringExtensions.h"
 
 /// A settings record for asset packages.
-namespace packtest {
+namespace herd::test {
 struct Gem {
   int value = 0;
   static void Describe(engine::FieldList<Gem>& f) { f.Field("value", &Gem::value); }
@@ -29,7 +29,7 @@ struct Coin {
   int value = 0;
   static void Describe(engine::FieldList<Coin>& f) { f.Field("value", &Coin::value); }
 };
-}  // namespace packtest
+}  // namespace herd::test
 
 namespace {
 
@@ -243,18 +243,18 @@ TEST_F(PointerAndFilesTest, AssetPackagesLoadOnceAndFilterByExactType) {
   EXPECT_EQ(all[1].name, "Penny");
   const std::string combined = (app->StreamingAssetsDir() / "Android" / "gems.json").string();
   EXPECT_TRUE(log.Contains(combined));
-  const auto gems = Common::GetAsset<packtest::Gem>("gems.json");
+  const auto gems = Common::GetAsset<herd::test::Gem>("gems.json");
   ASSERT_EQ(gems.size(), 2u);
   EXPECT_EQ(gems[0]->value, 5);
   EXPECT_EQ(gems[1]->value, 9);
   EXPECT_TRUE(log.Contains("get assets: " + combined + " Gem"));
   // The same package and the same objects the second time.
-  const auto again = Common::GetAsset<packtest::Gem>("gems.json");
+  const auto again = Common::GetAsset<herd::test::Gem>("gems.json");
   EXPECT_EQ(again[0].get(), gems[0].get());
-  EXPECT_EQ(Common::GetAsset<packtest::Coin>("gems.json").size(), 1u);
+  EXPECT_EQ(Common::GetAsset<herd::test::Coin>("gems.json").size(), 1u);
 
   log.Clear();
-  EXPECT_TRUE(Common::GetAsset<packtest::Gem>("none.json").empty());
+  EXPECT_TRUE(Common::GetAsset<herd::test::Gem>("none.json").empty());
   EXPECT_EQ(log.Texts(engine::LogLevel::Error),
             std::vector<std::string>{(app->StreamingAssetsDir() / "Android" / "none.json").string() +
                                      ": no asset package there"});
@@ -264,13 +264,13 @@ TEST_F(PointerAndFilesTest, AssetsByFileFindSubfoldersByTheirRelativePath) {
   content.Write("settings/gems/ruby.json", R"({"type": "Gem", "fields": {"value": 5}})");
   content.Write("settings/gems/rare/opal.json", R"({"type": "Gem", "fields": {"value": 9}})");
   content.Write("settings/gems/notes.txt", "not an asset");
-  const auto found = Common::GetAssetByFile<packtest::Gem>("settings/gems");
+  const auto found = Common::GetAssetByFile<herd::test::Gem>("settings/gems");
   ASSERT_EQ(found.size(), 2u);
   ASSERT_TRUE(found[0] && found[1]);
   EXPECT_EQ(found[0]->value, 5);
   EXPECT_EQ(found[1]->value, 9);
   engine::LogCapture log;
-  EXPECT_TRUE(Common::GetAssetByFile<packtest::Gem>("settings/none").empty());
+  EXPECT_TRUE(Common::GetAssetByFile<herd::test::Gem>("settings/none").empty());
   EXPECT_EQ(log.Texts(engine::LogLevel::Error).size(), 1u);
 }
 

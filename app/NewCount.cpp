@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "app/NewCount.h"
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -63,10 +63,10 @@ void* Allocate(std::size_t size) {
 }
 }  // namespace
 
-namespace herd::bench {
-size_t Allocations() { return allocations.load(std::memory_order_relaxed); }
+namespace herd::app {
+size_t NewCalls() { return allocations.load(std::memory_order_relaxed); }
 
-void RecordAllocationSites(bool on) {
+void RecordNewSites(bool on) {
   static const bool wanted = [] {
     if (!std::getenv("HERD_ALLOC_SITES")) return false;
     void* warm[2];
@@ -76,11 +76,24 @@ void RecordAllocationSites(bool on) {
   }();
   recording = on && wanted;
 }
-}  // namespace herd::bench
+}  // namespace herd::app
 
+// Sanitizer builds keep their own operator new, which checks that news and deletes pair up.
+#if !defined(__SANITIZE_ADDRESS__)
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#endif
