@@ -31,19 +31,6 @@ const float kPlacementExtents[3] = {2, 4, 2};
 
 btVector3 Bt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 
-dtCrowdAgentParams AgentParams(const engine::NavAgent& agent) {
-  dtCrowdAgentParams p{};
-  p.radius = std::max(agent.Radius(), 0.01f);
-  p.height = std::max(agent.Height(), 0.01f);
-  p.maxAcceleration = std::max(agent.Acceleration(), 0.0f);
-  p.maxSpeed = std::max(agent.Speed(), 0.0f);
-  p.collisionQueryRange = p.radius * 12.0f;
-  p.pathOptimizationRange = p.radius * 30.0f;
-  p.separationWeight = 0;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE;
-  return p;
-}
-
 engine::NavBuildInput SurfaceInput(const engine::Application& app) {
   engine::NavBuildInput input;
   input.settings = engine::NavSurface::Current().Settings();
@@ -76,6 +63,7 @@ struct BareHerd::Impl {
     engine::NavAgent* agent;
     int index;
     glm::vec3 destination;
+    float crowdRadius;  // the game's room round the agent, which changes as it grows and hunts
     glm::vec3 centre;  // of the capsule, from the agent's position
   };
 
@@ -133,7 +121,7 @@ struct BareHerd::Impl {
       const float point[3] = {at.x, at.y, at.z};
       if (!capsule || dtStatusFailed(query->findNearestPoly(point, kPlacementExtents, &filter, &ref, nearest)) || !ref)
         continue;
-      const dtCrowdAgentParams params = AgentParams(*agent);
+      const dtCrowdAgentParams params = engine::NavSurface::CrowdParams(*agent);
       const int index = crowd->addAgent(nearest, &params);
       if (index < 0) continue;
       const engine::ColliderGeometry g = capsule->Geometry();
@@ -146,7 +134,7 @@ struct BareHerd::Impl {
       ghost->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(at + g.center)));
       Add(std::move(shape), std::move(ghost), {g, at + g.center, glm::quat(1, 0, 0, 0)},
           btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
-      walkers.push_back({agent, index, glm::vec3(NAN), g.center});
+      walkers.push_back({agent, index, glm::vec3(NAN), params.radius, g.center});
       capsules.push_back(objects.back().get());
     }
   }
@@ -169,6 +157,11 @@ struct BareHerd::Impl {
 
   void Mirror() {
     for (Walker& w : walkers) {
+      if (const float room = w.agent->CrowdRadius(); room != w.crowdRadius) {
+        w.crowdRadius = room;
+        const dtCrowdAgentParams params = engine::NavSurface::CrowdParams(*w.agent);
+        crowd->updateAgentParameters(w.index, &params);
+      }
       if (!w.agent->HasPath()) continue;
       const glm::vec3 d = w.agent->Destination();
       if (d == w.destination) continue;

@@ -29,7 +29,8 @@ class BareHerd {
   BareHerd(const BareHerd&) = delete;
   BareHerd& operator=(const BareHerd&) = delete;
 
-  /// Gives each agent the destination the game's agent has now, when it changed.
+  /// Gives each agent the destination and the crowd room the game's agent has now, when they
+  /// changed.
   void Mirror();
   /// One frame: the crowd's update, the capsules moved to their agents, collision detection.
   void Step(float dt);

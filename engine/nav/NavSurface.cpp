@@ -369,6 +369,8 @@ void NavSurface::BuildTriangulation() {
   }
 }
 
+dtCrowdAgentParams NavSurface::CrowdParams(const NavAgent& agent) { return ParamsOf(agent, agent.Speed()); }
+
 void NavSurface::TuneAvoidance(dtObstacleAvoidanceParams& avoidance) {
   // The coarsest adaptive sampling: in a herd as dense as the arena's (40 in 60 m²) finer
   // sampling made agents more hesitant and let more of them hold each other up.

@@ -15,6 +15,7 @@ class dtNavMeshQuery;
 class dtCrowd;
 struct dtCrowdAgent;
 struct dtObstacleAvoidanceParams;
+struct dtCrowdAgentParams;
 
 namespace engine {
 
@@ -79,6 +80,8 @@ class NavSurface final : public Service {
   /// The crowd's obstacle-avoidance tuning, applied to Detour's defaults (also for baselines
   /// that drive a crowd of their own).
   static void TuneAvoidance(dtObstacleAvoidanceParams& params);
+  /// The crowd parameters an agent joins with (its full speed, avoiding), for the same baselines.
+  static dtCrowdAgentParams CrowdParams(const NavAgent& agent);
   int CrowdSize() const;
 
  private:
