@@ -28,6 +28,7 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 for i in "${!games[@]}"; do
   game=${games[$i]}
+  ran=1
   for side in a b; do
     dir=${!side}
     out=$work/$i-$side
@@ -36,10 +37,10 @@ for i in "${!games[@]}"; do
     if ! "$dir/herd" --headless --autoplay $game --data-dir "$out.data" >"$out.txt" 2>"$out.err"; then
       echo "same-games: '$dir/herd --headless --autoplay $game' failed:" >&2
       cat "$out.err" >&2
-      failed=1
+      failed=1 ran=0
     fi
   done
-  if ! diff -u --label "$a" --label "$b" "$work/$i-a.txt" "$work/$i-b.txt" >"$work/$i.diff"; then
+  if [ "$ran" = 1 ] && ! diff -u --label "$a" --label "$b" "$work/$i-a.txt" "$work/$i-b.txt" >"$work/$i.diff"; then
     echo "same-games: $a and $b play different games for '--headless --autoplay $game':" >&2
     cat "$work/$i.diff" >&2
     failed=1

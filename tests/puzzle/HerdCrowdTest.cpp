@@ -19,7 +19,6 @@ namespace {
 
 // The shipped arena: a floor of 8 x 11 m centred on the origin, the fence just outside it.
 constexpr float kHalfWidth = 4.0f, kHalfDepth = 5.5f;
-constexpr float kDt = 1.0f / 60.0f;
 
 /// An animal's footprint as the circle inside its drawn body: centred on the body, as wide as
 /// the body is narrow. Two such circles that overlap deeply mean two bodies inside each other,
