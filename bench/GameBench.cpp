@@ -6,6 +6,7 @@
 
 #include "app/NewCount.h"
 #include "BareHerd.h"
+#include "LevelInPlay.h"
 #include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/GameObject.h"
@@ -22,68 +23,8 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-constexpr int kShippedHerd = 35;
-
-/// The shipped puzzle scene with a level in play: every animal landed and wandering, killers
-/// hunting. A level index past the authored list (a bigger herd) is reached by lengthening the
-/// list before the first frame builds the level. With `scaled`, the arena's floor and walls
-/// grow with the herd and the herd is spread over it, so the crowding stays that of 35 animals.
-class LevelInPlay {
- public:
-  LevelInPlay(int levelIndex, bool scaled) : levelIndex_(levelIndex), scaled_(scaled) {
-    engine::Log::ConsoleEnabled(false);
-    Start();
-  }
-  ~LevelInPlay() {
-    app_.reset();
-    engine::Log::ConsoleEnabled(true);
-  }
-
-  engine::Application& App() { return *app_; }
-  PuzzleManager& Game() { return PuzzleManager::Instance(); }
-
-  /// A fresh load of the level, played up to the point where every animal walks.
-  void Start() {
-    app_.reset();
-    engine::Random::Seed(static_cast<uint32_t>(20240 + starts_++));
-    engine::Prefs::DeleteAll();
-    app_ = std::make_unique<engine::Application>();
-    app_->LoadSceneNow(0);
-    LevelControllerPuzzle& levels = *LevelControllerPuzzle::instance;
-    if (static_cast<int>(levels.levelList.size()) <= levelIndex_) levels.levelList.resize(static_cast<size_t>(levelIndex_) + 1);
-    levels.levelIndex = levelIndex_;
-    const float spread = scaled_ ? std::sqrt(std::max(1.0f, float(levelIndex_ + 2) / float(kShippedHerd))) : 1.0f;
-    if (spread > 1) ScaleArena(spread);
-    app_->Step(kDt);
-    if (spread > 1)
-      for (auto& body : Game().ALiveAnimals()) {
-        engine::Transform& t = body->transform();
-        const glm::vec3 p = t.LocalPosition();
-        t.LocalPosition({p.x * spread, p.y, p.z * spread});
-      }
-    app_->ActiveScene().Variables().Set("GameType", true);
-    Pelmor::EventManager::GameType.Raise(true);
-    app_->RunFor(3.2f, kDt);
-  }
-
- private:
-  void ScaleArena(float spread) {
-    PuzzleLevel& level = *app_->FindFirst<PuzzleLevel>();
-    engine::Transform& floor = *level.floor;
-    const glm::vec3 s = floor.LocalScale();
-    floor.LocalScale({s.x * spread, s.y, s.z * spread});
-    for (size_t i = level.transform().ChildCount(); i-- > 0;)
-      if (engine::GameObject& child = level.transform().GetChild(i).gameObject(); child.Name() == "AirWall")
-        engine::DestroyNow(child);
-    RaiseAirWalls(level.autoAirWall, floor, level.transform(), true);
-  }
-
-  int levelIndex_;
-  bool scaled_;
-  int starts_ = 0;
-  std::unique_ptr<engine::Application> app_;
-};
+using herd::bench::kDt;
+using herd::bench::LevelInPlay;
 
 // One simulated 1/60 s frame of a puzzle level in play: input, physics and trigger contacts,
 // taps, every animal's state routines, tweens, the navigation crowd, the counter display; beside

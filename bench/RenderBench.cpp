@@ -2,19 +2,26 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
+#include "LevelInPlay.h"
 #include "engine/Application.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/mesh/MeshRenderer.h"
+#include "engine/mesh/PrimitiveMesh.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/window/Window.h"
 
 namespace {
@@ -129,5 +136,250 @@ void BM_CollectSceneDrawItems(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(items.size());
 }
 BENCHMARK(BM_CollectSceneDrawItems)->Arg(35)->Unit(benchmark::kMicrosecond);
+
+/// The least GL that draws what the scene pass draws: each primitive mesh at each level of
+/// detail once, its items in one instanced draw, lit with the same light terms; then the shadow
+/// casters flattened onto the floor, one coarser, in one instanced draw per mesh. No sorting,
+/// batching by winding or receiving, stencil or state juggling: what is left is the driver's
+/// own cost of those triangles and pixels.
+class BareInstancedDraw {
+ public:
+  engine::Result<void> Init() {
+    const char* litVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iWorld;
+layout(location = 6) in vec4 iColor;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+flat out vec4 vColor;
+void main() {
+  vec4 world = iWorld * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(iWorld) * aNormal;
+  vColor = iColor;
+  gl_Position = uViewProjection * world;
+})";
+    const char* litFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+flat in vec4 vColor;
+uniform vec3 uToLight, uLightColor, uSky, uGround, uEye;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal) * (gl_FrontFacing ? 1.0 : -1.0);
+  vec3 e = normalize(uEye - vWorld);
+  float f = dot(n, uToLight);
+  vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uLightColor * clamp((f + 0.25) / 1.25, 0.0, 1.0);
+  float shine = f > 0.0 ? pow(max(dot(n, normalize(uToLight + e)), 0.0), 40.0) * 0.12 : 0.0;
+  float rim = pow(1.0 - max(dot(n, e), 0.0), 3.0) * 0.15;
+  vec3 c = pow(vColor.rgb, vec3(2.2)) * light + uLightColor * shine + uSky * rim;
+  fragColor = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), vColor.a);
+})";
+    const char* shadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in mat4 iWorld;
+uniform mat4 uViewProjection;
+uniform vec3 uTravel;
+void main() {
+  vec3 p = (iWorld * vec4(aPosition, 1.0)).xyz;
+  p.y = max(p.y, 0.0);
+  p += uTravel * (p.y / -uTravel.y);
+  gl_Position = uViewProjection * vec4(p.x, 0.0, p.z, 1.0);
+})";
+    const char* shadowFragment = R"(#version 330 core
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; })";
+    if (auto built = lit_.Build("bare lit", litVertex, litFragment); !built) return built;
+    if (auto built = shadow_.Build("bare shadow", shadowVertex, shadowFragment); !built) return built;
+    glGenBuffers(1, &instances_);
+    for (int s = 0; s < engine::kMeshShapeCount; ++s) {
+      for (int lod = 0; lod < engine::Renderer::kDetailLevels; ++lod) {
+        const engine::MeshData data =
+            engine::BuildPrimitiveMesh(static_cast<engine::MeshShape>(s), engine::Renderer::DetailSegments(lod));
+        Mesh& mesh = meshes_[static_cast<size_t>(s)][static_cast<size_t>(lod)];
+        GLuint buffers[2];
+        glGenVertexArrays(1, &mesh.vao);
+        glGenBuffers(2, buffers);
+        glBindVertexArray(mesh.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.Vertices.size() * sizeof(engine::MeshVertex)),
+                     data.Vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(engine::MeshVertex),
+                              reinterpret_cast<const void*>(offsetof(engine::MeshVertex, Position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(engine::MeshVertex),
+                              reinterpret_cast<const void*>(offsetof(engine::MeshVertex, Normal)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.Indices.size() * sizeof(uint32_t)),
+                     data.Indices.data(), GL_STATIC_DRAW);
+        mesh.indexCount = GLsizei(data.Indices.size());
+        for (GLuint a = 2; a <= 6; ++a) {
+          glEnableVertexAttribArray(a);
+          glVertexAttribDivisor(a, 1);
+        }
+      }
+    }
+    glBindVertexArray(0);
+    return {};
+  }
+
+  void Draw(const engine::RenderView& view, const std::vector<engine::DrawItem>& items, int width, int height) {
+    const glm::mat4 viewProjection = view.Projection * view.View;
+    const float pixelsPerMetre = engine::Renderer::PixelsPerMetre(view, height);
+    for (auto& lists : litLists_) for (auto& list : lists) list.clear();
+    for (auto& lists : shadowLists_) for (auto& list : lists) list.clear();
+    for (const engine::DrawItem& item : items) {
+      const int lod = engine::Renderer::DetailLevel(item, viewProjection, pixelsPerMetre);
+      const Instance instance{item.World, item.Color};
+      const auto shape = static_cast<size_t>(item.Shape);
+      litLists_[shape][size_t(lod)].push_back(instance);
+      if (item.CastsShadow)
+        shadowLists_[shape][size_t(std::min(lod + 1, engine::Renderer::kDetailLevels - 1))].push_back(instance);
+    }
+    all_.clear();
+    for (auto* pass : {&litLists_, &shadowLists_})
+      for (auto& lists : *pass)
+        for (auto& list : lists) all_.insert(all_.end(), list.begin(), list.end());
+    glBindBuffer(GL_ARRAY_BUFFER, instances_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all_.size() * sizeof(Instance)), all_.data(), GL_STREAM_DRAW);
+
+    glViewport(0, 0, width, height);
+    glClearColor(view.ClearColor.r, view.ClearColor.g, view.ClearColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    const engine::Lighting light;
+    const glm::vec3 travel = glm::normalize(light.Direction);
+    lit_.Use();
+    glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(lit_.Uniform("uToLight"), 1, glm::value_ptr(-travel));
+    glUniform3fv(lit_.Uniform("uLightColor"), 1, glm::value_ptr(light.Color));
+    glUniform3fv(lit_.Uniform("uSky"), 1, glm::value_ptr(light.AmbientSky));
+    glUniform3fv(lit_.Uniform("uGround"), 1, glm::value_ptr(light.AmbientGround));
+    glUniform3fv(lit_.Uniform("uEye"), 1, glm::value_ptr(glm::vec3(glm::inverse(view.View)[3])));
+    size_t first = DrawLists(litLists_, 0);
+    shadow_.Use();
+    glUniformMatrix4fv(shadow_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(shadow_.Uniform("uTravel"), 1, glm::value_ptr(travel));
+    glUniform4fv(shadow_.Uniform("uColor"), 1, glm::value_ptr(light.ShadowColor));
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    first = DrawLists(shadowLists_, first);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+  }
+
+  long Triangles() const { return triangles_; }
+
+ private:
+  struct Instance {
+    glm::mat4 world;
+    glm::vec4 color;
+  };
+  struct Mesh {
+    GLuint vao = 0;
+    GLsizei indexCount = 0;
+  };
+  using Lists = std::array<std::array<std::vector<Instance>, engine::Renderer::kDetailLevels>, engine::kMeshShapeCount>;
+
+  /// One instanced draw per mesh with items; returns the next list's first instance.
+  size_t DrawLists(const Lists& lists, size_t first) {
+    for (int s = 0; s < engine::kMeshShapeCount; ++s) {
+      for (int lod = 0; lod < engine::Renderer::kDetailLevels; ++lod) {
+        const std::vector<Instance>& list = lists[size_t(s)][size_t(lod)];
+        if (list.empty()) continue;
+        const Mesh& mesh = meshes_[size_t(s)][size_t(lod)];
+        glBindVertexArray(mesh.vao);
+        const size_t base = first * sizeof(Instance);
+        for (GLuint c = 0; c < 5; ++c)
+          glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                reinterpret_cast<const void*>(base + c * 4 * sizeof(float)));
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+        triangles_ += long(mesh.indexCount / 3) * long(list.size());
+        first += list.size();
+      }
+    }
+    return first;
+  }
+
+  engine::ShaderProgram lit_, shadow_;
+  GLuint instances_ = 0;
+  std::array<std::array<Mesh, engine::Renderer::kDetailLevels>, engine::kMeshShapeCount> meshes_{};
+  Lists litLists_, shadowLists_;
+  std::vector<Instance> all_;
+  long triangles_ = 0;
+};
+
+/// The scene pass of the shipped level in play (gathering the level's draw items and the
+/// renderer's frame), timed beside BareInstancedDraw of the same items in the same loop, at
+/// Arg(0) x Arg(1) pixels without multisampling. The time is the scene pass's; `bare_ms` is the
+/// bare draw's and `ratio` the one over the other. Each side waits for GL to finish.
+void SceneVersusBareDraw(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  if (!BenchWindow()) {
+    state.SkipWithError("no display or GL");
+    return;
+  }
+  herd::bench::LevelInPlay level(herd::bench::kShippedHerd - 2, false);
+  level.App().ScreenSize({width, height});
+  level.App().Step(herd::bench::kDt);  // the camera frames the arena for this screen
+  const engine::Camera* camera = engine::Camera::Main();
+  auto created = engine::RenderTarget::Create(width, height, 0);
+  engine::Renderer renderer;
+  BareInstancedDraw bare;
+  const engine::Result<void> ready = renderer.Init();
+  const engine::Result<void> bareReady = bare.Init();
+  if (!camera || !created || !ready || !bareReady) {
+    state.SkipWithError(!camera ? "no main camera"
+                        : !created ? created.Error().c_str()
+                        : !ready   ? ready.Error().c_str()
+                                   : bareReady.Error().c_str());
+    return;
+  }
+  const std::unique_ptr<engine::RenderTarget> target = std::move(*created);
+  target->Bind();
+  const engine::RenderView view = engine::SceneRenderer::ViewOf(*camera);
+  std::vector<engine::DrawItem> items;
+  double scene = 0, baseline = 0;
+  long sceneTriangles = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    engine::SceneRenderer::CollectDrawItems(level.App(), items);
+    renderer.Render(view, items, width, height);
+    glFinish();
+    const Clock::time_point sceneDone = Clock::now();
+    bare.Draw(view, items, width, height);
+    glFinish();
+    const Clock::time_point bareDone = Clock::now();
+    const double seconds = std::chrono::duration<double>(sceneDone - start).count();
+    state.SetIterationTime(seconds);
+    scene += seconds;
+    baseline += std::chrono::duration<double>(bareDone - sceneDone).count();
+    sceneTriangles += renderer.LastStats().Triangles;
+    ++frames;
+  }
+  state.counters["items"] = static_cast<double>(items.size());
+  state.counters["triangles"] = double(sceneTriangles) / double(frames);
+  state.counters["bare_triangles"] = double(bare.Triangles()) / double(frames);
+  state.counters["draw_calls"] = renderer.LastStats().DrawCalls;
+  state.counters["bare_ms"] = 1e3 * baseline / double(frames);
+  state.counters["ratio"] = scene / std::max(baseline, 1e-12);
+}
+BENCHMARK(SceneVersusBareDraw)
+    ->ArgNames({"w", "h"})
+    ->Args({1280, 720})
+    ->Args({540, 960})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -122,7 +123,8 @@ struct ShapeMesh {
 /// Divisions around round shapes by level of detail: the vertex work of software GL grows with
 /// them, and a shape a few dozen pixels across looks as round with fewer.
 constexpr int kLodSegments[] = {24, 16, 10};
-constexpr int kLodCount = 3;
+constexpr int kLodCount = Renderer::kDetailLevels;
+static_assert(std::size(kLodSegments) == kLodCount);
 /// [Units: pixels] Projected radius above which an item gets level 0, then level 1.
 constexpr float kLodRadius[] = {48, 16};
 
@@ -328,6 +330,21 @@ void Renderer::Shutdown() {
   gpu_.reset();
 }
 
+float Renderer::PixelsPerMetre(const RenderView& view, int viewportHeight) {
+  return std::abs(view.Projection[1][1]) * 0.5f * static_cast<float>(viewportHeight);
+}
+
+int Renderer::DetailLevel(const DrawItem& item, const glm::mat4& viewProjection, float pixelsPerMetre) {
+  const glm::mat3 linear(item.World);
+  const float scale = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+  const float distance = (viewProjection * item.World[3]).w;
+  if (distance <= 1e-3f) return 0;
+  const float radius = BoundingRadius(item.Shape) * scale * pixelsPerMetre / distance;
+  return radius > kLodRadius[0] ? 0 : radius > kLodRadius[1] ? 1 : 2;
+}
+
+int Renderer::DetailSegments(int level) { return kLodSegments[std::clamp(level, 0, kLodCount - 1)]; }
+
 void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, int viewportWidth,
                       int viewportHeight) {
   stats_ = {};
@@ -336,9 +353,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
   stats_.Items = static_cast<int>(items.size());
 
   const glm::mat4 viewProjection = view.Projection * view.View;
-  // Pixels per metre at one metre's distance (perspective), or anywhere (orthographic, whose
-  // clip w is 1).
-  const float pixelsPerMetre = std::abs(view.Projection[1][1]) * 0.5f * static_cast<float>(viewportHeight);
+  const float pixelsPerMetre = PixelsPerMetre(view, viewportHeight);
   // A left-handed camera (looking along +Z, as the engine's) shows the world mirrored compared
   // with a right-handed one, which turns every triangle's winding on screen.
   const bool viewMirrors = glm::determinant(glm::mat3(view.View)) * view.Projection[0][0] *
@@ -349,15 +364,8 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
     const DrawItem& item = items[i];
     if (static_cast<unsigned>(item.Shape) >= static_cast<unsigned>(kMeshShapeCount)) continue;
     const glm::mat3 linear(item.World);
-    const float scale = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
-    const glm::vec4 clip = viewProjection * item.World[3];
-    const float depth = clip.z;
-    const float distance = clip.w;
-    int lod = 0;
-    if (distance > 1e-3f) {
-      const float radius = BoundingRadius(item.Shape) * scale * pixelsPerMetre / distance;
-      lod = radius > kLodRadius[0] ? 0 : radius > kLodRadius[1] ? 1 : 2;
-    }
+    const float depth = (viewProjection * item.World[3]).z;
+    const int lod = DetailLevel(item, viewProjection, pixelsPerMetre);
     const bool mirrored = (glm::determinant(linear) < 0) != viewMirrors;
     const int key = ((static_cast<int>(item.Shape) * kLodCount + lod) * 2 + (mirrored ? 1 : 0)) * 2 +
                     (item.ReceivesShadow ? 1 : 0);

@@ -46,6 +46,16 @@ class Renderer {
   void Render(const RenderView& view, std::span<const DrawItem> items, int viewportWidth,
               int viewportHeight);
 
+  /// Levels of detail of the round primitives; an item gets one by its size on screen and its
+  /// shadow the next coarser one.
+  static constexpr int kDetailLevels = 3;
+  /// Pixels a metre covers at one metre's distance (perspective), or anywhere (orthographic).
+  static float PixelsPerMetre(const RenderView& view, int viewportHeight);
+  /// The level of detail (0 finest) Render draws the item at.
+  static int DetailLevel(const DrawItem& item, const glm::mat4& viewProjection, float pixelsPerMetre);
+  /// Divisions around round shapes at a level of detail, as BuildPrimitiveMesh takes them.
+  static int DetailSegments(int level);
+
   const Lighting& Light() const { return light_; }
   void Light(const Lighting& light) { light_ = light; }
   const RenderStats& LastStats() const { return stats_; }
