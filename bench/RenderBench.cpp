@@ -233,6 +233,7 @@ void main() { fragColor = uColor; })";
     for (auto& lists : litLists_) for (auto& list : lists) list.clear();
     for (auto& lists : shadowLists_) for (auto& list : lists) list.clear();
     for (const engine::DrawItem& item : items) {
+      if (static_cast<unsigned>(item.Shape) >= static_cast<unsigned>(engine::kMeshShapeCount)) continue;
       const int lod = engine::Renderer::DetailLevel(item, viewProjection, pixelsPerMetre);
       const Instance instance{item.World, item.Color};
       const auto shape = static_cast<size_t>(item.Shape);
