@@ -253,6 +253,10 @@ void main() { fragColor = uColor; })";
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
+    // The game's left-handed camera turns every triangle's winding on screen.
+    const bool mirrors = glm::determinant(glm::mat3(view.View)) * view.Projection[0][0] * view.Projection[1][1] *
+                             view.Projection[2][2] > 0;
+    glFrontFace(mirrors ? GL_CW : GL_CCW);
     const engine::Lighting light;
     const glm::vec3 travel = glm::normalize(light.Direction);
     lit_.Use();
@@ -271,8 +275,12 @@ void main() { fragColor = uColor; })";
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
     first = DrawLists(shadowLists_, first);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);
+    glFrontFace(GL_CCW);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
     glUseProgram(0);
