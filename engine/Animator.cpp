@@ -141,7 +141,7 @@ void Animator::ApplyPose() {
   }
   // The parts' loads run while the clips work out the pose.
   for (Transform* t : liveParts_)
-    if (t) t->PrefetchLocalPose();
+    if (t) t->Prefetch();
   Pose pose;
   for (size_t li = 0; li < layers_.size(); ++li) {
     const AnimatorLayer& layer = c->Layers()[li];
