@@ -45,8 +45,16 @@ const std::vector<engine::Ref<AnimalBody>>& Killers() {
 }
 }  // namespace
 
+void BodySpacing::FindSiblings() const {
+  if (siblingsAt_ == engine::Object::Deaths() && agent_ && body_) return;
+  agent_ = GetComponent<engine::NavAgent>();
+  body_ = GetComponent<AnimalBody>();
+  siblingsAt_ = engine::Object::Deaths();
+}
+
 float BodySpacing::Wanted() const {
-  const AnimalBody* body = GetComponent<AnimalBody>();
+  FindSiblings();
+  const AnimalBody* body = body_;
   if (!body) return std::max(radius, 0.0f);
   const engine::Transform* model = body->Model();
   const float room = std::max(radius, 0.0f) * (model ? std::abs(model->LocalScale().x) : 1.0f);
@@ -61,7 +69,8 @@ float BodySpacing::Wanted() const {
 }
 
 void BodySpacing::OnFrame() {
-  engine::NavAgent* agent = GetComponent<engine::NavAgent>();
+  FindSiblings();
+  engine::NavAgent* agent = agent_;
   if (!agent) return;
   // Off the surface (falling in, hidden) the animal will land among others: it starts small.
   if (!agent->OnSurface()) room_ = kHunterRoom;

@@ -1,6 +1,13 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/Component.h"
 #include "engine/Registry.h"
+
+class AnimalBody;
+namespace engine {
+class NavAgent;
+}
 
 /// Keeps an animal's drawn body apart from the rest of the herd. The agent's own radius, which
 /// also sizes the trigger that decides a meal, is far smaller than a long body such as a cow's;
@@ -32,5 +39,13 @@ class BodySpacing : public engine::Component {
   void OnFrame() override;
 
  private:
+  /// The agent and the body beside this component, looked up again only once something died
+  /// since (Object::Deaths) or while one is missing: components join an object at the end of
+  /// its list and leave it by dying, so the first of a type stays the first meanwhile.
+  void FindSiblings() const;
+
   float room_ = kHunterRoom;
+  mutable engine::NavAgent* agent_ = nullptr;
+  mutable const AnimalBody* body_ = nullptr;
+  mutable uint64_t siblingsAt_ = ~uint64_t(0);
 };

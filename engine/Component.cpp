@@ -9,8 +9,6 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-
 const std::string& Component::Name() const { return owner_->Name(); }
 
 std::string Component::TypeName() const { return ComponentRegistry::TypeNameOf(typeid(*this)); }

@@ -163,6 +163,9 @@ void Destroy(Component& component);
 void DestroyNow(GameObject& object);
 void DestroyNow(Component& component);
 
+// Inline: hot loops ask every component for its transform each frame.
+inline Transform& Component::transform() const { return owner_->transform(); }
+
 template <class T>
 T* Component::GetComponent() const {
   return owner_->GetComponent<T>();

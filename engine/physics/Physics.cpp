@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/Assert.h"
+#include "engine/BlockPool.h"
 #include "engine/Input.h"
 #include "engine/Lifecycle.h"
 #include "engine/Time.h"
@@ -46,14 +47,16 @@ struct ColliderProxy {
   PlacedShape worldShape;                         // of a standalone collider
   /// Trigger pairs with colliders of higher serials that were tested lately, by the other's
   /// serial; steps are the world's step counts. A record is dropped once a step has passed
-  /// without a touch, which is the same as never having touched.
+  /// without a touch, which is the same as never having touched. The lists grow as new
+  /// neighbours come near, from the block pool, so a frame of a moving herd takes nothing from
+  /// the heap.
   struct Overlap {
     uint32_t other;
     uint32_t lastTouch;    // the last step in which the pair touched
     uint32_t touchBefore;  // lastTouch as it was when the current step began
     uint32_t seenStep;     // the step in which touchBefore was taken
   };
-  std::vector<Overlap> overlaps;
+  std::vector<Overlap, PoolAllocator<Overlap>> overlaps;
 };
 
 struct BodyProxy {
@@ -263,25 +266,34 @@ struct Physics::Impl {
   }
 
   void TestTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
+    // Two colliders without bodies, as a herd's triggers are: their shapes are at hand.
+    if (o0->getUserIndex() == detail::kColliderObject && o1->getUserIndex() == detail::kColliderObject) {
+      auto& x = *static_cast<ColliderProxy*>(o0->getUserPointer());
+      auto& y = *static_cast<ColliderProxy*>(o1->getUserPointer());
+      TestTriggerParts(x, x.worldShape, y, y.worldShape);
+      return;
+    }
     PartsOf(o0, parts0);
     PartsOf(o1, parts1);
     for (const Part& x : parts0)
-      for (const Part& y : parts1) {
-        if (!x.collider->trigger && !y.collider->trigger) continue;
-        const bool xOlder = x.collider->serial < y.collider->serial;
-        ColliderProxy& older = xOlder ? *x.collider : *y.collider;
-        ColliderProxy& newer = xOlder ? *y.collider : *x.collider;
-        ColliderProxy::Overlap& o = OverlapOf(older, newer.serial);
-        if (o.seenStep != step) {
-          o.touchBefore = o.lastTouch;
-          o.seenStep = step;
-        }
-        // Overlapping after the previous step: it lasts while the shapes stay within the slop.
-        const bool was = o.touchBefore != 0 && o.touchBefore + 1 == step;
-        if (o.lastTouch == step || !ShapesOverlap(x.shape, y.shape, was ? kTriggerSlop : 0.0f)) continue;
-        o.lastTouch = step;
-        if (!was) fresh.push_back({PairKey(older, newer), &older, &newer});
-      }
+      for (const Part& y : parts1) TestTriggerParts(*x.collider, x.shape, *y.collider, y.shape);
+  }
+
+  void TestTriggerParts(ColliderProxy& x, const PlacedShape& xShape, ColliderProxy& y, const PlacedShape& yShape) {
+    if (!x.trigger && !y.trigger) return;
+    const bool xOlder = x.serial < y.serial;
+    ColliderProxy& older = xOlder ? x : y;
+    ColliderProxy& newer = xOlder ? y : x;
+    ColliderProxy::Overlap& o = OverlapOf(older, newer.serial);
+    if (o.seenStep != step) {
+      o.touchBefore = o.lastTouch;
+      o.seenStep = step;
+    }
+    // Overlapping after the previous step: it lasts while the shapes stay within the slop.
+    const bool was = o.touchBefore != 0 && o.touchBefore + 1 == step;
+    if (o.lastTouch == step || !ShapesOverlap(xShape, yShape, was ? kTriggerSlop : 0.0f)) return;
+    o.lastTouch = step;
+    if (!was) fresh.push_back({PairKey(older, newer), &older, &newer});
   }
 
   explicit Impl(const std::array<uint32_t, 32>& layerMatrix) : matrix(layerMatrix) {
