@@ -2,8 +2,10 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -138,8 +140,9 @@ void BM_CollectSceneDrawItems(benchmark::State& state) {
 BENCHMARK(BM_CollectSceneDrawItems)->Arg(35)->Unit(benchmark::kMicrosecond);
 
 /// The least GL that draws what the scene pass draws: each primitive mesh at each level of
-/// detail once, its items in one instanced draw, lit with the same light terms; then the shadow
-/// casters flattened onto the floor, one coarser, in one instanced draw per mesh. No sorting,
+/// detail once, its items in one instanced draw, lit per vertex with the same light terms; then
+/// the shadow casters flattened onto the floor, one coarser, one winding of the closed shapes,
+/// in one instanced draw per mesh. No sorting,
 /// batching by winding or receiving, stencil or state juggling: what is left is the driver's
 /// own cost of those triangles and pixels.
 class BareInstancedDraw {
@@ -151,32 +154,24 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iWorld;
 layout(location = 6) in vec4 iColor;
 uniform mat4 uViewProjection;
-out vec3 vWorld;
-out vec3 vNormal;
-flat out vec4 vColor;
+uniform vec3 uToLight, uLightColor, uSky, uGround, uEye;
+out vec4 vColor;
 void main() {
   vec4 world = iWorld * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(iWorld) * aNormal;
-  vColor = iColor;
   gl_Position = uViewProjection * world;
-})";
-    const char* litFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-flat in vec4 vColor;
-uniform vec3 uToLight, uLightColor, uSky, uGround, uEye;
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal) * (gl_FrontFacing ? 1.0 : -1.0);
-  vec3 e = normalize(uEye - vWorld);
+  vec3 n = normalize(mat3(iWorld) * aNormal);
+  vec3 e = normalize(uEye - world.xyz);
   float f = dot(n, uToLight);
   vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uLightColor * clamp((f + 0.25) / 1.25, 0.0, 1.0);
   float shine = f > 0.0 ? pow(max(dot(n, normalize(uToLight + e)), 0.0), 40.0) * 0.12 : 0.0;
   float rim = pow(1.0 - max(dot(n, e), 0.0), 3.0) * 0.15;
-  vec3 c = pow(vColor.rgb, vec3(2.2)) * light + uLightColor * shine + uSky * rim;
-  fragColor = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), vColor.a);
+  vec3 c = iColor.rgb * light + uLightColor * shine + uSky * rim;
+  vColor = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), iColor.a);
 })";
+    const char* litFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; })";
     const char* shadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in mat4 iWorld;
@@ -235,7 +230,9 @@ void main() { fragColor = uColor; })";
     for (const engine::DrawItem& item : items) {
       if (static_cast<unsigned>(item.Shape) >= static_cast<unsigned>(engine::kMeshShapeCount)) continue;
       const int lod = engine::Renderer::DetailLevel(item, viewProjection, pixelsPerMetre);
-      const Instance instance{item.World, item.Color};
+      glm::vec4 linear = item.Color;  // the colour is lit in linear light, as the renderer's
+      for (int c = 0; c < 3; ++c) linear[c] = std::pow(std::max(linear[c], 0.0f), 2.2f);
+      const Instance instance{item.World, linear};
       const auto shape = static_cast<size_t>(item.Shape);
       litLists_[shape][size_t(lod)].push_back(instance);
       if (item.CastsShadow)
@@ -271,14 +268,14 @@ void main() { fragColor = uColor; })";
     glUniformMatrix4fv(shadow_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(shadow_.Uniform("uTravel"), 1, glm::value_ptr(travel));
     glUniform4fv(shadow_.Uniform("uColor"), 1, glm::value_ptr(light.ShadowColor));
-    glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
-    first = DrawLists(shadowLists_, first);
+    first = DrawLists(shadowLists_, first, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glFrontFace(GL_CCW);
     glDepthMask(GL_TRUE);
@@ -299,9 +296,17 @@ void main() { fragColor = uColor; })";
   };
   using Lists = std::array<std::array<std::vector<Instance>, engine::Renderer::kDetailLevels>, engine::kMeshShapeCount>;
 
-  /// One instanced draw per mesh with items; returns the next list's first instance.
-  size_t DrawLists(const Lists& lists, size_t first) {
+  /// One instanced draw per mesh with items; returns the next list's first instance. Flattened
+  /// shadows cull only the closed shapes: a flat one has a single side.
+  size_t DrawLists(const Lists& lists, size_t first, bool flattened = false) {
     for (int s = 0; s < engine::kMeshShapeCount; ++s) {
+      if (flattened) {
+        const auto shape = static_cast<engine::MeshShape>(s);
+        if (shape == engine::MeshShape::Plane || shape == engine::MeshShape::Quad)
+          glDisable(GL_CULL_FACE);
+        else
+          glEnable(GL_CULL_FACE);
+      }
       for (int lod = 0; lod < engine::Renderer::kDetailLevels; ++lod) {
         const std::vector<Instance>& list = lists[size_t(s)][size_t(lod)];
         if (list.empty()) continue;

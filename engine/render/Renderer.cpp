@@ -21,6 +21,11 @@ namespace engine {
 
 namespace {
 
+// Lit per vertex: on these smooth low-poly shapes it looks the same as per pixel, and software
+// GL shades a frame's pixels many times over its vertices (per-pixel lighting was about half
+// the scene pass). Lighting is done in linear light and written back as sRGB by hand, so the
+// picture does not depend on the framebuffer having an sRGB format; the instance's colour
+// arrives linear already (sRGB as given when unlit).
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -31,49 +36,35 @@ layout(location = 8) in vec3 iNormal2;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iParams;
 uniform mat4 uViewProjection;
-out vec3 vWorldPosition;
-out vec3 vNormal;
-flat out vec4 vColor;
-flat out float vUnlit;
-void main() {
-  vec4 world = iWorld * vec4(aPosition, 1.0);
-  vWorldPosition = world.xyz;
-  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-  vColor = iColor;
-  vUnlit = iParams.x;
-  gl_Position = uViewProjection * world;
-}
-)";
-
-// Lighting is done in linear light and written back as sRGB by hand, so the picture does not
-// depend on the framebuffer having an sRGB format.
-const char* kLitFragment = R"(#version 330 core
-in vec3 vWorldPosition;
-in vec3 vNormal;
-flat in vec4 vColor;
-flat in float vUnlit;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCameraPosition;
-out vec4 fragColor;
+out vec4 vColor;
 void main() {
-  if (vUnlit > 0.5) { fragColor = vColor; return; }
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 base = pow(vColor.rgb, vec3(2.2));
+  vec4 world = iWorld * vec4(aPosition, 1.0);
+  gl_Position = uViewProjection * world;
+  if (iParams.x > 0.5) { vColor = iColor; return; }
+  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
   float facing = dot(n, uToLight);
   // Wrapped a little so the terminator is soft, as toy-like shapes want.
   float diffuse = clamp((facing + 0.25) / 1.25, 0.0, 1.0);
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vec3 toEye = normalize(uCameraPosition - vWorldPosition);
+  vec3 toEye = normalize(uCameraPosition - world.xyz);
   vec3 halfway = normalize(uToLight + toEye);
   float highlight = facing > 0.0 ? pow(max(dot(n, halfway), 0.0), 40.0) * 0.12 : 0.0;
-  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.15;
-  vec3 linear = base * (ambient + uLightColor * diffuse) + uLightColor * highlight + uAmbientSky * rim;
-  fragColor = vec4(pow(clamp(linear, 0.0, 1.0), vec3(1.0 / 2.2)), vColor.a);
+  float edge = 1.0 - max(dot(n, toEye), 0.0);
+  float rim = edge * edge * edge * 0.15;
+  vec3 linear = iColor.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight + uAmbientSky * rim;
+  vColor = vec4(pow(clamp(linear, 0.0, 1.0), vec3(1.0 / 2.2)), iColor.a);
 }
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 const char* kShadowVertex = R"(#version 330 core
@@ -182,6 +173,8 @@ Instance MakeInstance(const DrawItem& item) {
   const float* n = glm::value_ptr(normal);
   std::copy(n, n + 9, instance.normal);
   for (int i = 0; i < 4; ++i) instance.color[i] = item.Color[i];
+  if (!item.Unlit)  // lit in linear light
+    for (int i = 0; i < 3; ++i) instance.color[i] = std::pow(std::max(item.Color[i], 0.0f), 2.2f);
   instance.params[0] = item.Unlit ? 1.0f : 0.0f;
   return instance;
 }
@@ -402,8 +395,8 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
       if (!item.CastsShadow) continue;
       const int lod = std::min(s.lod + 1, kLodCount - 1);
       const bool same = g.batches.size() > opaqueBatches && g.batches.back().shape == item.Shape &&
-                        g.batches.back().lod == lod;
-      append(s, lod, false, false, opaqueBatches, same);
+                        g.batches.back().lod == lod && g.batches.back().mirrored == s.mirrored;
+      append(s, lod, s.mirrored, false, opaqueBatches, same);
       ++stats_.ShadowCasters;
     }
   }
@@ -468,8 +461,10 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
     glUniform3fv(g.shadowUniforms.lightTravel, 1, glm::value_ptr(travel));
     glUniform1f(g.shadowUniforms.planeY, light_.ShadowPlaneY);
     glUniform4fv(g.shadowUniforms.color, 1, glm::value_ptr(light_.ShadowColor));
-    // Flattened shapes have both windings; each pixel darkens once (stencil 1 becomes 2).
-    glDisable(GL_CULL_FACE);
+    // A closed convex shape flattened along the light covers its shadow twice: once with the
+    // faces towards the light, once, wound the other way, with those away from it. Culling one
+    // winding halves the shadow's pixels. A flat shape has one side only and is drawn whole.
+    // Each pixel darkens once (stencil 1 becomes 2).
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -478,7 +473,16 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glStencilFunc(GL_EQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    for (std::size_t b = opaqueBatches; b < shadowBatches; ++b) g.Draw(g.batches[b], stats_);
+    for (std::size_t b = opaqueBatches; b < shadowBatches; ++b) {
+      const Batch& batch = g.batches[b];
+      if (batch.shape == MeshShape::Plane || batch.shape == MeshShape::Quad) {
+        glDisable(GL_CULL_FACE);
+      } else {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(batch.mirrored ? GL_CW : GL_CCW);
+      }
+      g.Draw(batch, stats_);
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthFunc(GL_LESS);
   }

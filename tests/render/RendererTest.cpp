@@ -159,6 +159,37 @@ TEST_P(RendererTest, ShadowFallsAwayFromTheLightOntoTheFloor) {
   EXPECT_NEAR(otherSide.g, lit.g, 12);
 }
 
+// Shadows are drawn with one winding only, which must not lose the shadow of a mirrored item or
+// of a flat one turned away from the light.
+TEST_P(RendererTest, EveryCasterDropsItsShadowWhateverItsWindingOrSide) {
+  auto standing = [](MeshShape shape, float turnDegrees, glm::vec3 axis, glm::vec3 scale) {
+    DrawItem item = RedBox();
+    item.Shape = shape;
+    item.World = glm::scale(glm::rotate(item.World, glm::radians(turnDegrees), axis), scale);
+    return item;
+  };
+  struct Case {
+    const char* name;
+    DrawItem caster;
+  };
+  const Case cases[] = {
+      {"box", RedBox()},
+      {"mirrored box", RedBox({-1, 1, 1})},
+      {"mirrored sphere", standing(MeshShape::Sphere, 0, {0, 1, 0}, {-1.5f, 1.5f, 1.5f})},
+      {"quad facing the light", standing(MeshShape::Quad, -90, {0, 1, 0}, glm::vec3(2))},
+      {"quad turned away", standing(MeshShape::Quad, 90, {0, 1, 0}, glm::vec3(2))},
+      {"plane facing up", standing(MeshShape::Plane, 0, {1, 0, 0}, {2, 1, 1})},
+      {"plane upside down", standing(MeshShape::Plane, 180, {1, 0, 0}, {2, 1, 1})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine::Image image = Draw({Floor(), c.caster});
+    const Rgb shadow = At(image, kInShadow);
+    const Rgb lit = At(image, kBesideShadow);
+    EXPECT_LT(shadow.g, 0.85f * lit.g);
+  }
+}
+
 TEST_P(RendererTest, OverlappingShadowsDarkenOnce) {
   const Rgb once = At(Draw({Floor(), RedBox()}), kInShadow);
   const Rgb twice = At(Draw({Floor(), RedBox(), RedBox(), RedBox(glm::vec3(1.1f, 0.9f, 1.1f))}), kInShadow);
