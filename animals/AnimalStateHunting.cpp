@@ -28,13 +28,12 @@ void AnimalStateHunting::StateEnter(Pelmor::SingletonStateBase& state) {
 }
 
 void AnimalStateHunting::SelectTarget() {
-  const std::vector<engine::Ref<AnimalBody>>& herd = AnimalLevel::Herd();
-  // Killers in place, none in place of each normal animal: what is left out is the normal herd.
-  std::vector<engine::Ref<AnimalBody>> killers;
-  killers.reserve(herd.size());
-  for (const auto& animal : herd) killers.push_back(animal && animal->killer ? animal : engine::Ref<AnimalBody>());
-  auto normals = PelmorExtensions::RandWithOut(herd, killers);
-  target = PelmorExtensions::Rand(normals, 0);
+  // The herd without its killers, as the herd with the killers left out (a list holding each
+  // killer, and an empty reference in place of every other animal) would leave it: empty
+  // references go too, animals destroyed since stay. Picked in place: a hunt allocates nothing.
+  target = PelmorExtensions::RandWhere(AnimalLevel::Herd(), [](const engine::Ref<AnimalBody>& animal) {
+    return !(animal && animal->killer) && !(animal == engine::Ref<AnimalBody>());
+  });
   self->target = target;
 }
 

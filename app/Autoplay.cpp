@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animals/AnimalBody.h"
+#include "app/NewCount.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -180,7 +181,11 @@ struct Autoplay::Impl {
         sinceTap = 0;
         nextTap = static_cast<float>(kMinThink + (kMaxThink - kMinThink) * rand.NextDouble());
       }
+      // Frames of play (taps, kills, hunts, the level's end) are where HERD_ALLOC_SITES looks;
+      // the scripted player's own choices are not the game's.
+      app::RecordNewSites(true);
       app.Step(kDt);
+      app::RecordNewSites(false);
     }
     report.won = *game->Result();
     report.seconds = engine::Time::Now() - start;

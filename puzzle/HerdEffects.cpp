@@ -21,7 +21,10 @@ constexpr const char* kPieceName = "Effect Piece";
 
 int HerdEffects::Pieces() const {
   int n = 0;
-  for (size_t i = 0; i < transform().ChildCount(); ++i) n += transform().GetChild(i).gameObject().Name() == kPieceName;
+  for (size_t i = 0; i < transform().ChildCount(); ++i) {
+    const engine::GameObject& child = transform().GetChild(i).gameObject();
+    n += child.ActiveSelf() && child.Name() == kPieceName;
+  }
   return n;
 }
 
@@ -31,6 +34,8 @@ float HerdEffects::Draw() {
 }
 
 void HerdEffects::OnFirstFrame() {
+  // One burst's shards are made with the level, so a kill in play only wakes them.
+  for (int i = 0; i < shards; ++i) NewPiece().SetActive(false);
   Pelmor::EventManager::EnemyDeath.AddListener(*this, [this](const Pelmor::EventManager::TransformRef& animal) {
     const AnimalBody* body = animal ? animal->gameObject().GetComponent<AnimalBody>() : nullptr;
     if (body && body->killer) Burst(animal->Position());
@@ -46,19 +51,39 @@ void HerdEffects::OnFrame() {
 
 void HerdEffects::Piece(const glm::vec3& from, const glm::vec3& to, const glm::vec4& colour, float size, float seconds,
                         bool falls) {
-  engine::GameObject& piece = engine::GameObject::Create(kPieceName, &transform());
+  engine::GameObject& piece = SparePiece();
   piece.transform().Position(from);
   piece.transform().LocalScale(glm::vec3(size));
   piece.transform().LocalRotation(glm::quat(glm::vec3(Draw() * 6.3f, Draw() * 6.3f, Draw() * 6.3f)));
-  auto& mesh = piece.AddComponent<engine::MeshRenderer>();
+  auto& mesh = *piece.GetComponent<engine::MeshRenderer>();
   mesh.shape = engine::MeshShape::Box;
   mesh.color = colour;
   mesh.castsShadow = false;
   engine::Tweens::Move(piece.transform(), to, seconds).Ease(falls ? engine::Ease::Linear : engine::Ease::OutCubic);
-  engine::Ref<engine::GameObject> ref(piece);
-  engine::Tweens::Scale(piece.transform(), 0.0f, seconds).Ease(engine::Ease::InQuad).OnComplete([ref] {
-    if (ref) engine::Destroy(*ref.Get());
+  // A raw pointer keeps the closure small enough to need no heap; the tween ends silently if
+  // the piece is destroyed first, so it is alive whenever this runs.
+  engine::GameObject* landed = &piece;
+  engine::Tweens::Scale(piece.transform(), 0.0f, seconds).Ease(engine::Ease::InQuad).OnComplete([landed] {
+    landed->SetActive(false);
   });
+}
+
+engine::GameObject& HerdEffects::SparePiece() {
+  // A piece that has landed waits, hidden, for the next burst: bursts in play make no objects.
+  for (size_t i = 0; i < transform().ChildCount(); ++i) {
+    engine::GameObject& child = transform().GetChild(i).gameObject();
+    if (!child.ActiveSelf() && child.Name() == kPieceName) {
+      child.SetActive(true);
+      return child;
+    }
+  }
+  return NewPiece();
+}
+
+engine::GameObject& HerdEffects::NewPiece() {
+  engine::GameObject& piece = engine::GameObject::Create(kPieceName, &transform());
+  piece.AddComponent<engine::MeshRenderer>();
+  return piece;
 }
 
 void HerdEffects::Burst(const glm::vec3& at) {

@@ -5,9 +5,14 @@
 #include "engine/Component.h"
 #include "engine/Registry.h"
 
+namespace engine {
+class GameObject;
+}
+
 /// What a level's big moments look like: a found killer bursts into red shards (an innocent
 /// only hops), and a saved herd gets a shower of confetti over the arena once the level is won.
-/// The pieces are small meshes under this object that fly, shrink and go. Its own seeded draws
+/// The pieces are small meshes under this object that fly, shrink and hide until the next
+/// moment reuses them, so a kill in play makes no new objects. Its own seeded draws
 /// leave the game's random sequence alone.
 class HerdEffects : public engine::Component {
  public:
@@ -18,7 +23,7 @@ class HerdEffects : public engine::Component {
   /// [Units: m] Half the width and depth of the area the confetti falls on.
   glm::vec2 confettiArea{4, 5.5f};
 
-  /// Pieces flying now.
+  /// Pieces flying now (hidden ones waiting for reuse do not count).
   int Pieces() const;
 
   static void Describe(engine::FieldList<HerdEffects>& f);
@@ -31,6 +36,9 @@ class HerdEffects : public engine::Component {
   void Burst(const glm::vec3& at);
   void Celebrate();
   void Piece(const glm::vec3& from, const glm::vec3& to, const glm::vec4& colour, float size, float seconds, bool falls);
+  /// A hidden piece made active again, or a new one.
+  engine::GameObject& SparePiece();
+  engine::GameObject& NewPiece();
   float Draw();
 
   uint32_t seed_ = 2024;

@@ -62,6 +62,22 @@ class PelmorExtensions {
     return At(list, engine::Random::Range(0, end));
   }
 
+  /// The element that Rand(kept) would draw, where `kept` lists in order the elements of `list`
+  /// that `keep` accepts: the same draw from engine::Random, without making that list. Throws
+  /// std::out_of_range when `keep` accepts none.
+  template <typename List, typename Keep>
+  static decltype(auto) RandWhere(List& list, Keep&& keep) {
+    int count = 0;
+    for (const auto& element : list) count += keep(element) ? 1 : 0;
+    int index = engine::Random::Range(0, count);
+    if (index < 0 || index >= count)
+      throw std::out_of_range("index " + std::to_string(index) + " is outside a list of " + std::to_string(count));
+    auto found = std::begin(list);
+    for (;; ++found)
+      if (keep(*found) && index-- == 0) break;
+    return *found;
+  }
+
   /// A new list of the elements of `list`, in order, that have no equal in `withOut`.
   /// Costs one linear search of `withOut` per element.
   template <typename Sequence, typename Excluded>

@@ -125,6 +125,34 @@ TEST_F(RandomSelectionTest, RandWithOutFiltersInOrder) {
   EXPECT_EQ(PelmorExtensions::RandWithOut(objects, std::vector<int*>{&b}), (std::vector<int*>{&a, &c}));
 }
 
+TEST_F(RandomSelectionTest, RandWhereDrawsWhatRandDrawsFromTheKeptList) {
+  const std::vector<int> list{3, 1, 3, 2, 5, 1, 4, 3};
+  struct Case {
+    const char* what;
+    bool (*keep)(const int&);
+  };
+  const Case cases[] = {
+      {"all", [](const int&) { return true; }},
+      {"one", [](const int& v) { return v == 5; }},
+      {"odd", [](const int& v) { return v % 2 == 1; }},
+      {"last only", [](const int& v) { return v == 4; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> kept;
+    for (int v : list)
+      if (c.keep(v)) kept.push_back(v);
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+      engine::Random::Seed(seed);
+      const int expected = PelmorExtensions::Rand(kept);
+      const int afterExpected = engine::Random::Range(0, 1000);
+      engine::Random::Seed(seed);
+      EXPECT_EQ(PelmorExtensions::RandWhere(list, c.keep), expected) << c.what << ", seed " << seed;
+      EXPECT_EQ(engine::Random::Range(0, 1000), afterExpected) << c.what << ": one draw, as Rand makes";
+    }
+  }
+  EXPECT_THROW(PelmorExtensions::RandWhere(list, [](const int&) { return false; }), std::out_of_range);
+}
+
 TEST_F(RandomSelectionTest, RandomBetweenIncludesBothEnds) {
   EXPECT_EQ(PelmorExtensions::RandomBetween({2.0f, 2.0f}), 2.0f);
   for (int i = 0; i < 1000; ++i) {
