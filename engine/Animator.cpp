@@ -135,6 +135,13 @@ void Animator::ApplyPose() {
   Sync();
   const AnimatorController* c = Controller();
   if (!c) return;
+  if (livePartsAt_ != Object::Deaths()) {
+    for (size_t i = 0; i < parts_.size(); ++i) liveParts_[i] = parts_[i].transform.Get();
+    livePartsAt_ = Object::Deaths();
+  }
+  // The parts' loads run while the clips work out the pose.
+  for (Transform* t : liveParts_)
+    if (t) t->Prefetch();
   Pose pose;
   for (size_t li = 0; li < layers_.size(); ++li) {
     const AnimatorLayer& layer = c->Layers()[li];
@@ -142,10 +149,6 @@ void Animator::ApplyPose() {
     const float t = NormalizedTime(li);
     const float phase = state.loop ? t - std::floor(t) : std::min(t, 1.0f);
     if (state.clip) state.clip(phase, layer.weight, pose);
-  }
-  if (livePartsAt_ != Object::Deaths()) {
-    for (size_t i = 0; i < parts_.size(); ++i) liveParts_[i] = parts_[i].transform.Get();
-    livePartsAt_ = Object::Deaths();
   }
   for (int i = 0; i < kModelPartCount; ++i) {
     Part& part = parts_[size_t(i)];

@@ -149,8 +149,18 @@ void Application::RunAfterFrame() {
 }
 
 void Application::RunStep(std::vector<uint32_t>& list, size_t count, uint8_t stage, void (*call)(Component&)) {
+  // Components and their objects lie all over the heap: the walk asks for those a few steps
+  // ahead, so that their loads overlap instead of coming one after another.
+  constexpr size_t kComponentsAhead = 8, kObjectsAhead = 4;
   bool baseFound = false;
   for (size_t i = 0; i < count; ++i) {
+    if (i + kComponentsAhead < count)
+      if (const Component* ahead = components_[list[i + kComponentsAhead]]) {
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(&ahead->owner_);
+      }
+    if (i + kObjectsAhead < count)
+      if (const Component* ahead = components_[list[i + kObjectsAhead]]) __builtin_prefetch(&ahead->owner_->activeInHierarchy_);
     Component* c = components_[list[i]];
     if (!c || !Lifecycle::FirstFrameDone(*c) || !Runs(*c)) continue;
     call(*c);

@@ -541,15 +541,17 @@ void NavSurface::Step() {
   if (liveAt_ != Object::Deaths() || liveStale_) {
     std::erase_if(agents_, [](const Ref<NavAgent>& ref) { return !ref; });
     live_.clear();
-    for (const Ref<NavAgent>& ref : agents_) live_.push_back(ref.Get());
+    for (const Ref<NavAgent>& ref : agents_) live_.push_back({ref.Get(), &ref->transform()});
     liveAt_ = Object::Deaths();
     liveStale_ = false;
   }
   if (!crowd_) return;
-  for (NavAgent* agent : live_) {
+  for (size_t i = 0; i < live_.size(); ++i) {
+    PrefetchAfter(i);
+    NavAgent* agent = live_[i].agent;
     if (!CrowdAgent(*agent)) {
       Join(*agent);
-    } else if (glm::distance(agent->transform().Position(), agent->placedPosition_) > kMovedFromOutside) {
+    } else if (glm::distance(live_[i].transform->Position(), agent->placedPosition_) > kMovedFromOutside) {
       Leave(*agent);
       Join(*agent);
     }
@@ -561,8 +563,31 @@ void NavSurface::Step() {
   MoveAgents(dt);
 }
 
+// The herd's agents, their transforms and crowd records lie all over the heap: a walk asks for
+// an agent and its transform four places ahead and for its crowd record two ahead, once the
+// agent itself has arrived, so that the loads overlap instead of coming one after another.
+void NavSurface::PrefetchAfter(size_t i) const {
+  constexpr size_t kAgentsAhead = 4, kRecordsAhead = 2;
+  if (i + kAgentsAhead < live_.size()) {
+    __builtin_prefetch(live_[i + kAgentsAhead].agent);
+    __builtin_prefetch(&live_[i + kAgentsAhead].agent->crowdIndex_);
+    live_[i + kAgentsAhead].transform->Prefetch();
+  }
+  if (i + kRecordsAhead < live_.size()) {
+    const int index = live_[i + kRecordsAhead].agent->crowdIndex_;
+    if (!crowd_ || index < 0 || index >= crowdCapacity_) return;
+    const dtCrowdAgent* ca = crowd_->getAgent(index);
+    __builtin_prefetch(ca);
+    __builtin_prefetch(ca->npos);
+    __builtin_prefetch(&ca->targetState);
+    __builtin_prefetch(ca->cornerVerts);
+  }
+}
+
 void NavSurface::Brake() {
-  for (NavAgent* agent : live_) {
+  for (size_t i = 0; i < live_.size(); ++i) {
+    PrefetchAfter(i);
+    NavAgent* agent = live_[i].agent;
     const dtCrowdAgent* ca = CrowdAgent(*agent);
     if (!ca) continue;
     float speed = agent->Speed();
@@ -605,10 +630,12 @@ bool NavSurface::AsCloseAsItGets(const dtCrowdAgent& ca, float left) const {
 }
 
 void NavSurface::MoveAgents(float dt) {
-  for (NavAgent* agent : live_) {
+  for (size_t i = 0; i < live_.size(); ++i) {
+    PrefetchAfter(i);
+    NavAgent* agent = live_[i].agent;
     const dtCrowdAgent* ca = CrowdAgent(*agent);
     if (!ca) continue;
-    Transform& transform = agent->transform();
+    Transform& transform = *live_[i].transform;
     transform.Position(V(ca->npos));
     agent->placedPosition_ = transform.Position();
 

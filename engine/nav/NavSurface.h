@@ -133,6 +133,8 @@ class NavSurface final : public Service {
   void Brake();
   bool AsCloseAsItGets(const dtCrowdAgent& ca, float left) const;
   void MoveAgents(float dt);
+  /// Asks for the memory of the agents a few places after `i` in live_.
+  void PrefetchAfter(size_t i) const;
   glm::vec3 PlacementExtents() const;
 
   NavBuildSettings settings_;
@@ -141,7 +143,11 @@ class NavSurface final : public Service {
   std::vector<Ref<NavAgent>> agents_;
   // agents_ as raw pointers, all alive while Object::Deaths() reads liveAt_ and nothing was
   // added or removed since: the per-frame walks read no tokens.
-  std::vector<NavAgent*> live_;
+  struct LiveAgent {
+    NavAgent* agent;
+    Transform* transform;
+  };
+  std::vector<LiveAgent> live_;
   uint64_t liveAt_ = ~uint64_t(0);
   bool liveStale_ = true;
   bool dirty_ = false;

@@ -29,6 +29,7 @@ struct BodyProxy;
 /// body) or a collision object of its own (triggers, and colliders without a body).
 struct ColliderProxy {
   Collider* collider = nullptr;
+  const Transform* transform = nullptr;  // the collider's, for asking its memory ahead of use
   uint32_t serial = 0;  // new on every entry into the world, so a re-enabled collider is a new party
   size_t slot = 0;
   BodyProxy* body = nullptr;
@@ -486,6 +487,25 @@ struct Physics::Impl {
     }
   }
 
+  // Proxies, colliders and transforms lie all over the heap: the step's walk asks for a proxy
+  // eight places ahead and, once it has arrived, for its collider and transform four ahead, so
+  // that the loads overlap instead of coming one after another.
+  void PrefetchAfter(size_t i) const {
+    constexpr size_t kProxiesAhead = 8, kCollidersAhead = 4;
+    if (i + kProxiesAhead < colliders.size()) {
+      const ColliderProxy* ahead = colliders[i + kProxiesAhead].get();
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(&ahead->geometry);
+      __builtin_prefetch(&ahead->pose);
+      __builtin_prefetch(&ahead->worldShape);
+    }
+    if (i + kCollidersAhead < colliders.size()) {
+      const ColliderProxy& ahead = *colliders[i + kCollidersAhead];
+      __builtin_prefetch(ahead.collider);
+      ahead.transform->Prefetch();
+    }
+  }
+
   void ReAdd(BodyProxy& b) {
     if (!b.inWorld) return;
     world.removeRigidBody(b.rigid.get());
@@ -666,6 +686,7 @@ void Physics::Add(Collider& collider) {
   if (collider.proxy_) return;
   auto proxy = std::make_unique<ColliderProxy>();
   proxy->collider = &collider;
+  proxy->transform = &collider.transform();
   proxy->serial = impl_->nextSerial++;
   proxy->slot = impl_->colliders.size();
   collider.proxy_ = proxy.get();
@@ -776,7 +797,10 @@ void Physics::Step(float dt) {
   ++m.step;
   m.fresh.clear();
   m.SyncBodies();
-  for (size_t i = 0; i < m.colliders.size(); ++i) m.Sync(*m.colliders[i], true);
+  for (size_t i = 0; i < m.colliders.size(); ++i) {
+    m.PrefetchAfter(i);
+    m.Sync(*m.colliders[i], true);
+  }
 
   if (dt > 0) {
     const float simulated = std::min(dt, MaxSubsteps * SubstepSeconds);
