@@ -50,15 +50,38 @@ void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-void Log::Write(LogLevel level, std::string_view text) {
-  LogLine line{level, std::string(text)};
+namespace {
+
+/// What one Write needs besides its text: the line handed to sinks and the sinks called outside
+/// the lock. The outermost Write of a thread reuses one kept for the thread, so a line logged in
+/// a frame allocates nothing once they have grown; a sink that logs gets fresh ones.
+struct WriteBuffers {
+  LogLine line;
   std::vector<LogSink> sinks;
+};
+
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view text) {
+  thread_local WriteBuffers kept;
+  thread_local int depth = 0;
+  WriteBuffers nested;
+  WriteBuffers& buffers = depth == 0 ? kept : nested;
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } entered(depth);
+  LogLine& line = buffers.line;
+  line.level = level;
+  line.text.assign(text);
+  std::vector<LogSink>& sinks = buffers.sinks;
+  sinks.clear();
   bool console;
   {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     console = s.console;
-    sinks.reserve(s.sinks.size());
     for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
     if (s.file) {
       *s.file << Prefix(level) << line.text << '\n';
@@ -67,6 +90,7 @@ void Log::Write(LogLevel level, std::string_view text) {
   }
   if (console) WriteConsole(line);
   for (auto& sink : sinks) sink(line);
+  sinks.clear();  // a sink's captures go now, not at the thread's next line
 }
 
 int Log::AddSink(LogSink sink) {

@@ -34,8 +34,9 @@ float HerdEffects::Draw() {
 }
 
 void HerdEffects::OnFirstFrame() {
-  // One burst's shards are made with the level, so a kill in play only wakes them.
-  for (int i = 0; i < shards; ++i) NewPiece().SetActive(false);
+  // One burst's shards and the win's confetti are made with the level, so a kill in play and
+  // the win only wake them.
+  for (int i = 0; i < shards + confetti; ++i) NewPiece().SetActive(false);
   Pelmor::EventManager::EnemyDeath.AddListener(*this, [this](const Pelmor::EventManager::TransformRef& animal) {
     const AnimalBody* body = animal ? animal->gameObject().GetComponent<AnimalBody>() : nullptr;
     if (body && body->killer) Burst(animal->Position());

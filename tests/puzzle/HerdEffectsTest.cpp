@@ -25,13 +25,10 @@ TEST_F(HerdEffectsTest, AFoundKillerBurstsAnInnocentDoesNotAndAWinRainsConfetti)
   EXPECT_EQ(Effects().transform().ChildCount(), made) << "a kill in play wakes shards made with the level";
   RunFor(1.0f);
   EXPECT_EQ(Effects().Pieces(), 0) << "the shards are gone";
-  const size_t kept = Effects().transform().ChildCount();
-  EXPECT_EQ(kept, static_cast<size_t>(Effects().shards)) << "landed shards wait for reuse";
   Tap(*Killers().at(0));  // the last one: the herd is saved
   Step(2);
   EXPECT_EQ(Effects().Pieces(), Effects().shards + Effects().confetti);
-  EXPECT_EQ(Effects().transform().ChildCount(), kept + static_cast<size_t>(Effects().confetti))
-      << "the second burst reused the first one's shards";
+  EXPECT_EQ(Effects().transform().ChildCount(), made) << "the second burst and the confetti reused landed pieces";
   RunFor(3.5f);
   EXPECT_EQ(Effects().Pieces(), 0);
 }
