@@ -39,13 +39,11 @@ void Animator::OnCreate() {
   gameObject().Walk(true, [&](const GameObject& go) {
     if (&go == &gameObject()) return true;
     for (int i = 0; i < kModelPartCount; ++i) {
-      Part& part = parts_[size_t(i)];
-      if (part.transform || go.Name() != ModelPartName(static_cast<ModelPart>(i))) continue;
+      Ref<Transform>& part = parts_[size_t(i)];
+      if (part || go.Name() != ModelPartName(static_cast<ModelPart>(i))) continue;
       Transform& t = go.transform();
-      part.transform = t;
-      part.position = t.LocalPosition();
-      part.rotation = t.LocalRotation();
-      part.scale = t.LocalScale();
+      part = t;
+      rest_[size_t(i)] = {t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
     }
     return true;
   });
@@ -69,6 +67,10 @@ void Animator::Restart() const {
 }
 
 void Animator::OnFrame() {
+  // Posing's data arrives while the states advance.
+  __builtin_prefetch(&liveParts_.front());
+  __builtin_prefetch(&liveParts_.back());
+  for (const RestPose& rest : rest_) __builtin_prefetch(&rest);
   Advance(std::max(0.0f, Time::DeltaTime() * speed));
   ApplyPose();
 }
@@ -136,7 +138,7 @@ void Animator::ApplyPose() {
   const AnimatorController* c = Controller();
   if (!c) return;
   if (livePartsAt_ != Object::Deaths()) {
-    for (size_t i = 0; i < parts_.size(); ++i) liveParts_[i] = parts_[i].transform.Get();
+    for (size_t i = 0; i < parts_.size(); ++i) liveParts_[i] = parts_[i].Get();
     livePartsAt_ = Object::Deaths();
   }
   // The parts' loads run while the clips work out the pose.
@@ -151,7 +153,7 @@ void Animator::ApplyPose() {
     if (state.clip) state.clip(phase, layer.weight, pose);
   }
   for (int i = 0; i < kModelPartCount; ++i) {
-    Part& part = parts_[size_t(i)];
+    const RestPose& part = rest_[size_t(i)];
     Transform* t = liveParts_[size_t(i)];
     if (!t) continue;
     const PartOffset& o = pose.parts[size_t(i)];

@@ -69,7 +69,7 @@ class Animator : public Component {
   AnimatorStateInfo CurrentState(int layer) const;
 
   /// Whether a part of that name was found at OnCreate.
-  bool HasPart(ModelPart part) const { return parts_[static_cast<size_t>(part)].transform != nullptr; }
+  bool HasPart(ModelPart part) const { return parts_[static_cast<size_t>(part)] != nullptr; }
 
   static void Describe(FieldList<Animator>& f);
 
@@ -82,8 +82,8 @@ class Animator : public Component {
     int state = 0;
     float time = 0;  // seconds into the current state, at the state's own speed
   };
-  struct Part {
-    Ref<Transform> transform;
+  /// A part's local pose as the animator found it; the clips pose the part as offsets from it.
+  struct RestPose {
     glm::vec3 position{0};
     glm::quat rotation{1, 0, 0, 0};
     glm::vec3 scale{1};
@@ -103,10 +103,13 @@ class Animator : public Component {
   mutable std::vector<int> values_;  // per parameter: trigger set (0/1) or integer value
   mutable std::vector<char> usedTriggers_;
   mutable const AnimatorController* runFor_ = nullptr;
-  std::array<Part, kModelPartCount> parts_;
-  // The parts still alive, as of Object::Deaths() == livePartsAt_: posing reads no tokens.
-  std::array<Transform*, kModelPartCount> liveParts_{};
+  // What posing reads every frame, side by side and asked for as the frame starts: the parts
+  // still alive, as of Object::Deaths() == livePartsAt_ (posing reads no tokens), and their
+  // rest poses.
   uint64_t livePartsAt_ = ~uint64_t(0);
+  std::array<Transform*, kModelPartCount> liveParts_{};
+  std::array<RestPose, kModelPartCount> rest_;
+  std::array<Ref<Transform>, kModelPartCount> parts_;  // as found at OnCreate
 };
 
 }  // namespace engine
