@@ -3,6 +3,7 @@
 #include "ambient/UIEffectController.h"
 #include "engine/Application.h"
 #include "engine/Registry.h"
+#include "toolkit/DictPool.h"
 #include "toolkit/EventManager.h"
 
 HERD_REGISTER_COMPONENT(TapPopEffect, [](auto& f) {
@@ -12,6 +13,14 @@ HERD_REGISTER_COMPONENT(TapPopEffect, [](auto& f) {
 });
 
 void TapPopEffect::OnFirstFrame() {
+  // A few copies wait in the pool from the level's start, so the first taps of play wake them
+  // rather than build them from the template.
+  auto* effects = engine::Application::Current().FindFirst<Pelmor::UIEffectController>();
+  if (effects && Pelmor::DictPool::instance && effectIndex >= 0 && effectIndex < static_cast<int>(effects->effect.size())) {
+    engine::GameObject* made[kWarmCopies];
+    for (engine::GameObject*& copy : made) copy = &effects->Create(effectIndex);
+    for (engine::GameObject* copy : made) Pelmor::DictPool::instance->Destroy(*copy, false, false);
+  }
   Pelmor::EventManager::EnemyInfo.AddListener(*this, [this](const Pelmor::EventManager::TransformRef& animal) {
     if (animal) Pop(*animal);
   });

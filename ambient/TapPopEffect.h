@@ -20,5 +20,7 @@ class TapPopEffect : public engine::Component {
   void OnFirstFrame() override;
 
  private:
+  /// Copies made with the level: pops overlapping in play seldom need more.
+  static constexpr int kWarmCopies = 4;
   void Pop(const engine::Transform& animal);
 };

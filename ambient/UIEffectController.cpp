@@ -42,17 +42,19 @@ void UIEffectController::EffectToFlowingToSky(engine::GameObject& effectInstance
   effectInstance.SetActive(true);
 
   engine::Tweens::Scale(t, scale, 0.2f * d).Target(t);
-  engine::Ref<engine::GameObject> copy(effectInstance);
+  // The closures hold a raw pointer and a float, small enough for std::function to keep without
+  // the heap: each tween targets the copy's transform and ends silently if the copy dies first,
+  // so the copy is alive whenever they run.
+  engine::GameObject* copy = &effectInstance;
   engine::Tweens::Move(t, position + glm::vec3(0, 3, 0), 0.7f * d)
       .Delay(0.1f * d)
       .Ease(engine::Ease::InBounce)
       .Target(t)
-      .OnComplete([copy, scale, d] {
-        if (!copy) return;
+      .OnComplete([copy, d] {
         engine::Transform& ct = copy->transform();
-        engine::Tweens::ShakePosition(ct, 0.2f * d, scale.x, 10, 90, true).Target(ct);
+        engine::Tweens::ShakePosition(ct, 0.2f * d, TemplateScale(*copy).x, 10, 90, true).Target(ct);
         engine::Tweens::Scale(ct, glm::vec3(0), 0.1f * d).Delay(0.1f * d).Target(ct).OnComplete([copy] {
-          if (copy && DictPool::instance) DictPool::instance->Destroy(*copy, false, false);
+          if (DictPool::instance) DictPool::instance->Destroy(*copy, false, false);
         });
       });
 }

@@ -1,5 +1,7 @@
 #include "animals/AnimalBody.h"
 
+#include <string>
+
 #include "animals/AnimalLevel.h"
 #include "animals/EasyRagdoll.h"
 #include "engine/Animator.h"
@@ -132,7 +134,10 @@ void AnimalBody::OnTap() {
 
 void AnimalBody::TriggerCheck() {
   CurrentState(killer ? AnimalType::Dead : AnimalType::Click);
-  engine::Log::Info("I'm " + PelmorStringExtensions::AddColor(killer ? "True" : "False", {1, 0, 1, 1}) + " killer");
+  // Two possible lines, built once: a tap in play builds no string.
+  static const std::string kKillerLine = "I'm " + PelmorStringExtensions::AddColor("True", {1, 0, 1, 1}) + " killer";
+  static const std::string kInnocentLine = "I'm " + PelmorStringExtensions::AddColor("False", {1, 0, 1, 1}) + " killer";
+  engine::Log::Info(killer ? kKillerLine : kInnocentLine);
   EventManager::EnemyInfo.Raise(engine::Ref<engine::Transform>(transform()));
 }
 
