@@ -224,7 +224,7 @@ struct Physics::Impl {
       btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
       return;
     }
-    static_cast<Dispatcher&>(dispatcher).impl->TestTriggerPair(o0, o1);
+    static_cast<Dispatcher&>(dispatcher).impl->TestTriggerPair(pair, o0, o1);
   }
 
   struct Part {
@@ -250,11 +250,18 @@ struct Physics::Impl {
   }
 
   // The overlap state of a pair lives with its older collider, so a step looks it up among the
-  // few pairs that collider is in rather than among every pair of the world.
-  ColliderProxy::Overlap& OverlapOf(ColliderProxy& older, uint32_t other) {
+  // few pairs that collider is in rather than among every pair of the world. A `hint` keeps the
+  // record's place from one step to the next; one that no longer names the record only costs
+  // the search.
+  ColliderProxy::Overlap& OverlapOf(ColliderProxy& older, uint32_t other, int* hint) {
     auto& list = older.overlaps;
+    if (hint && *hint > 0 && size_t(*hint) <= list.size() && list[size_t(*hint) - 1].other == other)
+      return list[size_t(*hint) - 1];
     for (size_t i = 0; i < list.size();) {
-      if (list[i].other == other) return list[i];
+      if (list[i].other == other) {
+        if (hint) *hint = int(i) + 1;
+        return list[i];
+      }
       if (list[i].lastTouch + 1 < step) {
         list[i] = list.back();
         list.pop_back();
@@ -263,29 +270,33 @@ struct Physics::Impl {
       ++i;
     }
     list.push_back({other, 0, 0, 0});
+    if (hint) *hint = int(list.size());
     return list.back();
   }
 
-  void TestTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
-    // Two colliders without bodies, as a herd's triggers are: their shapes are at hand.
+  void TestTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1) {
+    // Two colliders without bodies, as a herd's triggers are: their shapes are at hand, and the
+    // broadphase pair stands for this one pair of colliders, so it keeps the record's place (in
+    // the field Bullet leaves to its users, zero in a new pair).
     if (o0->getUserIndex() == detail::kColliderObject && o1->getUserIndex() == detail::kColliderObject) {
       auto& x = *static_cast<ColliderProxy*>(o0->getUserPointer());
       auto& y = *static_cast<ColliderProxy*>(o1->getUserPointer());
-      TestTriggerParts(x, x.worldShape, y, y.worldShape);
+      TestTriggerParts(x, x.worldShape, y, y.worldShape, &pair.m_internalTmpValue);
       return;
     }
     PartsOf(o0, parts0);
     PartsOf(o1, parts1);
     for (const Part& x : parts0)
-      for (const Part& y : parts1) TestTriggerParts(*x.collider, x.shape, *y.collider, y.shape);
+      for (const Part& y : parts1) TestTriggerParts(*x.collider, x.shape, *y.collider, y.shape, nullptr);
   }
 
-  void TestTriggerParts(ColliderProxy& x, const PlacedShape& xShape, ColliderProxy& y, const PlacedShape& yShape) {
+  void TestTriggerParts(ColliderProxy& x, const PlacedShape& xShape, ColliderProxy& y, const PlacedShape& yShape,
+                        int* hint) {
     if (!x.trigger && !y.trigger) return;
     const bool xOlder = x.serial < y.serial;
     ColliderProxy& older = xOlder ? x : y;
     ColliderProxy& newer = xOlder ? y : x;
-    ColliderProxy::Overlap& o = OverlapOf(older, newer.serial);
+    ColliderProxy::Overlap& o = OverlapOf(older, newer.serial, hint);
     if (o.seenStep != step) {
       o.touchBefore = o.lastTouch;
       o.seenStep = step;
