@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/BlockPool.h"
 #include "engine/Routine.h"
 
 namespace engine {
@@ -40,7 +41,11 @@ class RoutineRunner final : public Service {
   void Compact();
 
   std::vector<std::shared_ptr<detail::RoutineState>> routines_;  // in start order
-  std::unordered_map<const Component*, uint32_t> perHost_;        // running routines per live host
+  // Running routines per live host. Nodes come from the block pool: a level's new animals reuse
+  // those the last level's gave back, so a first routine on a host allocates nothing.
+  std::unordered_map<const Component*, uint32_t, std::hash<const Component*>, std::equal_to<>,
+                     PoolAllocator<std::pair<const Component* const, uint32_t>>>
+      perHost_;
   size_t running_ = 0;
   size_t finishedSinceCompact_ = 0;
   bool resuming_ = false;
