@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "engine/Assert.h"
-#include "engine/BlockPool.h"
 #include "engine/Input.h"
 #include "engine/Lifecycle.h"
 #include "engine/Time.h"
@@ -46,18 +45,79 @@ struct ColliderProxy {
   std::unique_ptr<btCollisionObject> object;
   btTransform pose = btTransform::getIdentity();  // world pose, or pose in the body's frame
   PlacedShape worldShape;                         // of a standalone collider
-  /// Trigger pairs with colliders of higher serials that were tested lately, by the other's
-  /// serial; steps are the world's step counts. A record is dropped once a step has passed
-  /// without a touch, which is the same as never having touched. The lists grow as new
-  /// neighbours come near, from the block pool, so a frame of a moving herd takes nothing from
-  /// the heap.
-  struct Overlap {
-    uint32_t other;
+};
+
+/// The overlap records of trigger pairs, keyed by the serials of the pair (the older one in the
+/// high half); steps are the world's step counts. A record that has gone a step without a touch
+/// is the same as none, so each step's sweep drops every record its pairs did not touch and the
+/// table holds little more than the touching pairs. Open addressing with linear probing keeps a
+/// lookup to a probe or two, whatever the broadphase does with its pairs, and a steady frame takes
+/// nothing from the heap: the table grows only when it passes half full.
+class OverlapTable {
+ public:
+  struct Record {
+    uint64_t key;          // zero in an empty slot (serials start at one)
     uint32_t lastTouch;    // the last step in which the pair touched
     uint32_t touchBefore;  // lastTouch as it was when the current step began
     uint32_t seenStep;     // the step in which touchBefore was taken
   };
-  std::vector<Overlap, PoolAllocator<Overlap>> overlaps;
+
+  /// The pair's record, a new one (all steps zero) when it has none.
+  Record& Find(uint64_t key) {
+    size_t i = Home(key);
+    while (slots_[i].key != key) {
+      if (slots_[i].key == 0) {
+        if (2 * (live_ + 1) > slots_.size()) {
+          Grow();
+          return Find(key);
+        }
+        ++live_;
+        slots_[i] = {key, 0, 0, 0};
+        break;
+      }
+      i = (i + 1) & Mask();
+    }
+    return slots_[i];
+  }
+
+  /// Drops the records that did not touch in `step`.
+  void Sweep(uint32_t step) {
+    if (live_ == 0) return;
+    // An erase pulls later records of the cluster back into the slot, so that slot is read again.
+    for (size_t i = 0; i < slots_.size();) {
+      if (slots_[i].key != 0 && slots_[i].lastTouch != step) Erase(i);
+      else ++i;
+    }
+  }
+
+ private:
+  size_t Mask() const { return slots_.size() - 1; }
+  size_t Home(uint64_t key) const {
+    key = (key ^ (key >> 33)) * 0xFF51AFD7ED558CCDull;
+    return size_t(key ^ (key >> 33)) & Mask();
+  }
+  // Backward shift: a record after the hole moves into it when the hole lies between its home
+  // and where it sits, so every record stays reachable from its home without tombstones.
+  void Erase(size_t hole) {
+    --live_;
+    for (size_t j = (hole + 1) & Mask(); slots_[j].key != 0; j = (j + 1) & Mask()) {
+      if (((j - Home(slots_[j].key)) & Mask()) >= ((j - hole) & Mask())) {
+        slots_[hole] = slots_[j];
+        hole = j;
+      }
+    }
+    slots_[hole].key = 0;
+  }
+  void Grow() {
+    std::vector<Record> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(64, 2 * old.size()), Record{0, 0, 0, 0});
+    live_ = 0;
+    for (const Record& r : old)
+      if (r.key != 0) Find(r.key) = r;
+  }
+
+  std::vector<Record> slots_ = std::vector<Record>(64, Record{0, 0, 0, 0});
+  size_t live_ = 0;
 };
 
 struct BodyProxy {
@@ -83,6 +143,7 @@ struct BodyProxy {
 
 using detail::BodyProxy;
 using detail::ColliderProxy;
+using detail::OverlapTable;
 
 namespace {
 
@@ -224,7 +285,7 @@ struct Physics::Impl {
       btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
       return;
     }
-    static_cast<Dispatcher&>(dispatcher).impl->TestTriggerPair(pair, o0, o1);
+    static_cast<Dispatcher&>(dispatcher).impl->TestTriggerPair(o0, o1);
   }
 
   struct Part {
@@ -249,54 +310,27 @@ struct Physics::Impl {
     }
   }
 
-  // The overlap state of a pair lives with its older collider, so a step looks it up among the
-  // few pairs that collider is in rather than among every pair of the world. A `hint` keeps the
-  // record's place from one step to the next; one that no longer names the record only costs
-  // the search.
-  ColliderProxy::Overlap& OverlapOf(ColliderProxy& older, uint32_t other, int* hint) {
-    auto& list = older.overlaps;
-    if (hint && *hint > 0 && size_t(*hint) <= list.size() && list[size_t(*hint) - 1].other == other)
-      return list[size_t(*hint) - 1];
-    for (size_t i = 0; i < list.size();) {
-      if (list[i].other == other) {
-        if (hint) *hint = int(i) + 1;
-        return list[i];
-      }
-      if (list[i].lastTouch + 1 < step) {
-        list[i] = list.back();
-        list.pop_back();
-        continue;
-      }
-      ++i;
-    }
-    list.push_back({other, 0, 0, 0});
-    if (hint) *hint = int(list.size());
-    return list.back();
-  }
-
-  void TestTriggerPair(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1) {
-    // Two colliders without bodies, as a herd's triggers are: their shapes are at hand, and the
-    // broadphase pair stands for this one pair of colliders, so it keeps the record's place (in
-    // the field Bullet leaves to its users, zero in a new pair).
+  void TestTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
+    // Two colliders without bodies, as a herd's triggers are: their shapes are at hand.
     if (o0->getUserIndex() == detail::kColliderObject && o1->getUserIndex() == detail::kColliderObject) {
       auto& x = *static_cast<ColliderProxy*>(o0->getUserPointer());
       auto& y = *static_cast<ColliderProxy*>(o1->getUserPointer());
-      TestTriggerParts(x, x.worldShape, y, y.worldShape, &pair.m_internalTmpValue);
+      TestTriggerParts(x, x.worldShape, y, y.worldShape);
       return;
     }
     PartsOf(o0, parts0);
     PartsOf(o1, parts1);
     for (const Part& x : parts0)
-      for (const Part& y : parts1) TestTriggerParts(*x.collider, x.shape, *y.collider, y.shape, nullptr);
+      for (const Part& y : parts1) TestTriggerParts(*x.collider, x.shape, *y.collider, y.shape);
   }
 
-  void TestTriggerParts(ColliderProxy& x, const PlacedShape& xShape, ColliderProxy& y, const PlacedShape& yShape,
-                        int* hint) {
+  void TestTriggerParts(ColliderProxy& x, const PlacedShape& xShape, ColliderProxy& y, const PlacedShape& yShape) {
     if (!x.trigger && !y.trigger) return;
     const bool xOlder = x.serial < y.serial;
     ColliderProxy& older = xOlder ? x : y;
     ColliderProxy& newer = xOlder ? y : x;
-    ColliderProxy::Overlap& o = OverlapOf(older, newer.serial, hint);
+    const uint64_t key = PairKey(older, newer);
+    OverlapTable::Record& o = overlaps.Find(key);
     if (o.seenStep != step) {
       o.touchBefore = o.lastTouch;
       o.seenStep = step;
@@ -305,7 +339,7 @@ struct Physics::Impl {
     const bool was = o.touchBefore != 0 && o.touchBefore + 1 == step;
     if (o.lastTouch == step || !ShapesOverlap(xShape, yShape, was ? kTriggerSlop : 0.0f)) return;
     o.lastTouch = step;
-    if (!was) fresh.push_back({PairKey(older, newer), &older, &newer});
+    if (!was) fresh.push_back({key, &older, &newer});
   }
 
   explicit Impl(const std::array<uint32_t, 32>& layerMatrix) : matrix(layerMatrix) {
@@ -619,6 +653,7 @@ struct Physics::Impl {
   std::unordered_map<const GameObject*, BodyProxy*> bodyByObject;
   uint64_t bodiesChanged = 0;  // bumped whenever bodyByObject changes
   uint32_t step = 0;  // steps taken, for the overlap records
+  OverlapTable overlaps;
   struct Touch {
     uint64_t key;
     ColliderProxy* a;  // the older
@@ -826,6 +861,8 @@ void Physics::Step(float dt) {
   } else {
     m.world.performDiscreteCollisionDetection();
   }
+
+  m.overlaps.Sweep(m.step);
 
   // The new pairs go out oldest first.
   auto& fresh = m.fresh;
