@@ -49,30 +49,30 @@ struct ColliderProxy {
 
 /// The overlap records of trigger pairs, keyed by the serials of the pair (the older one in the
 /// high half); steps are the world's step counts. A record that has gone a step without a touch
-/// is the same as none, so each step's sweep drops every record its pairs did not touch and the
-/// table holds little more than the touching pairs. Open addressing with linear probing keeps a
-/// lookup to a probe or two, whatever the broadphase does with its pairs, and a steady frame takes
-/// nothing from the heap: the table grows only when it passes half full.
+/// is the same as none, so each step's sweep drops every record its pairs did not touch: what
+/// is left after a step is the pairs that touched in it, and a record made later than that is
+/// one of a pair that did not touch in the step before. Open addressing with linear probing keeps
+/// a lookup to a probe or two, whatever the broadphase does with its pairs; a steady frame takes
+/// nothing from the heap, as the table grows only when it passes three quarters full.
 class OverlapTable {
  public:
   struct Record {
-    uint64_t key;          // zero in an empty slot (serials start at one)
-    uint32_t lastTouch;    // the last step in which the pair touched
-    uint32_t touchBefore;  // lastTouch as it was when the current step began
-    uint32_t seenStep;     // the step in which touchBefore was taken
+    uint64_t key;        // zero in an empty slot (serials start at one)
+    uint32_t lastTouch;  // the last step in which the pair touched
+    uint32_t made;       // the step in which the record was made
   };
 
-  /// The pair's record, a new one (all steps zero) when it has none.
-  Record& Find(uint64_t key) {
+  /// The pair's record, a new one made in `step` when it has none.
+  Record& Find(uint64_t key, uint32_t step) {
     size_t i = Home(key);
     while (slots_[i].key != key) {
       if (slots_[i].key == 0) {
-        if (2 * (live_ + 1) > slots_.size()) {
+        if (4 * (live_ + 1) > 3 * slots_.size()) {
           Grow();
-          return Find(key);
+          return Find(key, step);
         }
         ++live_;
-        slots_[i] = {key, 0, 0, 0};
+        slots_[i] = {key, 0, step};
         break;
       }
       i = (i + 1) & Mask();
@@ -110,13 +110,13 @@ class OverlapTable {
   }
   void Grow() {
     std::vector<Record> old = std::move(slots_);
-    slots_.assign(std::max<size_t>(64, 2 * old.size()), Record{0, 0, 0, 0});
+    slots_.assign(std::max<size_t>(64, 2 * old.size()), Record{0, 0, 0});
     live_ = 0;
     for (const Record& r : old)
-      if (r.key != 0) Find(r.key) = r;
+      if (r.key != 0) Find(r.key, r.made) = r;
   }
 
-  std::vector<Record> slots_ = std::vector<Record>(64, Record{0, 0, 0, 0});
+  std::vector<Record> slots_ = std::vector<Record>(64, Record{0, 0, 0});
   size_t live_ = 0;
 };
 
@@ -326,18 +326,17 @@ struct Physics::Impl {
 
   void TestTriggerParts(ColliderProxy& x, const PlacedShape& xShape, ColliderProxy& y, const PlacedShape& yShape) {
     if (!x.trigger && !y.trigger) return;
+    // Shapes apart by more than the slop touch neither way; such a pair has nothing to record
+    // (reading its record would only note the step), so most pairs of a crowd stay off the table.
+    if (!ShapesOverlap(xShape, yShape, kTriggerSlop)) return;
     const bool xOlder = x.serial < y.serial;
     ColliderProxy& older = xOlder ? x : y;
     ColliderProxy& newer = xOlder ? y : x;
     const uint64_t key = PairKey(older, newer);
-    OverlapTable::Record& o = overlaps.Find(key);
-    if (o.seenStep != step) {
-      o.touchBefore = o.lastTouch;
-      o.seenStep = step;
-    }
+    OverlapTable::Record& o = overlaps.Find(key, step);
     // Overlapping after the previous step: it lasts while the shapes stay within the slop.
-    const bool was = o.touchBefore != 0 && o.touchBefore + 1 == step;
-    if (o.lastTouch == step || !ShapesOverlap(xShape, yShape, was ? kTriggerSlop : 0.0f)) return;
+    const bool was = o.made != step;
+    if (o.lastTouch == step || (!was && !ShapesOverlap(xShape, yShape, 0.0f))) return;
     o.lastTouch = step;
     if (!was) fresh.push_back({key, &older, &newer});
   }
