@@ -159,6 +159,36 @@ TEST_F(TriggerTest, AbsentCollidersTakeNoPartUntilBack) {
   }
 }
 
+// B's x, one step each, beside A (touching at x <= 1; the slop reaches to 1.01).
+struct SlopCase {
+  const char* name;
+  std::vector<float> path;
+  size_t enters;
+};
+const SlopCase kSlopCases[] = {
+    {"resting within the slop goes on touching", {0.9f, 1.005f, 1.005f, 1.005f, 0.9f}, 1},
+    {"within the slop from apart is no touch", {1.05f, 1.005f, 1.005f, 0.9f}, 1},
+    {"a step beyond the slop ends the touch", {0.9f, 1.05f, 0.9f}, 2},
+    {"leaving the broadphase ends the touch", {0.9f, 10.0f, 0.9f}, 2},
+    {"back within the slop after a step beyond it is no touch", {0.9f, 1.005f, 1.05f, 1.005f, 0.9f}, 2},
+};
+
+TEST_F(TriggerTest, TouchLastsWithinTheSlopOnlyFromStepToStep) {
+  for (const SlopCase& c : kSlopCases) {
+    SCOPED_TRACE(c.name);
+    journal.clear();
+    SetUpPair();
+    Step();
+    for (float x : c.path) {
+      MoveB(x);
+      Step();
+    }
+    EXPECT_EQ(journal.size(), 2 * c.enters);
+    engine::DestroyNow(*a);
+    engine::DestroyNow(*b);
+  }
+}
+
 TEST_F(TriggerTest, DisablingDuringAnOverlapEndsItAndEnablingStartsANewOne) {
   SetUpPair();
   MoveB(0.3f);
