@@ -80,6 +80,8 @@ class OverlapTable {
     return slots_[i];
   }
 
+  void Prefetch(uint64_t key) const { __builtin_prefetch(&slots_[Home(key)]); }
+
   /// Drops the records that did not touch in `step`.
   void Sweep(uint32_t step) {
     if (live_ == 0) return;
@@ -285,7 +287,25 @@ struct Physics::Impl {
       btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
       return;
     }
-    static_cast<Dispatcher&>(dispatcher).impl->TestTriggerPair(o0, o1);
+    Impl& impl = *static_cast<Dispatcher&>(dispatcher).impl;
+    impl.PrefetchRecordAhead(pair);
+    impl.TestTriggerPair(o0, o1);
+  }
+
+  // Bullet walks its pair array in order, so the record of the pair a few places on is asked
+  // for now; a pair's slot in the table is otherwise a cache miss of its own.
+  void PrefetchRecordAhead(const btBroadphasePair& pair) {
+    constexpr ptrdiff_t kAhead = 4;
+    btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
+    if (pairs.size() == 0) return;
+    const ptrdiff_t i = &pair - &pairs[0];
+    if (i < 0 || i + kAhead >= pairs.size()) return;
+    const btBroadphasePair& next = pairs[int(i + kAhead)];
+    const auto* o0 = static_cast<const btCollisionObject*>(next.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(next.m_pProxy1->m_clientObject);
+    if (o0->getUserIndex() != detail::kColliderObject || o1->getUserIndex() != detail::kColliderObject) return;
+    overlaps.Prefetch(PairKey(*static_cast<const ColliderProxy*>(o0->getUserPointer()),
+                              *static_cast<const ColliderProxy*>(o1->getUserPointer())));
   }
 
   struct Part {
