@@ -24,12 +24,6 @@ class Transform final : public Component {
   glm::vec3 LocalScale() const { return localScale_; }
   void LocalScale(const glm::vec3& s) { localScale_ = s; }
   /// Each angle in [0, 360).
-  /// Asks for the cache lines of the local pose and the parent link ahead of use, so that a
-  /// loop over many transforms waits for memory once rather than once per transform.
-  void Prefetch() const {
-    __builtin_prefetch(&localPosition_, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(&parent_ + 1) - 1, 1);
-  }
   glm::vec3 LocalEulerAngles() const;
   void LocalEulerAngles(const glm::vec3& degrees);
 
@@ -62,6 +56,12 @@ class Transform final : public Component {
   void RotateAround(const glm::vec3& pivot, const glm::vec3& axis, float degrees);
 
   Transform* Parent() const { return parent_; }
+  /// Asks for the cache lines of the local pose and the parent link ahead of use, so that a
+  /// loop over many transforms waits for memory once rather than once per transform.
+  void Prefetch() const {
+    __builtin_prefetch(&localPosition_, 1);
+    __builtin_prefetch(&parent_, 1);
+  }
   /// Re-parents; with `keepWorld` the world position, rotation and scale stay as they were.
   /// nullptr makes the object a root of its scene.
   void SetParent(Transform* parent, bool keepWorld = true);
