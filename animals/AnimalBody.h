@@ -66,6 +66,11 @@ class AnimalBody : public Pelmor::SingletonState<AnimalType, AnimalState>, publi
 
   /// The model (the first child), or nullptr for a template without one.
   engine::Transform* Model() const;
+  /// Asks for the cache lines of the state and the target ahead of use.
+  void Prefetch() const {
+    __builtin_prefetch(&currentState);
+    __builtin_prefetch(&target);
+  }
 
   static void Describe(engine::FieldList<AnimalBody>& f);
 

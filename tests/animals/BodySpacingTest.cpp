@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "animals/AnimalBody.h"
 #include "animals/BodySpacing.h"
 #include "engine/GameObject.h"
+#include "engine/Transform.h"
 #include "engine/nav/NavAgent.h"
 #include "nav/NavScene.h"
 #include "support/AppFixture.h"
+#include "support/PuzzleScene.h"
 
 namespace herd::test {
 namespace {
@@ -66,6 +69,45 @@ TEST_F(BodySpacingTest, SpacesTheAgentBesideItAfterTheAgentsChange) {
     engine::DestroyNow(animal);
     if (c.change != Change::DestroyOtherObject) engine::DestroyNow(bystander.gameObject());
     Step();
+  }
+}
+
+// The room follows the model's scale; body spacing keeps the model too, so these are the ways
+// the model can change under it.
+class BodySpacingModelTest : public PuzzleSceneTest {};
+
+TEST_F(BodySpacingModelTest, TheRoomFollowsTheModelWhateverChangedTheChildren) {
+  enum class Change { None, AddBiggerChild, MoveModelLast, TakeExtraAway, DestroyModel };
+  struct Case {
+    const char* what;
+    Change change;
+    float scale;  // of the model the room should follow; 1 without a model
+  };
+  const Case cases[] = {
+      {"as loaded", Change::None, 0.4f},
+      {"a child made later joins at the end", Change::AddBiggerChild, 0.4f},
+      {"the model moved behind it", Change::MoveModelLast, 2.0f},
+      {"the new first child given another parent", Change::TakeExtraAway, 0.4f},
+      {"the model destroyed", Change::DestroyModel, 1.0f},
+  };
+  LoadLevel(0);
+  AnimalBody& animal = *Normals().at(0);
+  const BodySpacing& spacing = *animal.gameObject().GetComponent<BodySpacing>();
+  engine::Transform& root = animal.transform();
+  engine::GameObject* extra = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    switch (c.change) {
+      case Change::None: break;
+      case Change::AddBiggerChild:
+        extra = &engine::GameObject::Create("Extra", &root);
+        extra->transform().LocalScale(glm::vec3(2));
+        break;
+      case Change::MoveModelLast: root.Find("Model")->SiblingIndex(1); break;
+      case Change::TakeExtraAway: extra->transform().SetParent(nullptr); break;
+      case Change::DestroyModel: engine::DestroyNow(root.Find("Model")->gameObject()); break;
+    }
+    EXPECT_FLOAT_EQ(spacing.Wanted(), spacing.radius * c.scale);
   }
 }
 
