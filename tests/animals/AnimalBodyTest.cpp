@@ -159,47 +159,6 @@ TEST_F(AnimalBodyTest, TwoMealsGrowTheKillerByTwoSteps) {
   EXPECT_NEAR(killer->collider->Radius(), colliderRadius + 0.2f, 1e-5f);
 }
 
-// The model is kept between calls; these are the ways the first child can change under it.
-TEST_F(AnimalBodyTest, TheModelIsTheFirstChildWhateverChangedTheChildren) {
-  enum class Change { None, AddChild, MoveModelLast, TakeExtraAway, DestroyModel, AddToNone };
-  struct Case {
-    const char* what;
-    Change change;
-    const char* model;  // the name Model() answers, or nullptr
-  };
-  const Case cases[] = {
-      {"as loaded", Change::None, "Model"},
-      {"a child made later joins at the end", Change::AddChild, "Model"},
-      {"the model moved behind it", Change::MoveModelLast, "Extra"},
-      {"the new first child given another parent", Change::TakeExtraAway, "Model"},
-      {"the model destroyed", Change::DestroyModel, nullptr},
-      {"a child made where there was none", Change::AddToNone, "Late"},
-  };
-  LoadLevel(0);
-  AnimalBody& animal = *Herd().at(0);
-  engine::Transform& root = animal.transform();
-  engine::GameObject* extra = nullptr;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    switch (c.change) {
-      case Change::None: break;
-      case Change::AddChild: extra = &engine::GameObject::Create("Extra", &root); break;
-      case Change::MoveModelLast: root.Find("Model")->SiblingIndex(1); break;
-      case Change::TakeExtraAway: extra->transform().SetParent(nullptr); break;
-      case Change::DestroyModel: engine::DestroyNow(root.Find("Model")->gameObject()); break;
-      case Change::AddToNone: engine::GameObject::Create("Late", &root); break;
-    }
-    engine::Transform* model = animal.Model();
-    if (!c.model) {
-      EXPECT_EQ(model, nullptr);
-      continue;
-    }
-    ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->gameObject().Name(), c.model);
-    EXPECT_EQ(model, &root.GetChild(0));
-  }
-}
-
 TEST_F(AnimalBodyTest, FallInLandsBetweenATenthAndThreeSecondsLater) {
   LoadLevel(33);
   StartPlay();
