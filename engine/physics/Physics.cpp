@@ -47,13 +47,16 @@ struct ColliderProxy {
   PlacedShape worldShape;                         // of a standalone collider
 };
 
-/// The overlap records of trigger pairs, keyed by the serials of the pair (the older one in the
-/// high half); steps are the world's step counts. A record that has gone a step without a touch
-/// is the same as none, so each step's sweep drops every record its pairs did not touch: what
-/// is left after a step is the pairs that touched in it, and a record made later than that is
-/// one of a pair that did not touch in the step before. Open addressing with linear probing keeps
-/// a lookup to a probe or two, whatever the broadphase does with its pairs; a steady frame takes
-/// nothing from the heap, as the table grows only when it passes three quarters full.
+/// The overlap records of the trigger pairs that Bullet's own pairs cannot hold: pairs of body
+/// parts (one Bullet pair stands for every part of a body against the other side), and touches
+/// carried over while a collider re-enters the world. Keyed by the serials of the pair (the
+/// older one in the high half); steps are the world's step counts. A record that has gone a
+/// step without a touch is the same as none, so each step's sweep drops every record its pairs
+/// did not touch: what is left after a step is the pairs that touched in it, and a record made
+/// later than that is one of a pair that did not touch in the step before. Open addressing with
+/// linear probing keeps a lookup to a probe or two, whatever the broadphase does with its pairs;
+/// a steady frame takes nothing from the heap, as the table grows only when it passes three
+/// quarters full.
 class OverlapTable {
  public:
   struct Record {
@@ -81,6 +84,19 @@ class OverlapTable {
   }
 
   void Prefetch(uint64_t key) const { __builtin_prefetch(&slots_[Home(key)]); }
+
+  bool Empty() const { return live_ == 0; }
+  /// Whether the pair has a record of a touch in `step`.
+  bool TouchedIn(uint64_t key, uint32_t step) const {
+    for (size_t i = Home(key); slots_[i].key != 0; i = (i + 1) & Mask())
+      if (slots_[i].key == key) return slots_[i].lastTouch == step;
+    return false;
+  }
+  /// Notes a touch in `step`, as one made before it.
+  void Carry(uint64_t key, uint32_t step) {
+    Record& r = Find(key, step);
+    r.lastTouch = std::max(r.lastTouch, step);
+  }
 
   /// Drops the records that did not touch in `step`.
   void Sweep(uint32_t step) {
@@ -288,25 +304,20 @@ struct Physics::Impl {
       return;
     }
     Impl& impl = *static_cast<Dispatcher&>(dispatcher).impl;
-    impl.PrefetchRecordAhead(pair);
+    // Two colliders without bodies, as a herd's triggers are: their shapes are at hand.
+    if (o0->getUserIndex() == detail::kColliderObject && o1->getUserIndex() == detail::kColliderObject) {
+      impl.TestColliderPair(pair, *static_cast<ColliderProxy*>(o0->getUserPointer()),
+                            *static_cast<ColliderProxy*>(o1->getUserPointer()));
+      return;
+    }
     impl.TestTriggerPair(o0, o1);
   }
 
-  // Bullet walks its pair array in order, so the record of the pair a few places on is asked
-  // for now; a pair's slot in the table is otherwise a cache miss of its own.
-  void PrefetchRecordAhead(const btBroadphasePair& pair) {
-    constexpr ptrdiff_t kAhead = 4;
-    btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
-    if (pairs.size() == 0) return;
-    const ptrdiff_t i = &pair - &pairs[0];
-    if (i < 0 || i + kAhead >= pairs.size()) return;
-    const btBroadphasePair& next = pairs[int(i + kAhead)];
-    const auto* o0 = static_cast<const btCollisionObject*>(next.m_pProxy0->m_clientObject);
-    const auto* o1 = static_cast<const btCollisionObject*>(next.m_pProxy1->m_clientObject);
-    if (o0->getUserIndex() != detail::kColliderObject || o1->getUserIndex() != detail::kColliderObject) return;
-    overlaps.Prefetch(PairKey(*static_cast<const ColliderProxy*>(o0->getUserPointer()),
-                              *static_cast<const ColliderProxy*>(o1->getUserPointer())));
-  }
+  // The last step in which the colliders of a pair of two body-less colliders touched, zero for
+  // none: kept in the pair's spare field, which Bullet zeroes when it makes the pair, so a steady
+  // crowd reads no table at all.
+  static uint32_t LastTouch(const btBroadphasePair& pair) { return uint32_t(pair.m_internalTmpValue); }
+  static void LastTouch(btBroadphasePair& pair, uint32_t step) { pair.m_internalTmpValue = int(step); }
 
   struct Part {
     ColliderProxy* collider;
@@ -330,14 +341,45 @@ struct Physics::Impl {
     }
   }
 
-  void TestTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
-    // Two colliders without bodies, as a herd's triggers are: their shapes are at hand.
-    if (o0->getUserIndex() == detail::kColliderObject && o1->getUserIndex() == detail::kColliderObject) {
-      auto& x = *static_cast<ColliderProxy*>(o0->getUserPointer());
-      auto& y = *static_cast<ColliderProxy*>(o1->getUserPointer());
-      TestTriggerParts(x, x.worldShape, y, y.worldShape);
-      return;
+  void TestColliderPair(btBroadphasePair& pair, ColliderProxy& x, ColliderProxy& y) {
+    if (!x.trigger && !y.trigger) return;
+    // Shapes apart by more than the slop touch neither way.
+    const Nearness near = ShapesNearness(x.worldShape, y.worldShape, kTriggerSlop);
+    if (near == Nearness::Apart) return;
+    const uint32_t last = LastTouch(pair);
+    if (last == step) return;
+    // Overlapping after the previous step: it lasts while the shapes stay within the slop.
+    bool was = last != 0 && last + 1 == step;
+    const bool xOlder = x.serial < y.serial;
+    ColliderProxy& older = xOlder ? x : y;
+    ColliderProxy& newer = xOlder ? y : x;
+    if (!was && !overlaps.Empty()) was = overlaps.TouchedIn(PairKey(older, newer), step - 1);
+    if (!was && near != Nearness::Overlapping) return;
+    LastTouch(pair, step);
+    if (!was) fresh.push_back({PairKey(older, newer), &older, &newer});
+  }
+
+  // A body-less collider leaves and re-enters the world as the same party (for a new shape,
+  // layer or body): its touches go with its old object's pairs, so they move to the table,
+  // where its new pairs find them.
+  void CarryTouches(const ColliderProxy& p) {
+    const btBroadphaseProxy* own = p.object->getBroadphaseHandle();
+    if (!own) return;
+    const btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+      const btBroadphasePair& pair = pairs[i];
+      if (pair.m_pProxy0 != own && pair.m_pProxy1 != own) continue;
+      const uint32_t last = LastTouch(pair);
+      if (last == 0 || last + 1 < step) continue;
+      const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+      const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+      overlaps.Carry(PairKey(*static_cast<const ColliderProxy*>(o0->getUserPointer()),
+                             *static_cast<const ColliderProxy*>(o1->getUserPointer())),
+                     last);
     }
+  }
+
+  void TestTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
     PartsOf(o0, parts0);
     PartsOf(o1, parts1);
     for (const Part& x : parts0)
@@ -348,7 +390,8 @@ struct Physics::Impl {
     if (!x.trigger && !y.trigger) return;
     // Shapes apart by more than the slop touch neither way; such a pair has nothing to record
     // (reading its record would only note the step), so most pairs of a crowd stay off the table.
-    if (!ShapesOverlap(xShape, yShape, kTriggerSlop)) return;
+    const Nearness near = ShapesNearness(xShape, yShape, kTriggerSlop);
+    if (near == Nearness::Apart) return;
     const bool xOlder = x.serial < y.serial;
     ColliderProxy& older = xOlder ? x : y;
     ColliderProxy& newer = xOlder ? y : x;
@@ -356,7 +399,7 @@ struct Physics::Impl {
     OverlapTable::Record& o = overlaps.Find(key, step);
     // Overlapping after the previous step: it lasts while the shapes stay within the slop.
     const bool was = o.made != step;
-    if (o.lastTouch == step || (!was && !ShapesOverlap(xShape, yShape, 0.0f))) return;
+    if (o.lastTouch == step || (!was && near != Nearness::Overlapping)) return;
     o.lastTouch = step;
     if (!was) fresh.push_back({key, &older, &newer});
   }
@@ -506,6 +549,7 @@ struct Physics::Impl {
 
     if (!p.placed || newShape || body != p.body || inCompound != p.inCompound || trigger != p.trigger ||
         layer != p.layer) {
+      if (p.object) CarryTouches(p);
       Detach(p);
       if (newShape) {
         p.shape = MakeShape(g);
