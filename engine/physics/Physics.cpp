@@ -210,6 +210,20 @@ btTransform WorldPose(const Collider& c, const ColliderGeometry& g) {
   return Pose(t.Position() + r * g.center, r);
 }
 
+// Bullet bounds a round shape by the box round it, so a capsule turned about its own axis (an
+// animal turning) gets a box up to 1.4 times as wide, and the broadphase more pairs. The box is
+// all that Bullet makes of a trigger's pose (its tests are ours, on the exact shape), so round
+// triggers go to Bullet turned only as far as their axis needs.
+btTransform BoundingPose(const ColliderProxy& p) {
+  const ColliderGeometry& g = p.geometry;
+  if (!p.trigger || g.kind == ColliderGeometry::Kind::Box) return p.pose;
+  if (g.kind == ColliderGeometry::Kind::Sphere) return btTransform(btQuaternion::getIdentity(), p.pose.getOrigin());
+  btVector3 unit(0, 0, 0);
+  unit[std::clamp(g.axis, 0, 2)] = 1;
+  const btVector3 axis = p.pose.getBasis() * unit;
+  return btTransform(axis == unit ? btQuaternion::getIdentity() : shortestArcQuat(unit, axis), p.pose.getOrigin());
+}
+
 ColliderProxy* ColliderOf(const btCollisionObject* o, int childIndex) {
   if (o->getUserIndex() == detail::kColliderObject) return static_cast<ColliderProxy*>(o->getUserPointer());
   if (o->getUserIndex() == detail::kBodyObject) {
@@ -447,7 +461,7 @@ struct Physics::Impl {
     object->setActivationState(p.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     object->setUserIndex(detail::kColliderObject);
     object->setUserPointer(&p);
-    object->setWorldTransform(p.pose);
+    object->setWorldTransform(BoundingPose(p));
     p.worldShape = {p.geometry, ToGlm(p.pose.getOrigin()), ToGlm(p.pose.getRotation())};
     world.addCollisionObject(object.get(), Group(p.layer), Mask(p.layer));
     p.object = std::move(object);
@@ -587,7 +601,7 @@ struct Physics::Impl {
     const btTransform pose = WorldPose(c, g);
     if (!(pose == p.pose)) {
       p.pose = pose;
-      p.object->setWorldTransform(pose);
+      p.object->setWorldTransform(BoundingPose(p));
       p.worldShape.position = ToGlm(pose.getOrigin());
       p.worldShape.rotation = ToGlm(pose.getRotation());
       // Awake objects get their boxes updated by the step itself.
