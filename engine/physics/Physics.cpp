@@ -36,6 +36,7 @@ struct ColliderProxy {
   BodyProxy* foundBody = nullptr;
   uint64_t foundAtBodies = ~uint64_t(0);
   uint64_t foundAtReparents = ~uint64_t(0);
+  uint64_t layerAt = ~uint64_t(0);  // GameObject::LayerChanges() when `layer` was last read
   bool placed = false;
   bool inCompound = false;
   bool trigger = false;
@@ -549,7 +550,12 @@ struct Physics::Impl {
   void Sync(ColliderProxy& p, bool inStep) {
     Collider& c = *p.collider;
     const GameObject& go = c.gameObject();
-    const int layer = go.Layer();
+    // Reading the object's layer is a cache miss of its own, and layers seldom change.
+    int layer = p.layer;
+    if (!p.placed || p.layerAt != GameObject::LayerChanges()) {
+      layer = go.Layer();
+      p.layerAt = GameObject::LayerChanges();
+    }
     if (p.foundAtBodies != bodiesChanged || p.foundAtReparents != Transform::Reparents()) {
       p.foundBody = FindBody(go);
       p.foundAtBodies = bodiesChanged;
@@ -623,7 +629,9 @@ struct Physics::Impl {
     }
     if (i + kCollidersAhead < colliders.size()) {
       const ColliderProxy& ahead = *colliders[i + kCollidersAhead];
+      // A collider's shape fields lie past the first cache line of the component.
       __builtin_prefetch(ahead.collider);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + 64);
       ahead.transform->Prefetch();
     }
   }
@@ -925,7 +933,9 @@ void Physics::Step(float dt) {
     m.Sync(*m.colliders[i], true);
   }
 
-  if (dt > 0) {
+  // Without bodies in the world a step is collision detection alone; Bullet's step would add
+  // island bookkeeping over every pair, and substeps would only test the same poses again.
+  if (dt > 0 && m.world.getNonStaticRigidBodies().size() > 0) {
     const float simulated = std::min(dt, MaxSubsteps * SubstepSeconds);
     const int steps = std::max(1, int(std::ceil(simulated / SubstepSeconds - 1e-3f)));
     const float h = simulated / float(steps);
