@@ -99,27 +99,44 @@ void ArenaFraming::FramedPoints(std::vector<glm::vec3>& points) const {
     }
 }
 
-engine::Rect ArenaFraming::FreeArea(const std::vector<glm::vec3>& points, const glm::vec3& target, float fovY) const {
-  const glm::vec2 screen = glm::vec2(engine::Application::Current().ScreenSize());
+void ArenaFraming::Gather(Inputs& in, const glm::vec3& target, float fovY) const {
+  in.screen = glm::vec2(engine::Application::Current().ScreenSize());
   const auto* canvas = engine::Application::Current().FindFirst<engine::UiCanvas>();
   const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
-  const float gap = margin * scale;
-  engine::Rect free{glm::vec2(gap), screen - glm::vec2(gap)};
+  in.gap = margin * scale;
+  in.clear.clear();
+  for (const auto& element : keepClear) {
+    const engine::UiRect* ui = element ? element->GetComponent<engine::UiRect>() : nullptr;
+    if (!ui) continue;
+    const engine::Rect place = ui->ScreenRect();
+    // The element's home, not where a slide has it now.
+    const glm::vec2 moved = glm::vec2(element->transform().LocalPosition()) * scale;
+    in.clear.push_back({place.min - moved - in.gap, place.max - moved + in.gap});
+  }
+  in.target = target;
+  in.towardsCamera = towardsCamera_;
+  in.fovY = fovY;
+}
+
+engine::Rect ArenaFraming::FreeArea(const std::vector<glm::vec3>& points, const glm::vec3& target, float fovY) const {
+  Inputs in;
+  in.points = points;
+  Gather(in, target, fovY);
+  return FreeArea(in);
+}
+
+engine::Rect ArenaFraming::FreeArea(const Inputs& in) {
+  const glm::vec2 screen = in.screen;
+  engine::Rect free{glm::vec2(in.gap), screen - glm::vec2(in.gap)};
   const float aspect = screen.y > 0 ? screen.x / screen.y : 1.0f;
   auto toNdc = [&](const engine::Rect& r) {
     return engine::Rect{r.min / screen * 2.0f - 1.0f, r.max / screen * 2.0f - 1.0f};
   };
   auto distance = [&](const engine::Rect& r) {
-    auto fit = Fit(points, target, towardsCamera_, fovY, aspect, toNdc(r));
+    auto fit = Fit(in.points, in.target, in.towardsCamera, in.fovY, aspect, toNdc(r));
     return fit ? glm::length(fit->offset - fit->aim) : std::numeric_limits<float>::infinity();
   };
-  for (const auto& element : keepClear) {
-    const engine::UiRect* ui = element ? element->GetComponent<engine::UiRect>() : nullptr;
-    if (!ui) continue;
-    engine::Rect place = ui->ScreenRect();
-    // The element's home, not where a slide has it now.
-    const glm::vec2 moved = glm::vec2(element->transform().LocalPosition()) * scale;
-    place = {place.min - moved - gap, place.max - moved + gap};
+  for (const engine::Rect& place : in.clear) {
     if (place.max.x <= free.min.x || place.min.x >= free.max.x || place.max.y <= free.min.y ||
         place.min.y >= free.max.y)
       continue;
@@ -151,14 +168,18 @@ void ArenaFraming::OnAfterFrame() {
   if (!rig || !camera || !rig->lookAt) return;
   const glm::vec2 screen = glm::vec2(engine::Application::Current().ScreenSize());
   if (screen.x <= 0 || screen.y <= 0) return;
-  FramedPoints(points_);
-  const std::vector<glm::vec3>& points = points_;
-  if (points.empty()) return;
-  const glm::vec3 target = rig->lookAt->Position();
-  const engine::Rect free = FreeArea(points, target, camera->fieldOfView);
-  const engine::Rect ndc{free.min / screen * 2.0f - 1.0f, free.max / screen * 2.0f - 1.0f};
-  if (auto fit = Fit(points, target, towardsCamera_, camera->fieldOfView, screen.x / screen.y, ndc)) {
-    rig->followOffset = fit->offset;
-    rig->aimOffset = fit->aim;
+  FramedPoints(inputs_.points);
+  if (inputs_.points.empty()) return;
+  Gather(inputs_, rig->lookAt->Position(), camera->fieldOfView);
+  if (!hasPlaced_ || !(inputs_ == placedFrom_)) {
+    const engine::Rect free = FreeArea(inputs_);
+    const engine::Rect ndc{free.min / screen * 2.0f - 1.0f, free.max / screen * 2.0f - 1.0f};
+    placed_ = Fit(inputs_.points, inputs_.target, towardsCamera_, camera->fieldOfView, screen.x / screen.y, ndc);
+    placedFrom_ = inputs_;
+    hasPlaced_ = true;
+  }
+  if (placed_) {
+    rig->followOffset = placed_->offset;
+    rig->aimOffset = placed_->aim;
   }
 }
