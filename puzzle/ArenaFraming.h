@@ -79,10 +79,12 @@ class ArenaFraming : public engine::Component {
     bool operator==(const Inputs&) const = default;
   };
   void Gather(Inputs& in, const glm::vec3& target, float fovY) const;
-  static engine::Rect FreeArea(const Inputs& in);
+  /// `along` receives the points as every fit of the frame needs them.
+  static engine::Rect FreeArea(const Inputs& in, std::vector<glm::vec3>& along);
 
   glm::vec3 towardsCamera_{0, 1, -1};
   Inputs inputs_, placedFrom_;
+  std::vector<glm::vec3> along_;
   std::optional<Placement> placed_;
   bool hasPlaced_ = false;
 };
