@@ -616,10 +616,10 @@ struct Physics::Impl {
   }
 
   // Proxies, colliders and transforms lie all over the heap: the step's walk asks for a proxy
-  // eight places ahead and, once it has arrived, for its collider and transform four ahead, so
+  // sixteen places ahead and, once it has arrived, for its collider and transform eight ahead, so
   // that the loads overlap instead of coming one after another.
   void PrefetchAfter(size_t i) const {
-    constexpr size_t kProxiesAhead = 8, kCollidersAhead = 4;
+    constexpr size_t kProxiesAhead = 16, kCollidersAhead = 8;
     if (i + kProxiesAhead < colliders.size()) {
       const ColliderProxy* ahead = colliders[i + kProxiesAhead].get();
       __builtin_prefetch(ahead);
