@@ -59,11 +59,15 @@ struct BareHerd::Impl {
     explicit Dispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
     Impl* impl = nullptr;
   };
+  // The crowd parameters and move target are the game's crowd's own for the agent, so the
+  // crowd's work is the same: speed capped near the end of a path, avoidance off on the last
+  // stretch, a room that changes as the animal grows and hunts, targets dropped on arrival.
   struct Walker {
     engine::NavAgent* agent;
     int index;
+    dtCrowdAgentParams params;
+    bool moving;
     glm::vec3 destination;
-    float crowdRadius;  // the game's room round the agent, which changes as it grows and hunts
     glm::vec3 centre;  // of the capsule, from the agent's position
   };
 
@@ -134,7 +138,7 @@ struct BareHerd::Impl {
       ghost->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(at + g.center)));
       Add(std::move(shape), std::move(ghost), {g, at + g.center, glm::quat(1, 0, 0, 0)},
           btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
-      walkers.push_back({agent, index, glm::vec3(NAN), params.radius, g.center});
+      walkers.push_back({agent, index, params, false, glm::vec3(NAN), g.center});
       capsules.push_back(objects.back().get());
     }
   }
@@ -156,23 +160,37 @@ struct BareHerd::Impl {
   }
 
   void Mirror() {
+    const engine::NavSurface& surface = engine::NavSurface::Current();
     for (Walker& w : walkers) {
-      if (const float room = w.agent->CrowdRadius(); room != w.crowdRadius) {
-        w.crowdRadius = room;
-        const dtCrowdAgentParams params = engine::NavSurface::CrowdParams(*w.agent);
-        crowd->updateAgentParameters(w.index, &params);
+      const dtCrowdAgent* game = surface.CrowdRecord(*w.agent);
+      if (!game) continue;
+      if (!SameParams(game->params, w.params)) {
+        w.params = game->params;
+        crowd->updateAgentParameters(w.index, &w.params);
       }
-      if (!w.agent->HasPath()) continue;
-      const glm::vec3 d = w.agent->Destination();
-      if (d == w.destination) continue;
+      if (game->targetState == DT_CROWDAGENT_TARGET_NONE || game->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+        if (w.moving) crowd->resetMoveTarget(w.index);
+        w.moving = false;
+        continue;
+      }
+      const glm::vec3 d(game->targetPos[0], game->targetPos[1], game->targetPos[2]);
+      if (w.moving && d == w.destination) continue;
       w.destination = d;
+      w.moving = true;
       dtQueryFilter filter;
       dtPolyRef ref = 0;
       float nearest[3];
-      const float point[3] = {d.x, d.y, d.z};
-      if (dtStatusSucceed(query->findNearestPoly(point, kPlacementExtents, &filter, &ref, nearest)) && ref)
+      if (dtStatusSucceed(query->findNearestPoly(game->targetPos, kPlacementExtents, &filter, &ref, nearest)) && ref)
         crowd->requestMoveTarget(w.index, ref, nearest);
     }
+  }
+
+  static bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
+    return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
+           a.maxSpeed == b.maxSpeed && a.collisionQueryRange == b.collisionQueryRange &&
+           a.pathOptimizationRange == b.pathOptimizationRange && a.separationWeight == b.separationWeight &&
+           a.updateFlags == b.updateFlags && a.obstacleAvoidanceType == b.obstacleAvoidanceType &&
+           a.queryFilterType == b.queryFilterType;
   }
 
   void Step(float dt) {

@@ -97,7 +97,10 @@ GameObject* GameObject::Find(std::string_view name) {
 
 void GameObject::Layer(int layer) {
   HERD_ASSERT(layer >= 0 && layer < 32);
-  layer_ = std::clamp(layer, 0, 31);
+  layer = std::clamp(layer, 0, 31);
+  if (layer == layer_) return;
+  layer_ = layer;
+  ++layerChanges_;
 }
 
 void GameObject::UpdateActiveInHierarchy() {

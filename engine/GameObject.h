@@ -39,6 +39,9 @@ class GameObject final : public Object {
   /// [Limit: 0..31]
   int Layer() const { return layer_; }
   void Layer(int layer);
+  /// Layer changes made so far in the run, by any object: a layer read earlier holds while this
+  /// stays the same.
+  static uint64_t LayerChanges() { return layerChanges_; }
   const std::string& Tag() const { return tag_; }
   void Tag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -144,6 +147,7 @@ class GameObject final : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  static inline uint64_t layerChanges_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;

@@ -39,22 +39,46 @@ View MakeView(const glm::vec3& towardsCamera, float fovY, float aspect) {
 
 constexpr float kNear = 0.5f;
 
-/// Whether at distance `s` every point lands inside `free` with the target at its centre.
-bool Fits(const View& v, const std::vector<glm::vec3>& points, const glm::vec3& target, const engine::Rect& free,
-          float s) {
-  const glm::vec2 centre = (free.min + free.max) * 0.5f;
+// The points from the target along the view's right, up and forward axes: all that every
+// distance tried needs of them, so worked out once for all the fits of a frame.
+void Along(const View& v, const std::vector<glm::vec3>& points, const glm::vec3& target, std::vector<glm::vec3>& out) {
+  out.clear();
   for (const glm::vec3& p : points) {
     const glm::vec3 d = p - target;
-    const float z = glm::dot(d, v.forward) + s;
+    out.emplace_back(glm::dot(d, v.right), glm::dot(d, v.up), glm::dot(d, v.forward));
+  }
+}
+
+/// Whether at distance `s` every point lands inside `free` with the target at its centre.
+bool Fits(const View& v, const std::vector<glm::vec3>& along, const engine::Rect& free, float s) {
+  const glm::vec2 centre = (free.min + free.max) * 0.5f;
+  for (const glm::vec3& a : along) {
+    const float z = a.z + s;
     if (z < kNear) return false;
-    const float x = (glm::dot(d, v.right) + centre.x * s * v.tanX) / (z * v.tanX);
-    const float y = (glm::dot(d, v.up) + centre.y * s * v.tanY) / (z * v.tanY);
+    const float x = (a.x + centre.x * s * v.tanX) / (z * v.tanX);
+    const float y = (a.y + centre.y * s * v.tanY) / (z * v.tanY);
     if (x < free.min.x || x > free.max.x || y < free.min.y || y > free.max.y) return false;
   }
   return true;
 }
 
 constexpr float kFarthest = 400.0f;
+
+std::optional<ArenaFraming::Placement> FitAlong(const View& v, const std::vector<glm::vec3>& along,
+                                                const engine::Rect& free) {
+  if (free.max.x <= free.min.x || free.max.y <= free.min.y) return std::nullopt;
+  // Fitting only gets easier farther away (every point drifts towards the free centre).
+  float low = kNear, high = kFarthest;
+  if (!Fits(v, along, free, high)) return std::nullopt;
+  for (int i = 0; i < 40; ++i) {
+    const float mid = (low + high) * 0.5f;
+    (Fits(v, along, free, mid) ? high : low) = mid;
+  }
+  const glm::vec2 centre = (free.min + free.max) * 0.5f;
+  // Shifting camera and aim sideways together puts the target at the free centre.
+  const glm::vec3 shift = -(v.right * centre.x * high * v.tanX + v.up * centre.y * high * v.tanY);
+  return ArenaFraming::Placement{shift - v.forward * high, shift};
+}
 
 }  // namespace
 
@@ -63,17 +87,9 @@ std::optional<ArenaFraming::Placement> ArenaFraming::Fit(const std::vector<glm::
                                                          float fovY, float aspect, const engine::Rect& free) {
   if (free.max.x <= free.min.x || free.max.y <= free.min.y) return std::nullopt;
   const View v = MakeView(towardsCamera, fovY, aspect);
-  // Fitting only gets easier farther away (every point drifts towards the free centre).
-  float low = kNear, high = kFarthest;
-  if (!Fits(v, points, target, free, high)) return std::nullopt;
-  for (int i = 0; i < 40; ++i) {
-    const float mid = (low + high) * 0.5f;
-    (Fits(v, points, target, free, mid) ? high : low) = mid;
-  }
-  const glm::vec2 centre = (free.min + free.max) * 0.5f;
-  // Shifting camera and aim sideways together puts the target at the free centre.
-  const glm::vec3 shift = -(v.right * centre.x * high * v.tanX + v.up * centre.y * high * v.tanY);
-  return Placement{shift - v.forward * high, shift};
+  std::vector<glm::vec3> along;
+  Along(v, points, target, along);
+  return FitAlong(v, along, free);
 }
 
 std::vector<glm::vec3> ArenaFraming::FramedPoints() const {
@@ -99,27 +115,47 @@ void ArenaFraming::FramedPoints(std::vector<glm::vec3>& points) const {
     }
 }
 
-engine::Rect ArenaFraming::FreeArea(const std::vector<glm::vec3>& points, const glm::vec3& target, float fovY) const {
-  const glm::vec2 screen = glm::vec2(engine::Application::Current().ScreenSize());
+void ArenaFraming::Gather(Inputs& in, const glm::vec3& target, float fovY) const {
+  in.screen = glm::vec2(engine::Application::Current().ScreenSize());
   const auto* canvas = engine::Application::Current().FindFirst<engine::UiCanvas>();
   const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
-  const float gap = margin * scale;
-  engine::Rect free{glm::vec2(gap), screen - glm::vec2(gap)};
+  in.gap = margin * scale;
+  in.clear.clear();
+  for (const auto& element : keepClear) {
+    const engine::UiRect* ui = element ? element->GetComponent<engine::UiRect>() : nullptr;
+    if (!ui) continue;
+    const engine::Rect place = ui->ScreenRect();
+    // The element's home, not where a slide has it now.
+    const glm::vec2 moved = glm::vec2(element->transform().LocalPosition()) * scale;
+    in.clear.push_back({place.min - moved - in.gap, place.max - moved + in.gap});
+  }
+  in.target = target;
+  in.towardsCamera = towardsCamera_;
+  in.fovY = fovY;
+}
+
+engine::Rect ArenaFraming::FreeArea(const std::vector<glm::vec3>& points, const glm::vec3& target, float fovY) const {
+  Inputs in;
+  in.points = points;
+  Gather(in, target, fovY);
+  std::vector<glm::vec3> along;
+  return FreeArea(in, along);
+}
+
+engine::Rect ArenaFraming::FreeArea(const Inputs& in, std::vector<glm::vec3>& along) {
+  const glm::vec2 screen = in.screen;
+  engine::Rect free{glm::vec2(in.gap), screen - glm::vec2(in.gap)};
   const float aspect = screen.y > 0 ? screen.x / screen.y : 1.0f;
+  const View view = MakeView(in.towardsCamera, in.fovY, aspect);
+  Along(view, in.points, in.target, along);
   auto toNdc = [&](const engine::Rect& r) {
     return engine::Rect{r.min / screen * 2.0f - 1.0f, r.max / screen * 2.0f - 1.0f};
   };
   auto distance = [&](const engine::Rect& r) {
-    auto fit = Fit(points, target, towardsCamera_, fovY, aspect, toNdc(r));
+    auto fit = FitAlong(view, along, toNdc(r));
     return fit ? glm::length(fit->offset - fit->aim) : std::numeric_limits<float>::infinity();
   };
-  for (const auto& element : keepClear) {
-    const engine::UiRect* ui = element ? element->GetComponent<engine::UiRect>() : nullptr;
-    if (!ui) continue;
-    engine::Rect place = ui->ScreenRect();
-    // The element's home, not where a slide has it now.
-    const glm::vec2 moved = glm::vec2(element->transform().LocalPosition()) * scale;
-    place = {place.min - moved - gap, place.max - moved + gap};
+  for (const engine::Rect& place : in.clear) {
     if (place.max.x <= free.min.x || place.min.x >= free.max.x || place.max.y <= free.min.y ||
         place.min.y >= free.max.y)
       continue;
@@ -151,14 +187,18 @@ void ArenaFraming::OnAfterFrame() {
   if (!rig || !camera || !rig->lookAt) return;
   const glm::vec2 screen = glm::vec2(engine::Application::Current().ScreenSize());
   if (screen.x <= 0 || screen.y <= 0) return;
-  FramedPoints(points_);
-  const std::vector<glm::vec3>& points = points_;
-  if (points.empty()) return;
-  const glm::vec3 target = rig->lookAt->Position();
-  const engine::Rect free = FreeArea(points, target, camera->fieldOfView);
-  const engine::Rect ndc{free.min / screen * 2.0f - 1.0f, free.max / screen * 2.0f - 1.0f};
-  if (auto fit = Fit(points, target, towardsCamera_, camera->fieldOfView, screen.x / screen.y, ndc)) {
-    rig->followOffset = fit->offset;
-    rig->aimOffset = fit->aim;
+  FramedPoints(inputs_.points);
+  if (inputs_.points.empty()) return;
+  Gather(inputs_, rig->lookAt->Position(), camera->fieldOfView);
+  if (!hasPlaced_ || !(inputs_ == placedFrom_)) {
+    const engine::Rect free = FreeArea(inputs_, along_);
+    const engine::Rect ndc{free.min / screen * 2.0f - 1.0f, free.max / screen * 2.0f - 1.0f};
+    placed_ = FitAlong(MakeView(towardsCamera_, camera->fieldOfView, screen.x / screen.y), along_, ndc);
+    placedFrom_ = inputs_;
+    hasPlaced_ = true;
+  }
+  if (placed_) {
+    rig->followOffset = placed_->offset;
+    rig->aimOffset = placed_->aim;
   }
 }

@@ -66,6 +66,25 @@ class ArenaFraming : public engine::Component {
   void OnAfterFrame() override;
 
  private:
+  // What a frame's placement is worked out from: the same inputs give the same placement, so
+  // a frame whose inputs are the last frame's keeps it (most frames of play).
+  struct Inputs {
+    std::vector<glm::vec3> points;
+    std::vector<engine::Rect> clear;  // keepClear's places, pixels, grown by the gap
+    glm::vec3 target{0};
+    glm::vec3 towardsCamera{0};
+    glm::vec2 screen{0};
+    float gap = 0;
+    float fovY = 0;
+    bool operator==(const Inputs&) const = default;
+  };
+  void Gather(Inputs& in, const glm::vec3& target, float fovY) const;
+  /// `along` receives the points as every fit of the frame needs them.
+  static engine::Rect FreeArea(const Inputs& in, std::vector<glm::vec3>& along);
+
   glm::vec3 towardsCamera_{0, 1, -1};
-  std::vector<glm::vec3> points_;  // this frame's FramedPoints
+  Inputs inputs_, placedFrom_;
+  std::vector<glm::vec3> along_;
+  std::optional<Placement> placed_;
+  bool hasPlaced_ = false;
 };

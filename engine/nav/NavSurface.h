@@ -82,6 +82,10 @@ class NavSurface final : public Service {
   static void TuneAvoidance(dtObstacleAvoidanceParams& params);
   /// The crowd parameters an agent joins with (its full speed, avoiding), for the same baselines.
   static dtCrowdAgentParams CrowdParams(const NavAgent& agent);
+  /// The crowd's record of an agent, with the parameters and move target the surface gave it
+  /// last (its speed capped near the end of a path, avoidance off on the last stretch), or
+  /// nullptr when the agent is not in the crowd: for the same baselines, to drive their own.
+  const dtCrowdAgent* CrowdRecord(const NavAgent& agent) const { return CrowdAgent(agent); }
   int CrowdSize() const;
 
  private:

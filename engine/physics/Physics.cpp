@@ -36,6 +36,7 @@ struct ColliderProxy {
   BodyProxy* foundBody = nullptr;
   uint64_t foundAtBodies = ~uint64_t(0);
   uint64_t foundAtReparents = ~uint64_t(0);
+  uint64_t layerAt = ~uint64_t(0);  // GameObject::LayerChanges() when `layer` was last read
   bool placed = false;
   bool inCompound = false;
   bool trigger = false;
@@ -47,13 +48,16 @@ struct ColliderProxy {
   PlacedShape worldShape;                         // of a standalone collider
 };
 
-/// The overlap records of trigger pairs, keyed by the serials of the pair (the older one in the
-/// high half); steps are the world's step counts. A record that has gone a step without a touch
-/// is the same as none, so each step's sweep drops every record its pairs did not touch: what
-/// is left after a step is the pairs that touched in it, and a record made later than that is
-/// one of a pair that did not touch in the step before. Open addressing with linear probing keeps
-/// a lookup to a probe or two, whatever the broadphase does with its pairs; a steady frame takes
-/// nothing from the heap, as the table grows only when it passes three quarters full.
+/// The overlap records of the trigger pairs that Bullet's own pairs cannot hold: pairs of body
+/// parts (one Bullet pair stands for every part of a body against the other side), and touches
+/// carried over while a collider re-enters the world. Keyed by the serials of the pair (the
+/// older one in the high half); steps are the world's step counts. A record that has gone a
+/// step without a touch is the same as none, so each step's sweep drops every record its pairs
+/// did not touch: what is left after a step is the pairs that touched in it, and a record made
+/// later than that is one of a pair that did not touch in the step before. Open addressing with
+/// linear probing keeps a lookup to a probe or two, whatever the broadphase does with its pairs;
+/// a steady frame takes nothing from the heap, as the table grows only when it passes three
+/// quarters full.
 class OverlapTable {
  public:
   struct Record {
@@ -81,6 +85,19 @@ class OverlapTable {
   }
 
   void Prefetch(uint64_t key) const { __builtin_prefetch(&slots_[Home(key)]); }
+
+  bool Empty() const { return live_ == 0; }
+  /// Whether the pair has a record of a touch in `step`.
+  bool TouchedIn(uint64_t key, uint32_t step) const {
+    for (size_t i = Home(key); slots_[i].key != 0; i = (i + 1) & Mask())
+      if (slots_[i].key == key) return slots_[i].lastTouch == step;
+    return false;
+  }
+  /// Notes a touch in `step`, as one made before it.
+  void Carry(uint64_t key, uint32_t step) {
+    Record& r = Find(key, step);
+    r.lastTouch = std::max(r.lastTouch, step);
+  }
 
   /// Drops the records that did not touch in `step`.
   void Sweep(uint32_t step) {
@@ -194,6 +211,20 @@ btTransform WorldPose(const Collider& c, const ColliderGeometry& g) {
   return Pose(t.Position() + r * g.center, r);
 }
 
+// Bullet bounds a round shape by the box round it, so a capsule turned about its own axis (an
+// animal turning) gets a box up to 1.4 times as wide, and the broadphase more pairs. The box is
+// all that Bullet makes of a trigger's pose (its tests are ours, on the exact shape), so round
+// triggers go to Bullet turned only as far as their axis needs.
+btTransform BoundingPose(const ColliderProxy& p) {
+  const ColliderGeometry& g = p.geometry;
+  if (!p.trigger || g.kind == ColliderGeometry::Kind::Box) return p.pose;
+  if (g.kind == ColliderGeometry::Kind::Sphere) return btTransform(btQuaternion::getIdentity(), p.pose.getOrigin());
+  btVector3 unit(0, 0, 0);
+  unit[std::clamp(g.axis, 0, 2)] = 1;
+  const btVector3 axis = p.pose.getBasis() * unit;
+  return btTransform(axis == unit ? btQuaternion::getIdentity() : shortestArcQuat(unit, axis), p.pose.getOrigin());
+}
+
 ColliderProxy* ColliderOf(const btCollisionObject* o, int childIndex) {
   if (o->getUserIndex() == detail::kColliderObject) return static_cast<ColliderProxy*>(o->getUserPointer());
   if (o->getUserIndex() == detail::kBodyObject) {
@@ -288,25 +319,20 @@ struct Physics::Impl {
       return;
     }
     Impl& impl = *static_cast<Dispatcher&>(dispatcher).impl;
-    impl.PrefetchRecordAhead(pair);
+    // Two colliders without bodies, as a herd's triggers are: their shapes are at hand.
+    if (o0->getUserIndex() == detail::kColliderObject && o1->getUserIndex() == detail::kColliderObject) {
+      impl.TestColliderPair(pair, *static_cast<ColliderProxy*>(o0->getUserPointer()),
+                            *static_cast<ColliderProxy*>(o1->getUserPointer()));
+      return;
+    }
     impl.TestTriggerPair(o0, o1);
   }
 
-  // Bullet walks its pair array in order, so the record of the pair a few places on is asked
-  // for now; a pair's slot in the table is otherwise a cache miss of its own.
-  void PrefetchRecordAhead(const btBroadphasePair& pair) {
-    constexpr ptrdiff_t kAhead = 4;
-    btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
-    if (pairs.size() == 0) return;
-    const ptrdiff_t i = &pair - &pairs[0];
-    if (i < 0 || i + kAhead >= pairs.size()) return;
-    const btBroadphasePair& next = pairs[int(i + kAhead)];
-    const auto* o0 = static_cast<const btCollisionObject*>(next.m_pProxy0->m_clientObject);
-    const auto* o1 = static_cast<const btCollisionObject*>(next.m_pProxy1->m_clientObject);
-    if (o0->getUserIndex() != detail::kColliderObject || o1->getUserIndex() != detail::kColliderObject) return;
-    overlaps.Prefetch(PairKey(*static_cast<const ColliderProxy*>(o0->getUserPointer()),
-                              *static_cast<const ColliderProxy*>(o1->getUserPointer())));
-  }
+  // The last step in which the colliders of a pair of two body-less colliders touched, zero for
+  // none: kept in the pair's spare field, which Bullet zeroes when it makes the pair, so a steady
+  // crowd reads no table at all.
+  static uint32_t LastTouch(const btBroadphasePair& pair) { return uint32_t(pair.m_internalTmpValue); }
+  static void LastTouch(btBroadphasePair& pair, uint32_t step) { pair.m_internalTmpValue = int(step); }
 
   struct Part {
     ColliderProxy* collider;
@@ -330,14 +356,45 @@ struct Physics::Impl {
     }
   }
 
-  void TestTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
-    // Two colliders without bodies, as a herd's triggers are: their shapes are at hand.
-    if (o0->getUserIndex() == detail::kColliderObject && o1->getUserIndex() == detail::kColliderObject) {
-      auto& x = *static_cast<ColliderProxy*>(o0->getUserPointer());
-      auto& y = *static_cast<ColliderProxy*>(o1->getUserPointer());
-      TestTriggerParts(x, x.worldShape, y, y.worldShape);
-      return;
+  void TestColliderPair(btBroadphasePair& pair, ColliderProxy& x, ColliderProxy& y) {
+    if (!x.trigger && !y.trigger) return;
+    // Shapes apart by more than the slop touch neither way.
+    const Nearness near = ShapesNearness(x.worldShape, y.worldShape, kTriggerSlop);
+    if (near == Nearness::Apart) return;
+    const uint32_t last = LastTouch(pair);
+    if (last == step) return;
+    // Overlapping after the previous step: it lasts while the shapes stay within the slop.
+    bool was = last != 0 && last + 1 == step;
+    const bool xOlder = x.serial < y.serial;
+    ColliderProxy& older = xOlder ? x : y;
+    ColliderProxy& newer = xOlder ? y : x;
+    if (!was && !overlaps.Empty()) was = overlaps.TouchedIn(PairKey(older, newer), step - 1);
+    if (!was && near != Nearness::Overlapping) return;
+    LastTouch(pair, step);
+    if (!was) fresh.push_back({PairKey(older, newer), &older, &newer});
+  }
+
+  // A body-less collider leaves and re-enters the world as the same party (for a new shape,
+  // layer or body): its touches go with its old object's pairs, so they move to the table,
+  // where its new pairs find them.
+  void CarryTouches(const ColliderProxy& p) {
+    const btBroadphaseProxy* own = p.object->getBroadphaseHandle();
+    if (!own) return;
+    const btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+      const btBroadphasePair& pair = pairs[i];
+      if (pair.m_pProxy0 != own && pair.m_pProxy1 != own) continue;
+      const uint32_t last = LastTouch(pair);
+      if (last == 0 || last + 1 < step) continue;
+      const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+      const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+      overlaps.Carry(PairKey(*static_cast<const ColliderProxy*>(o0->getUserPointer()),
+                             *static_cast<const ColliderProxy*>(o1->getUserPointer())),
+                     last);
     }
+  }
+
+  void TestTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
     PartsOf(o0, parts0);
     PartsOf(o1, parts1);
     for (const Part& x : parts0)
@@ -348,7 +405,8 @@ struct Physics::Impl {
     if (!x.trigger && !y.trigger) return;
     // Shapes apart by more than the slop touch neither way; such a pair has nothing to record
     // (reading its record would only note the step), so most pairs of a crowd stay off the table.
-    if (!ShapesOverlap(xShape, yShape, kTriggerSlop)) return;
+    const Nearness near = ShapesNearness(xShape, yShape, kTriggerSlop);
+    if (near == Nearness::Apart) return;
     const bool xOlder = x.serial < y.serial;
     ColliderProxy& older = xOlder ? x : y;
     ColliderProxy& newer = xOlder ? y : x;
@@ -356,7 +414,7 @@ struct Physics::Impl {
     OverlapTable::Record& o = overlaps.Find(key, step);
     // Overlapping after the previous step: it lasts while the shapes stay within the slop.
     const bool was = o.made != step;
-    if (o.lastTouch == step || (!was && !ShapesOverlap(xShape, yShape, 0.0f))) return;
+    if (o.lastTouch == step || (!was && near != Nearness::Overlapping)) return;
     o.lastTouch = step;
     if (!was) fresh.push_back({key, &older, &newer});
   }
@@ -404,7 +462,7 @@ struct Physics::Impl {
     object->setActivationState(p.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     object->setUserIndex(detail::kColliderObject);
     object->setUserPointer(&p);
-    object->setWorldTransform(p.pose);
+    object->setWorldTransform(BoundingPose(p));
     p.worldShape = {p.geometry, ToGlm(p.pose.getOrigin()), ToGlm(p.pose.getRotation())};
     world.addCollisionObject(object.get(), Group(p.layer), Mask(p.layer));
     p.object = std::move(object);
@@ -492,7 +550,12 @@ struct Physics::Impl {
   void Sync(ColliderProxy& p, bool inStep) {
     Collider& c = *p.collider;
     const GameObject& go = c.gameObject();
-    const int layer = go.Layer();
+    // Reading the object's layer is a cache miss of its own, and layers seldom change.
+    int layer = p.layer;
+    if (!p.placed || p.layerAt != GameObject::LayerChanges()) {
+      layer = go.Layer();
+      p.layerAt = GameObject::LayerChanges();
+    }
     if (p.foundAtBodies != bodiesChanged || p.foundAtReparents != Transform::Reparents()) {
       p.foundBody = FindBody(go);
       p.foundAtBodies = bodiesChanged;
@@ -506,6 +569,7 @@ struct Physics::Impl {
 
     if (!p.placed || newShape || body != p.body || inCompound != p.inCompound || trigger != p.trigger ||
         layer != p.layer) {
+      if (p.object) CarryTouches(p);
       Detach(p);
       if (newShape) {
         p.shape = MakeShape(g);
@@ -543,7 +607,7 @@ struct Physics::Impl {
     const btTransform pose = WorldPose(c, g);
     if (!(pose == p.pose)) {
       p.pose = pose;
-      p.object->setWorldTransform(pose);
+      p.object->setWorldTransform(BoundingPose(p));
       p.worldShape.position = ToGlm(pose.getOrigin());
       p.worldShape.rotation = ToGlm(pose.getRotation());
       // Awake objects get their boxes updated by the step itself.
@@ -552,10 +616,10 @@ struct Physics::Impl {
   }
 
   // Proxies, colliders and transforms lie all over the heap: the step's walk asks for a proxy
-  // eight places ahead and, once it has arrived, for its collider and transform four ahead, so
+  // sixteen places ahead and, once it has arrived, for its collider and transform eight ahead, so
   // that the loads overlap instead of coming one after another.
   void PrefetchAfter(size_t i) const {
-    constexpr size_t kProxiesAhead = 8, kCollidersAhead = 4;
+    constexpr size_t kProxiesAhead = 16, kCollidersAhead = 8;
     if (i + kProxiesAhead < colliders.size()) {
       const ColliderProxy* ahead = colliders[i + kProxiesAhead].get();
       __builtin_prefetch(ahead);
@@ -565,7 +629,9 @@ struct Physics::Impl {
     }
     if (i + kCollidersAhead < colliders.size()) {
       const ColliderProxy& ahead = *colliders[i + kCollidersAhead];
+      // A collider's shape fields lie past the first cache line of the component.
       __builtin_prefetch(ahead.collider);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + 64);
       ahead.transform->Prefetch();
     }
   }
@@ -867,7 +933,9 @@ void Physics::Step(float dt) {
     m.Sync(*m.colliders[i], true);
   }
 
-  if (dt > 0) {
+  // Without bodies in the world a step is collision detection alone; Bullet's step would add
+  // island bookkeeping over every pair, and substeps would only test the same poses again.
+  if (dt > 0 && m.world.getNonStaticRigidBodies().size() > 0) {
     const float simulated = std::min(dt, MaxSubsteps * SubstepSeconds);
     const int steps = std::max(1, int(std::ceil(simulated / SubstepSeconds - 1e-3f)));
     const float h = simulated / float(steps);

@@ -128,12 +128,29 @@ bool BoxesOverlap(const PlacedShape& a, glm::vec3 ea, const PlacedShape& b, glm:
   return true;
 }
 
-bool SweptBoxOverlap(const Swept& s, const PlacedShape& box, float slop) {
+// Squared distance between a round shape's core segment and a box.
+float SweptBoxDistance2(const Swept& s, const PlacedShape& box) {
   const glm::quat inverse = glm::conjugate(box.rotation);
   const glm::vec3 a = inverse * (s.a - box.position);
   const glm::vec3 d = inverse * (s.b - s.a);
-  const float reach = s.radius + slop;
-  return SegmentBoxDistance2(a, d, box.geometry.halfExtents) <= reach * reach;
+  return SegmentBoxDistance2(a, d, box.geometry.halfExtents);
+}
+
+// Two shapes, not both boxes, as the squared distance between their cores and the reach at which
+// they touch.
+struct CoreGap {
+  float distance2;
+  float reach;
+};
+CoreGap CoreGapOf(const PlacedShape& a, const PlacedShape& b) {
+  if (a.geometry.kind == Kind::Box) {
+    const Swept s = AsSwept(b);
+    return {SweptBoxDistance2(s, a), s.radius};
+  }
+  const Swept sa = AsSwept(a);
+  if (b.geometry.kind == Kind::Box) return {SweptBoxDistance2(sa, b), sa.radius};
+  const Swept sb = AsSwept(b);
+  return {SegmentSegmentDistance2(sa.a, sa.b, sb.a, sb.b), sa.radius + sb.radius};
 }
 
 // First entry t >= 0 of the ray into a sphere, or < 0; origin inside counts as no entry.
@@ -205,6 +222,10 @@ bool RayBox(glm::vec3 o, glm::vec3 d, glm::vec3 h, float& t, int& axis, float& s
   return true;
 }
 
+bool BothBoxes(const PlacedShape& a, const PlacedShape& b) {
+  return a.geometry.kind == Kind::Box && b.geometry.kind == Kind::Box;
+}
+
 }  // namespace
 
 bool RaycastShape(const PlacedShape& shape, const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
@@ -236,13 +257,21 @@ bool RaycastShape(const PlacedShape& shape, const glm::vec3& origin, const glm::
 }
 
 bool ShapesOverlap(const PlacedShape& a, const PlacedShape& b, float slop) {
-  const bool boxA = a.geometry.kind == Kind::Box, boxB = b.geometry.kind == Kind::Box;
-  if (boxA && boxB) return BoxesOverlap(a, a.geometry.halfExtents + glm::vec3(slop), b, b.geometry.halfExtents);
-  if (boxA) return SweptBoxOverlap(AsSwept(b), a, slop);
-  if (boxB) return SweptBoxOverlap(AsSwept(a), b, slop);
-  const Swept sa = AsSwept(a), sb = AsSwept(b);
-  const float reach = sa.radius + sb.radius + slop;
-  return SegmentSegmentDistance2(sa.a, sa.b, sb.a, sb.b) <= reach * reach;
+  if (BothBoxes(a, b)) return BoxesOverlap(a, a.geometry.halfExtents + glm::vec3(slop), b, b.geometry.halfExtents);
+  const CoreGap gap = CoreGapOf(a, b);
+  const float reach = gap.reach + slop;
+  return gap.distance2 <= reach * reach;
+}
+
+Nearness ShapesNearness(const PlacedShape& a, const PlacedShape& b, float slop) {
+  if (BothBoxes(a, b)) {
+    if (!ShapesOverlap(a, b, slop)) return Nearness::Apart;
+    return ShapesOverlap(a, b) ? Nearness::Overlapping : Nearness::WithinSlop;
+  }
+  const CoreGap gap = CoreGapOf(a, b);
+  const float outer = gap.reach + slop;
+  if (gap.distance2 > outer * outer) return Nearness::Apart;
+  return gap.distance2 <= gap.reach * gap.reach ? Nearness::Overlapping : Nearness::WithinSlop;
 }
 
 }  // namespace engine

@@ -19,6 +19,12 @@ struct PlacedShape {
 /// [Units: m] [Limit: slop >= 0]
 bool ShapesOverlap(const PlacedShape& a, const PlacedShape& b, float slop = 0);
 
+enum class Nearness { Apart, WithinSlop, Overlapping };
+/// The two answers of ShapesOverlap, with and without `slop`, from one test where the shapes
+/// allow it (all but two boxes): the same answers, at about the cost of one.
+/// [Units: m] [Limit: slop >= 0]
+Nearness ShapesNearness(const PlacedShape& a, const PlacedShape& b, float slop);
+
 /// Where a ray first enters a shape, if within `maxDistance`: the distance along the unit
 /// `direction` and the outward surface normal there. A ray starting inside the shape misses it.
 bool RaycastShape(const PlacedShape& shape, const glm::vec3& origin, const glm::vec3& direction, float maxDistance,

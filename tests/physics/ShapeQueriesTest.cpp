@@ -55,6 +55,7 @@ TEST(ShapeQueries, OverlapOfEveryPairOfShapeKinds) {
       {"sphere above the cap", Capsule({0, 0, 0}, 1, 0.5f, 2), Sphere({0, 2, 0}, 0.5f), 0, false},
       {"sphere touching the side", Capsule({0, 0, 0}, 1, 0.5f, 2), Sphere({1, 0.3f, 0}, 0.5f), 0, true},
       {"sphere beside the side", Capsule({0, 0, 0}, 1, 0.5f, 2), Sphere({1.01f, 0.3f, 0}, 0.5f), 0, false},
+      {"sphere within slop of the side", Capsule({0, 0, 0}, 1, 0.5f, 2), Sphere({1.01f, 0.3f, 0}, 0.5f), 0.02f, true},
       // Crossed capsules, one along x, one along z, 0.4 apart at best.
       {"crossed capsules touching", Capsule({0, 0, 0}, 0, 0.2f, 2), Capsule({0, 0.4f, 0}, 2, 0.2f, 2), 0, true},
       {"crossed capsules apart", Capsule({0, 0, 0}, 0, 0.2f, 2), Capsule({0, 0.5f, 0}, 2, 0.2f, 2), 0, false},
@@ -72,6 +73,10 @@ TEST(ShapeQueries, OverlapOfEveryPairOfShapeKinds) {
       // An animal's trigger standing on the floor, and hovering above it.
       {"capsule on the floor", Box({0, -0.5f, 0}, {10, 0.5f, 10}), Capsule({3, 0.75f, 2}, 1, 0.49f, 1.5f), 0, true},
       {"capsule over the floor", Box({0, -0.5f, 0}, {10, 0.5f, 10}), Capsule({3, 0.76f, 2}, 1, 0.49f, 1.5f), 0, false},
+      {"capsule within slop of the floor", Box({0, -0.5f, 0}, {10, 0.5f, 10}), Capsule({3, 0.76f, 2}, 1, 0.49f, 1.5f),
+       0.02f, true},
+      {"capsule beyond slop of the floor", Box({0, -0.5f, 0}, {10, 0.5f, 10}), Capsule({3, 0.8f, 2}, 1, 0.49f, 1.5f),
+       0.02f, false},
       // A capsule along z past the box edge at x = y = 1: 0.3 sqrt 2 = 0.424 away.
       {"capsule past an edge", Box({0, 0, 0}, {1, 1, 1}), Capsule({1.3f, 1.3f, 0}, 2, 0.4f, 4), 0, false},
       {"capsule on an edge", Box({0, 0, 0}, {1, 1, 1}), Capsule({1.3f, 1.3f, 0}, 2, 0.45f, 4), 0, true},
@@ -93,6 +98,13 @@ TEST(ShapeQueries, OverlapOfEveryPairOfShapeKinds) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(engine::ShapesOverlap(c.a, c.b, c.slop), c.overlap);
     EXPECT_EQ(engine::ShapesOverlap(c.b, c.a, c.slop), c.overlap);  // either order
+    // The one-test form gives both answers of the two tests.
+    using engine::Nearness;
+    const Nearness expected = engine::ShapesOverlap(c.a, c.b)          ? Nearness::Overlapping
+                              : engine::ShapesOverlap(c.a, c.b, c.slop) ? Nearness::WithinSlop
+                                                                        : Nearness::Apart;
+    EXPECT_EQ(engine::ShapesNearness(c.a, c.b, c.slop), expected);
+    EXPECT_EQ(engine::ShapesNearness(c.b, c.a, c.slop), expected);
   }
 }
 

@@ -201,6 +201,43 @@ TEST_F(TriggerTest, DisablingDuringAnOverlapEndsItAndEnablingStartsANewOne) {
   EXPECT_EQ(journal, (Journal{"A<-B", "B<-A", "A<-B", "B<-A"}));
 }
 
+// Changes that take B out of the world and back in as the same collider, made while it
+// overlaps A.
+struct ReentryCase {
+  const char* name;
+  void (*before)(GameObject& b);
+  void (*change)(GameObject& b);
+};
+const ReentryCase kReentryCases[] = {
+    {"a new shape", [](GameObject&) {}, [](GameObject& b) { b.transform().LocalScale(glm::vec3(1.2f)); }},
+    {"a new layer", [](GameObject&) {}, [](GameObject& b) { b.Layer(3); }},
+    {"joining a body", [](GameObject&) {}, [](GameObject& b) { b.AddComponent<PhysicsBody>().IsKinematic(true); }},
+    {"leaving a body", [](GameObject& b) { b.AddComponent<PhysicsBody>().IsKinematic(true); },
+     [](GameObject& b) { b.GetComponent<PhysicsBody>()->Enabled(false); }},
+};
+
+TEST_F(TriggerTest, ReenteringTheWorldDuringAnOverlapKeepsIt) {
+  for (const ReentryCase& c : kReentryCases) {
+    SCOPED_TRACE(c.name);
+    journal.clear();
+    SetUpPair();
+    c.before(*b);
+    MoveB(0.3f);
+    Step();
+    ASSERT_EQ(journal.size(), 2u);
+    c.change(*b);
+    Step(3);
+    EXPECT_EQ(journal.size(), 2u);
+    MoveB(10);
+    Step(2);
+    MoveB(0.3f);
+    Step();
+    EXPECT_EQ(journal.size(), 4u);  // and it still ends and starts again
+    engine::DestroyNow(*a);
+    engine::DestroyNow(*b);
+  }
+}
+
 TEST_F(TriggerTest, CallbacksMayDestroyOrDisableOthersOfTheSamePass) {
   GameObject& a = CreateCapsule("A", {0, 0, 0});
   GameObject& b = CreateSphere("B", {10, 1, 0}, 0.4f);

@@ -106,6 +106,16 @@ TEST_F(ArenaFramingTest, FollowingTheFarmerShowsHimAndTheWholeArena) {
   }
 }
 
+// A frame whose inputs are the last frame's keeps its placement: a window turned from portrait
+// to landscape in play must still be framed anew.
+TEST_F(ArenaFramingTest, TurningTheScreenInPlayFramesTheArenaAnew) {
+  Play(kScreens[0].size);
+  const glm::ivec2 turned = kScreens[2].size;
+  app->ScreenSize(turned);
+  RunFor(2.0f);
+  ExpectClearOfTheInterface(OnScreen(Framing().FramedPoints()), turned);
+}
+
 TEST_F(ArenaFramingTest, FitPutsEveryPointInsideTheFreeRectWithTheTargetAtItsCentre) {
   // A square of points seen from above and behind, into the upper-right quarter of the screen.
   const std::vector<glm::vec3> points = {{-2, 0, -2}, {2, 0, -2}, {-2, 0, 2}, {2, 0, 2}, {0, 1, 0}};
