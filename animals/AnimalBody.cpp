@@ -37,7 +37,12 @@ void AnimalBody::Describe(engine::FieldList<AnimalBody>& f) {
 }
 
 engine::Transform* AnimalBody::Model() const {
-  return transform().ChildCount() > 0 ? &transform().GetChild(0) : nullptr;
+  if (model_ && modelAtDeaths_ == engine::Object::Deaths() && modelAtReparents_ == engine::Transform::Reparents())
+    return model_;
+  model_ = transform().ChildCount() > 0 ? &transform().GetChild(0) : nullptr;
+  modelAtDeaths_ = engine::Object::Deaths();
+  modelAtReparents_ = engine::Transform::Reparents();
+  return model_;
 }
 
 void AnimalBody::OnFirstFrame() { UpdateSetting(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -65,6 +66,11 @@ class AnimalBody : public Pelmor::SingletonState<AnimalType, AnimalState>, publi
 
   /// The model (the first child), or nullptr for a template without one.
   engine::Transform* Model() const;
+  /// Asks for the cache lines of the state and the target ahead of use.
+  void Prefetch() const {
+    __builtin_prefetch(&currentState);
+    __builtin_prefetch(&target);
+  }
 
   static void Describe(engine::FieldList<AnimalBody>& f);
 
@@ -76,4 +82,10 @@ class AnimalBody : public Pelmor::SingletonState<AnimalType, AnimalState>, publi
  private:
   void UpdateSetting();
   void TriggerCheck();
+
+  // The model as last found. The first child stays the first while nothing dies and nothing
+  // changes parent or place among its siblings (Object::Deaths, Transform::Reparents): a child
+  // made later joins at the end.
+  mutable engine::Transform* model_ = nullptr;
+  mutable uint64_t modelAtDeaths_ = 0, modelAtReparents_ = 0;
 };

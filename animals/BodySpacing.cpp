@@ -46,17 +46,21 @@ const std::vector<engine::Ref<AnimalBody>>& Killers() {
 }  // namespace
 
 void BodySpacing::FindSiblings() const {
-  if (siblingsAt_ == engine::Object::Deaths() && agent_ && body_) return;
+  if (siblingsAt_ == engine::Object::Deaths() && modelAt_ == engine::Transform::Reparents() && agent_ && body_ &&
+      model_)
+    return;
   agent_ = GetComponent<engine::NavAgent>();
   body_ = GetComponent<AnimalBody>();
+  model_ = body_ ? body_->Model() : nullptr;
   siblingsAt_ = engine::Object::Deaths();
+  modelAt_ = engine::Transform::Reparents();
 }
 
 float BodySpacing::Wanted() const {
   FindSiblings();
   const AnimalBody* body = body_;
   if (!body) return std::max(radius, 0.0f);
-  const engine::Transform* model = body->Model();
+  const engine::Transform* model = model_;
   const float room = std::max(radius, 0.0f) * (model ? std::abs(model->LocalScale().x) : 1.0f);
   // A hunter and its victim meet as their triggers say, whatever their bodies.
   if (body->CurrentState() == AnimalType::Hunting && body->target && Gap(*body, room, *body->target) < closingIn)
@@ -72,6 +76,10 @@ void BodySpacing::OnFrame() {
   FindSiblings();
   engine::NavAgent* agent = agent_;
   if (!agent) return;
+  // The agent, the body and the model lie apart: one wait for all three, not three in a row.
+  agent->Prefetch();
+  if (body_) body_->Prefetch();
+  if (model_) model_->Prefetch();
   // Off the surface (falling in, hidden) the animal will land among others: it starts small.
   if (!agent->OnSurface()) room_ = kHunterRoom;
   const float wanted = Wanted();

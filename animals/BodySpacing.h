@@ -7,6 +7,7 @@
 class AnimalBody;
 namespace engine {
 class NavAgent;
+class Transform;
 }
 
 /// Keeps an animal's drawn body apart from the rest of the herd. The agent's own radius, which
@@ -39,13 +40,16 @@ class BodySpacing : public engine::Component {
   void OnFrame() override;
 
  private:
-  /// The agent and the body beside this component, looked up again only once something died
-  /// since (Object::Deaths) or while one is missing: components join an object at the end of
-  /// its list and leave it by dying, so the first of a type stays the first meanwhile.
+  /// The agent and the body beside this component, and the body's model, looked up again only
+  /// once something died or changed parent since (Object::Deaths, Transform::Reparents) or
+  /// while one is missing: components join an object at the end of its list and leave it by
+  /// dying, so the first of a type stays the first meanwhile, and the model is the body's
+  /// (AnimalBody::Model), which holds as long.
   void FindSiblings() const;
 
   float room_ = kHunterRoom;
   mutable engine::NavAgent* agent_ = nullptr;
   mutable const AnimalBody* body_ = nullptr;
-  mutable uint64_t siblingsAt_ = ~uint64_t(0);
+  mutable const engine::Transform* model_ = nullptr;
+  mutable uint64_t siblingsAt_ = ~uint64_t(0), modelAt_ = ~uint64_t(0);
 };

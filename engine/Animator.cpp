@@ -67,8 +67,11 @@ void Animator::Restart() const {
 }
 
 void Animator::OnFrame() {
-  // Posing's data arrives while the states advance.
-  __builtin_prefetch(&liveParts_.front());
+  // The states' data is asked for together rather than one load after another, and posing's
+  // arrives while the states advance.
+  __builtin_prefetch(layers_.data());
+  __builtin_prefetch(values_.data());
+  __builtin_prefetch(&runFor_);
   __builtin_prefetch(&liveParts_.back());
   for (const RestPose& rest : rest_) __builtin_prefetch(&rest);
   Advance(std::max(0.0f, Time::DeltaTime() * speed));
@@ -94,7 +97,7 @@ void Animator::Advance(float dt) {
   Sync();
   const AnimatorController* c = Controller();
   if (!c) return;
-  std::fill(usedTriggers_.begin(), usedTriggers_.end(), 0);
+  bool spent = false;
   for (size_t li = 0; li < layers_.size(); ++li) {
     LayerRun& run = layers_[li];
     const AnimatorLayer& layer = c->Layers()[li];
@@ -115,7 +118,10 @@ void Animator::Advance(float dt) {
         break;
       }
     if (!fired) continue;
-    if (fired->trigger >= 0) usedTriggers_[size_t(fired->trigger)] = 1;
+    if (fired->trigger >= 0) {
+      usedTriggers_[size_t(fired->trigger)] = 1;
+      spent = true;
+    }
     const AnimatorState& next = layer.states[size_t(fired->to)];
     // Time past the end carries into the next state, so chains of states keep their rhythm.
     float carry = 0;
@@ -123,9 +129,14 @@ void Animator::Advance(float dt) {
     run.state = fired->to;
     run.time = carry;
   }
-  // Every layer sees a trigger in the frame it is used; then it is spent.
+  // Every layer sees a trigger in the frame it is used; then it is spent, and the marks are
+  // clear again for the next frame.
+  if (!spent) return;
   for (size_t i = 0; i < usedTriggers_.size(); ++i)
-    if (usedTriggers_[i]) values_[i] = 0;
+    if (usedTriggers_[i]) {
+      values_[i] = 0;
+      usedTriggers_[i] = 0;
+    }
 }
 
 float Animator::NormalizedTime(size_t layer) const {

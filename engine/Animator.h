@@ -101,11 +101,11 @@ class Animator : public Component {
 
   mutable std::vector<LayerRun> layers_;
   mutable std::vector<int> values_;  // per parameter: trigger set (0/1) or integer value
-  mutable std::vector<char> usedTriggers_;
+  mutable std::vector<char> usedTriggers_;  // per parameter: used this frame; all clear between frames
+  // What a frame reads, side by side from runFor_ on and asked for as the frame starts: the
+  // parts still alive, as of Object::Deaths() == livePartsAt_ (posing reads no tokens), and
+  // their rest poses.
   mutable const AnimatorController* runFor_ = nullptr;
-  // What posing reads every frame, side by side and asked for as the frame starts: the parts
-  // still alive, as of Object::Deaths() == livePartsAt_ (posing reads no tokens), and their
-  // rest poses.
   uint64_t livePartsAt_ = ~uint64_t(0);
   std::array<Transform*, kModelPartCount> liveParts_{};
   std::array<RestPose, kModelPartCount> rest_;

@@ -22,19 +22,20 @@ namespace detail {
 struct RoutineState {
   enum class Wait : uint8_t { None, Frame, Scaled, Unscaled, Other };
 
+  // What the frame's walk reads of every routine comes first, on one cache line.
+  Wait wait = Wait::None;
+  bool running = true;
+  bool stopRequested = false;
+  int executing = 0;       // > 0 while its body is on the call stack
+  int64_t readyFrame = 0;  // never resumed before this frame
+  double deadline = 0;     // [Units: s] on the clock of `wait`
   Component* host = nullptr;
   std::shared_ptr<const LifeToken> hostToken;
   std::string name;
   Routine::Handle root;     // owns every frame of the chain
   Routine::Handle current;  // the innermost routine: the one to resume
-  Wait wait = Wait::None;
-  int64_t readyFrame = 0;  // never resumed before this frame
-  double deadline = 0;     // [Units: s] on the clock of `wait`
   std::shared_ptr<RoutineState> other;
   std::exception_ptr error;
-  int executing = 0;  // > 0 while its body is on the call stack
-  bool running = true;
-  bool stopRequested = false;
 };
 
 }  // namespace detail
@@ -267,7 +268,10 @@ void RoutineRunner::ResumeReady() {
   const double now = Time::Now();
   const double unscaledNow = Time::UnscaledNow();
   const size_t count = routines_.size();  // routines started by this step wait for the next frame
+  // The records lie apart in the pool: ask for them a few places ahead.
+  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(routines_[i + kAhead].get());
     RoutineState& state = *routines_[i];
     if (!state.running || state.executing > 0) continue;
     bool ready = false;

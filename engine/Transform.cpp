@@ -192,6 +192,7 @@ void Transform::SiblingIndex(size_t index) {
   if (it == list.end()) return;
   std::unique_ptr<GameObject> owned = std::move(*it);
   list.erase(it);
+  ++reparents_;
   index = std::min(index, list.size());
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(owned));
 }

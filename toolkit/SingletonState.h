@@ -21,7 +21,7 @@ namespace Pelmor {
 /// `currentState`. Writing CurrentState leaves the current object and enters the new one, every
 /// time, also for the value already current; changes are not queued, so a change made from an
 /// entry or exit runs to its end before its caller goes on. Every frame the current object gets
-/// StateUpdate. The objects live as long as the component and are reused for every entry; no
+/// StateUpdate, unless it was found to have none of its own. The objects live as long as the component and are reused for every entry; no
 /// StateExit runs when the component is destroyed.
 ///
 /// Failures: a class found that is not a TM throws engine::InvalidCastError from OnCreate (the
@@ -38,6 +38,13 @@ class SingletonState : public SingletonStateBase {
 
   /// The state object of `currentState`; none until the first change. Written only by changes.
   TM* Current = nullptr;
+
+ private:
+  // Beside Current, which the frame reads with it: false once Current is known to have no
+  // update, so a frame of such a state does not touch the state object.
+  bool currentUpdates_ = false;
+
+ public:
 
   T CurrentState() const { return currentState; }
   void CurrentState(T type) { ChangeType(type); }
@@ -69,7 +76,10 @@ class SingletonState : public SingletonStateBase {
   }
 
   void OnFrame() override {
-    if (Current) Current->StateUpdate(*this);
+    if (!currentUpdates_) return;
+    TM* state = Current;
+    state->StateUpdate(*this);
+    if (state == Current && state->NoUpdate()) currentUpdates_ = false;
   }
 
   T currentState = static_cast<T>(0);
@@ -92,6 +102,8 @@ class SingletonState : public SingletonStateBase {
                         "\" to \"" + PelmorStringExtensions::AddColor(NameOf(type), {0, 1, 0, 1}) + "\" .");
     currentState = type;
     Current = found->second.get();
+    // Set before the entry, which may change the state again.
+    currentUpdates_ = Current && !Current->NoUpdate();
     if (Current) Current->StateEnter(*this);
   }
 };

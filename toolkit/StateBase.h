@@ -22,8 +22,13 @@ class StateBase {
 
   /// The machine has just made this its current state.
   virtual void StateEnter(SingletonStateBase& state) = 0;
-  /// Every frame while this is the current state and the machine is active and enabled.
-  virtual void StateUpdate(SingletonStateBase& state) { (void)state; }
+  /// Every frame while this is the current state and the machine is active and enabled. The
+  /// base version tells the machine that this state has none, and the machine stops calling it
+  /// (for this object, at every entry from then on); so an override never calls the base.
+  virtual void StateUpdate(SingletonStateBase& state) {
+    (void)state;
+    noUpdate_ = true;
+  }
   /// The machine is leaving this state; runs before the next state's StateEnter.
   virtual void StateExit(SingletonStateBase& state) { (void)state; }
   /// A hook a host may forward contacts to; the machine itself never calls it.
@@ -34,6 +39,12 @@ class StateBase {
   /// The state's timed routine, for the state to start on its host in StateEnter and stop in
   /// StateExit; the machine never starts one. The default ends at once without waiting.
   virtual engine::Routine Coroutine();
+
+  /// Whether StateUpdate was found to be the base version, which does nothing.
+  bool NoUpdate() const { return noUpdate_; }
+
+ private:
+  bool noUpdate_ = false;
 };
 
 /// The untyped base of every SingletonState, which is what states receive.

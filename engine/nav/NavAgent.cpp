@@ -89,7 +89,7 @@ bool NavAgent::HasPath() const {
 
 bool NavAgent::OnSurface() const {
   const NavSurface* s = Surface();
-  return s && s->CrowdAgent(*this);
+  return s && s->InCrowd(*this);
 }
 
 bool NavAgent::Warp(const glm::vec3& position) {

@@ -68,6 +68,12 @@ class NavAgent final : public Component {
   bool HasPath() const;
   /// Whether the agent is in the crowd, placed on the surface.
   bool OnSurface() const;
+  /// Asks for the cache lines OnSurface and Spacing read, ahead of use, so that a caller
+  /// waiting for other memory too waits once.
+  void Prefetch() const {
+    __builtin_prefetch(&spacing_);
+    __builtin_prefetch(&crowdGeneration_);
+  }
   /// Moves the agent to the walkable point nearest `position` at once, keeping its destination
   /// and stopped flag. Out of the crowd, or with no surface near, only the transform moves and
   /// the result is false.

@@ -11,6 +11,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -388,6 +389,8 @@ void NavSurface::MakeCrowd(int capacity) {
   crowd_->setObstacleAvoidanceParams(0, &avoidance);
   crowdCapacity_ = capacity;
   crowdCount_ = 0;
+  // A new crowd has no members: no agent placed before may take itself for one.
+  for (uint32_t& generation : slotGeneration_) ++generation;
   if (slotGeneration_.size() < static_cast<size_t>(capacity)) slotGeneration_.resize(static_cast<size_t>(capacity), 0);
 }
 
@@ -425,11 +428,16 @@ glm::vec3 NavSurface::PlacementExtents() const {
           settings_.placementDistance};
 }
 
-dtCrowdAgent* NavSurface::CrowdAgent(const NavAgent& agent) const {
+bool NavSurface::InCrowd(const NavAgent& agent) const {
   const int index = agent.crowdIndex_;
-  if (!crowd_ || index < 0 || index >= crowdCapacity_) return nullptr;
-  if (slotGeneration_[static_cast<size_t>(index)] != agent.crowdGeneration_) return nullptr;
-  dtCrowdAgent* ca = crowd_->getEditableAgent(index);
+  return crowd_ && index >= 0 && index < crowdCapacity_ &&
+         slotGeneration_[static_cast<size_t>(index)] == agent.crowdGeneration_;
+}
+
+dtCrowdAgent* NavSurface::CrowdAgent(const NavAgent& agent) const {
+  if (!InCrowd(agent)) return nullptr;
+  dtCrowdAgent* ca = crowd_->getEditableAgent(agent.crowdIndex_);
+  HERD_ASSERT(ca && ca->active);
   return ca && ca->active ? ca : nullptr;
 }
 

@@ -124,9 +124,12 @@ class NavSurface final : public Service {
   void MakeCrowd(int capacity);
   void Grow();
 
-  // Crowd membership; agent indices are checked against a generation per slot.
+  // Crowd membership; agent indices are checked against a generation per slot, which moves
+  // whenever its agent leaves, by Leave or by a new crowd.
   bool Join(NavAgent& agent);
   void Leave(NavAgent& agent);
+  /// Whether the agent is a member of the crowd, without reading the crowd's own record.
+  bool InCrowd(const NavAgent& agent) const;
   dtCrowdAgent* CrowdAgent(const NavAgent& agent) const;
   void RequestTarget(NavAgent& agent);
   void StopMoving(NavAgent& agent);

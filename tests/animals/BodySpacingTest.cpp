@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "animals/AnimalBody.h"
 #include "animals/BodySpacing.h"
 #include "engine/GameObject.h"
+#include "engine/Transform.h"
 #include "engine/nav/NavAgent.h"
 #include "nav/NavScene.h"
 #include "support/AppFixture.h"
+#include "support/PuzzleScene.h"
 
 namespace herd::test {
 namespace {
@@ -66,6 +69,56 @@ TEST_F(BodySpacingTest, SpacesTheAgentBesideItAfterTheAgentsChange) {
     engine::DestroyNow(animal);
     if (c.change != Change::DestroyOtherObject) engine::DestroyNow(bystander.gameObject());
     Step();
+  }
+}
+
+// The body keeps its model (the first child) between calls, and body spacing keeps it too for
+// the room, which follows the model's scale: these are the ways the first child can change.
+class BodySpacingModelTest : public PuzzleSceneTest {};
+
+TEST_F(BodySpacingModelTest, TheModelAndTheRoomFollowTheFirstChildWhateverChangedTheChildren) {
+  enum class Change { None, AddBiggerChild, MoveModelLast, TakeExtraAway, DestroyModel, AddToNone };
+  struct Case {
+    const char* what;
+    Change change;
+    const char* model;  // the name Model() answers, or nullptr
+    float scale;        // of the model the room should follow; 1 without a model
+  };
+  const Case cases[] = {
+      {"as loaded", Change::None, "Model", 0.4f},
+      {"a child made later joins at the end", Change::AddBiggerChild, "Model", 0.4f},
+      {"the model moved behind it", Change::MoveModelLast, "Extra", 2.0f},
+      {"the new first child given another parent", Change::TakeExtraAway, "Model", 0.4f},
+      {"the model destroyed", Change::DestroyModel, nullptr, 1.0f},
+      {"a child made where there was none", Change::AddToNone, "Late", 3.0f},
+  };
+  LoadLevel(0);
+  AnimalBody& animal = *Normals().at(0);
+  const BodySpacing& spacing = *animal.gameObject().GetComponent<BodySpacing>();
+  engine::Transform& root = animal.transform();
+  engine::GameObject* extra = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    switch (c.change) {
+      case Change::None: break;
+      case Change::AddBiggerChild:
+        extra = &engine::GameObject::Create("Extra", &root);
+        extra->transform().LocalScale(glm::vec3(2));
+        break;
+      case Change::MoveModelLast: root.Find("Model")->SiblingIndex(1); break;
+      case Change::TakeExtraAway: extra->transform().SetParent(nullptr); break;
+      case Change::DestroyModel: engine::DestroyNow(root.Find("Model")->gameObject()); break;
+      case Change::AddToNone: engine::GameObject::Create("Late", &root).transform().LocalScale(glm::vec3(3)); break;
+    }
+    engine::Transform* model = animal.Model();
+    if (c.model) {
+      ASSERT_NE(model, nullptr);
+      EXPECT_EQ(model->gameObject().Name(), c.model);
+      EXPECT_EQ(model, &root.GetChild(0));
+    } else {
+      EXPECT_EQ(model, nullptr);
+    }
+    EXPECT_FLOAT_EQ(spacing.Wanted(), spacing.radius * c.scale);
   }
 }
 

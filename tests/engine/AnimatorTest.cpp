@@ -159,6 +159,26 @@ TEST_F(AnimatorTest, TriggerOfAStateBoundTransitionWaitsUntilThatStateIsCurrent)
   EXPECT_FALSE(a.GetTrigger("Run"));
 }
 
+// A trigger is spent only in the frame a transition uses it: one used before and set again
+// waits, however many other triggers are used meanwhile.
+TEST_F(AnimatorTest, ATriggerSetAgainAfterItsUseWaitsThroughOtherTriggersUses) {
+  Animator& a = MakeAnimator();
+  a.SetTrigger("Walk");
+  Step();
+  a.SetTrigger("Run");
+  Step();
+  ASSERT_EQ(State(a), "Run");
+  a.SetTrigger("Run");  // nothing leads from Run to Run: it waits
+  a.SetTrigger("Bounce");
+  Step();
+  EXPECT_EQ(State(a), "Bounce");
+  EXPECT_TRUE(a.GetTrigger("Run"));
+  a.SetTrigger("Walk");
+  Step(2);
+  EXPECT_EQ(State(a), "Run");
+  EXPECT_FALSE(a.GetTrigger("Run"));
+}
+
 TEST_F(AnimatorTest, ResetTriggerCancelsAPendingTrigger) {
   Animator& a = MakeAnimator();
   a.SetTrigger("Walk");

@@ -285,6 +285,49 @@ TEST_F(NavAgentTest, NothingMovesWhileTimeIsScaledToZero) {
   EXPECT_EQ(agent.transform().Position(), at);
 }
 
+// OnSurface reads the slot's generation, not the crowd's own record: every way out of the
+// crowd, and every new crowd, must tell it.
+TEST_F(NavAgentTest, OnSurfaceFollowsTheCrowdThroughRebuildsGrowthAndRemoval) {
+  enum class Change { None, Obstacle, Grow, HideFloor, ShowFloor, Disable, Enable };
+  struct Case {
+    const char* what;
+    Change change;
+    bool onSurface;
+  };
+  const Case cases[] = {
+      {"placed", Change::None, true},
+      {"the surface rebuilt round an obstacle", Change::Obstacle, true},
+      {"the crowd grown past its first capacity", Change::Grow, true},
+      {"the agent disabled", Change::Disable, false},
+      {"enabled again in the grown crowd", Change::Enable, true},
+      {"the floor hidden: no surface", Change::HideFloor, false},
+      {"the floor shown again", Change::ShowFloor, true},
+  };
+  engine::NavFloor& floor = NavScene::Floor({0, 0, 0}, {10, 1, 6});
+  NavAgent& agent = NavScene::Agent({-3, kFloorTop, 0});
+  std::vector<NavAgent*> herd{&agent};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    switch (c.change) {
+      case Change::None: break;
+      case Change::Obstacle: NavScene::Obstacle({2, 0, 0}, {1, 1, 1}); break;
+      case Change::Grow:
+        for (int i = 0; i < 70; ++i)
+          herd.push_back(&NavScene::Agent({-4.5f + float(i % 10), kFloorTop, -2.5f + 0.7f * float(i / 10)}));
+        break;
+      case Change::Disable: agent.Enabled(false); break;
+      case Change::Enable: agent.Enabled(true); break;
+      case Change::HideFloor: floor.gameObject().SetActive(false); break;
+      case Change::ShowFloor: floor.gameObject().SetActive(true); break;
+    }
+    Step();
+    EXPECT_EQ(agent.OnSurface(), c.onSurface);
+    size_t placed = 0;
+    for (const NavAgent* a : herd) placed += a->OnSurface();
+    EXPECT_EQ(int(placed), NavSurface::Current().CrowdSize());
+  }
+}
+
 TEST_F(NavAgentTest, AnAgentFarFromAnySurfaceWaitsWithOneWarning) {
   engine::LogCapture log;
   NavScene::Floor({0, 0, 0}, {10, 1, 6});

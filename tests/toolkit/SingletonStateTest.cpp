@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
@@ -117,6 +119,38 @@ HERD_REGISTER_STATE(MismatchAlive);
 [[maybe_unused]] const bool toolkitWalking =
     Pelmor::StateClasses::Register<ToolkitOnlyWalking>(engine::Module::Toolkit, "ToolkitOnlyWalking");
 
+/// A machine whose states differ in having an update: Alive and Daze have none, Walking notes
+/// each update and, when asked, ends its walk from one.
+class MixedState : public StateBase {
+ public:
+  void StateEnter(SingletonStateBase&) override {}
+};
+class MixedMachine : public Pelmor::SingletonState<Phase, MixedState> {
+ public:
+  void Configure() { prefixName = "Mixed"; }
+  /// Set by a test: Walking's next update changes the state to this.
+  std::optional<Phase> walkEndsIn;
+  static void Describe(engine::FieldList<MixedMachine>& f) { DescribeMachine(f); }
+};
+HERD_REGISTER_COMPONENT(MixedMachine);
+
+class MixedAlive : public MixedState {};
+class MixedDaze : public MixedState {};
+class MixedWalking : public MixedState {
+ public:
+  void StateUpdate(SingletonStateBase& state) override {
+    if (journal) journal->push_back("Walking.Update");
+    auto& machine = static_cast<MixedMachine&>(state);
+    if (!machine.walkEndsIn) return;
+    const Phase next = *machine.walkEndsIn;
+    machine.walkEndsIn.reset();
+    machine.CurrentState(next);
+  }
+};
+HERD_REGISTER_STATE(MixedAlive);
+HERD_REGISTER_STATE(MixedDaze);
+HERD_REGISTER_STATE(MixedWalking);
+
 using Journal = std::vector<std::string>;
 
 class SingletonStateTest : public herd::test::AppTest {
@@ -214,6 +248,39 @@ TEST_F(SingletonStateTest, EveryFrameUpdatesTheCurrentStateWhileShown) {
   EXPECT_TRUE(calls.empty());
   m.CurrentState(Phase::Daze);  // a hidden machine still changes
   EXPECT_EQ(calls, (Journal{"Walking.Exit", "Daze.Enter"}));
+}
+
+// The machine stops calling a state found without an update; the fault to catch is that
+// knowledge sticking to the machine, or to the wrong state, after a change.
+TEST_F(SingletonStateTest, StatesWithoutAnUpdateAreLeftOutUntilTheStateChanges) {
+  struct Case {
+    const char* what;
+    std::optional<Phase> to;  // a change before the frames, if any
+    std::optional<Phase> walkEndsIn;
+    Journal updates;  // over two frames
+  };
+  const Case cases[] = {
+      {"the initial state has none", {}, {}, {}},
+      {"one with an update", Phase::Walking, {}, {"Walking.Update", "Walking.Update"}},
+      {"back to one without", Phase::Alive, {}, {}},
+      {"again to one with", Phase::Walking, {}, {"Walking.Update", "Walking.Update"}},
+      {"another without, never asked before", Phase::Daze, {}, {}},
+      {"with, then a change from its update", Phase::Walking, Phase::Alive, {"Walking.Update"}},
+      {"from its update to itself", Phase::Walking, Phase::Walking, {"Walking.Update", "Walking.Update"}},
+  };
+  engine::GameObject& go = engine::GameObject::Create("Sheep");
+  go.SetActive(false);
+  MixedMachine& m = go.AddComponent<MixedMachine>();
+  m.Configure();
+  go.SetActive(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.to) m.CurrentState(*c.to);
+    m.walkEndsIn = c.walkEndsIn;
+    calls.clear();
+    Step(2);
+    EXPECT_EQ(calls, c.updates);
+  }
 }
 
 TEST_F(SingletonStateTest, AChangeFromAnEntryRunsToItsEndBeforeTheCallerGoesOn) {
