@@ -70,9 +70,17 @@ std::optional<ArenaFraming::Placement> FitAlong(const View& v, const std::vector
   // Fitting only gets easier farther away (every point drifts towards the free centre).
   float low = kNear, high = kFarthest;
   if (!Fits(v, along, free, high)) return std::nullopt;
+  bool lowMisses = false;  // low was tried and missed (kNear itself is never tried)
   for (int i = 0; i < 40; ++i) {
     const float mid = (low + high) * 0.5f;
-    (Fits(v, along, free, mid) ? high : low) = mid;
+    // Once the halves are neighbouring floats, the rest of the halvings change nothing.
+    if (mid == high || (mid == low && lowMisses)) break;
+    if (Fits(v, along, free, mid)) {
+      high = mid;
+    } else {
+      low = mid;
+      lowMisses = true;
+    }
   }
   const glm::vec2 centre = (free.min + free.max) * 0.5f;
   // Shifting camera and aim sideways together puts the target at the free centre.

@@ -26,12 +26,17 @@ struct BodyProxy;
 
 /// A collider in the world: either a child shape of its body's compound (solid collider with a
 /// body) or a collision object of its own (triggers, and colliders without a body).
-struct ColliderProxy {
+struct alignas(64) ColliderProxy {
+  // What the broadphase's pair filter and a trigger pair's test read come first, together: in a
+  // crowd each proxy meets tens of pairs a step.
+  PlacedShape worldShape;  // of a standalone collider
+  uint32_t serial = 0;  // new on every entry into the world, so a re-enabled collider is a new party
+  bool trigger = false;
+  BodyProxy* body = nullptr;
+  const GameObject* owner = nullptr;  // the collider's object, which never changes
   Collider* collider = nullptr;
   const Transform* transform = nullptr;  // the collider's, for asking its memory ahead of use
-  uint32_t serial = 0;  // new on every entry into the world, so a re-enabled collider is a new party
   size_t slot = 0;
-  BodyProxy* body = nullptr;
   // FindBody's last answer, good while neither the bodies nor any parent changed since.
   BodyProxy* foundBody = nullptr;
   uint64_t foundAtBodies = ~uint64_t(0);
@@ -39,13 +44,11 @@ struct ColliderProxy {
   uint64_t layerAt = ~uint64_t(0);  // GameObject::LayerChanges() when `layer` was last read
   bool placed = false;
   bool inCompound = false;
-  bool trigger = false;
   int layer = 0;
   ColliderGeometry geometry{};
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;
   btTransform pose = btTransform::getIdentity();  // world pose, or pose in the body's frame
-  PlacedShape worldShape;                         // of a standalone collider
 };
 
 /// The overlap records of the trigger pairs that Bullet's own pairs cannot hold: pairs of body
@@ -271,8 +274,7 @@ struct PairFilter final : btOverlapFilterCallback {
     const Side a = Decode(p0), b = Decode(p1);
     if (a.empty || b.empty) return false;
     if (a.body && a.body == b.body) return false;
-    if (a.collider && b.collider && !a.body && !b.body &&
-        &a.collider->collider->gameObject() == &b.collider->collider->gameObject())
+    if (a.collider && b.collider && !a.body && !b.body && a.collider->owner == b.collider->owner)
       return false;
     return a.trigger || b.trigger || a.dynamic || b.dynamic;
   }
@@ -622,10 +624,8 @@ struct Physics::Impl {
     constexpr size_t kProxiesAhead = 16, kCollidersAhead = 8;
     if (i + kProxiesAhead < colliders.size()) {
       const ColliderProxy* ahead = colliders[i + kProxiesAhead].get();
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(&ahead->geometry);
-      __builtin_prefetch(&ahead->pose);
-      __builtin_prefetch(&ahead->worldShape);
+      for (size_t line = 0; line < sizeof(ColliderProxy); line += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + line);
     }
     if (i + kCollidersAhead < colliders.size()) {
       const ColliderProxy& ahead = *colliders[i + kCollidersAhead];
@@ -818,6 +818,7 @@ void Physics::Add(Collider& collider) {
   auto proxy = std::make_unique<ColliderProxy>();
   proxy->collider = &collider;
   proxy->transform = &collider.transform();
+  proxy->owner = &collider.gameObject();
   proxy->serial = impl_->nextSerial++;
   proxy->slot = impl_->colliders.size();
   collider.proxy_ = proxy.get();
