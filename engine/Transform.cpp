@@ -1,6 +1,8 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
@@ -40,8 +42,16 @@ void Transform::LocalEulerAngles(const glm::vec3& degrees) { localRotation_ = Eu
 
 // Ancestors that leave their children where they are (the containers of a scene) are passed
 // over: multiplying by an exact identity changes no bit, so the results stay the same.
+// Read as bits, which is the same test as comparing the floats (either zero is zero, one has
+// one pattern, NaN is neither) without a branch per value: every walk up the parents asks.
 bool Transform::Untransformed() const {
-  return localPosition_ == glm::vec3(0) && localRotation_ == glm::quat(1, 0, 0, 0) && localScale_ == glm::vec3(1);
+  constexpr uint32_t kOne = 0x3f800000u, kNoSign = 0x7fffffffu;
+  const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  const uint32_t zeros = bits(localPosition_.x) | bits(localPosition_.y) | bits(localPosition_.z) |
+                         bits(localRotation_.x) | bits(localRotation_.y) | bits(localRotation_.z);
+  const uint32_t ones = (bits(localRotation_.w) ^ kOne) | (bits(localScale_.x) ^ kOne) | (bits(localScale_.y) ^ kOne) |
+                        (bits(localScale_.z) ^ kOne);
+  return ((zeros & kNoSign) | ones) == 0;
 }
 
 const Transform* Transform::MovedAncestor() const {

@@ -39,13 +39,6 @@ class SingletonState : public SingletonStateBase {
   /// The state object of `currentState`; none until the first change. Written only by changes.
   TM* Current = nullptr;
 
- private:
-  // Beside Current, which the frame reads with it: false once Current is known to have no
-  // update, so a frame of such a state does not touch the state object.
-  bool currentUpdates_ = false;
-
- public:
-
   T CurrentState() const { return currentState; }
   void CurrentState(T type) { ChangeType(type); }
 

@@ -54,6 +54,10 @@ class SingletonStateBase : public engine::Component {
   const std::string& PrefixName() const { return prefixName; }
 
  protected:
+  /// Whether the current state may have an update: false once it is known to have none. It sits
+  /// first, beside the component's own flags, which the frame reads anyway, so that a frame of
+  /// a state without an update touches nothing else of the machine.
+  bool currentUpdates_ = false;
   std::string prefixName;
 };
 

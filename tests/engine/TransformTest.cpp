@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/gtc/epsilon.hpp>
+#include <limits>
 
 #include "engine/Transform.h"
 #include "support/AppFixture.h"
@@ -30,6 +32,40 @@ TEST_F(TransformTest, ChildWorldPositionFollowsParentRotationAndScale) {
   EXPECT_TRUE(Near(parent.transform().ForwardDir(), {1, 0, 0}));
   child.transform().Position({10, 4, 0});
   EXPECT_TRUE(Near(child.transform().LocalPosition(), {0, 2, 0}));
+}
+
+// World values pass over ancestors whose pose is an exact identity; a pose a bit off it, a
+// mirror or a NaN must still apply.
+TEST_F(TransformTest, OnlyExactIdentityParentsArePassedOver) {
+  const float justOverOne = std::nextafter(1.0f, 2.0f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    glm::vec3 position;
+    glm::quat rotation;
+    glm::vec3 scale;
+    glm::vec3 world;  // of a child at (1, 2, 3)
+  };
+  const Case cases[] = {
+      {"identity", glm::vec3(0), glm::quat(1, 0, 0, 0), glm::vec3(1), {1, 2, 3}},
+      {"negative zeros", glm::vec3(-0.0f), glm::quat(1, -0.0f, -0.0f, -0.0f), glm::vec3(1), {1, 2, 3}},
+      {"a mirror", glm::vec3(0), glm::quat(1, 0, 0, 0), {-1, 1, 1}, {-1, 2, 3}},
+      {"a scale one step over one", glm::vec3(0), glm::quat(1, 0, 0, 0), {1, 1, justOverOne}, {1, 2, 3 * justOverOne}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject& parent = GameObject::Create("p");
+    parent.transform().LocalPosition(c.position);
+    parent.transform().LocalRotation(c.rotation);
+    parent.transform().LocalScale(c.scale);
+    GameObject& child = GameObject::Create("c", &parent.transform());
+    child.transform().LocalPosition({1, 2, 3});
+    EXPECT_EQ(child.transform().Position(), c.world);
+  }
+  GameObject& lost = GameObject::Create("lost");
+  lost.transform().LocalPosition({nan, 0, 0});
+  GameObject& child = GameObject::Create("c", &lost.transform());
+  EXPECT_TRUE(std::isnan(child.transform().Position().x));
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPlacementAndReordersOwnership) {
