@@ -53,6 +53,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
     ref.transform_->parent_ = parent;
     ref.activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
     parent->gameObject().children_.push_back(std::move(object));
+    ++Transform::reparents_;  // the parent's children changed
   } else {
     scene.roots_.push_back(std::move(object));
   }
@@ -145,6 +146,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
   components_.push_back(std::move(component));
+  ++attachments_;
   Application::Current().Register(c);
   if (ActiveInHierarchy() && !destroyPending_) {
     Lifecycle::Create(c);

@@ -42,6 +42,9 @@ class GameObject final : public Object {
   /// Layer changes made so far in the run, by any object: a layer read earlier holds while this
   /// stays the same.
   static uint64_t LayerChanges() { return layerChanges_; }
+  /// Components attached so far in the run, to any object: what GetComponent found on an object
+  /// still holds while this and Object::Deaths() stay the same.
+  static uint64_t Attachments() { return attachments_; }
   const std::string& Tag() const { return tag_; }
   void Tag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -148,6 +151,7 @@ class GameObject final : public Object {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   static inline uint64_t layerChanges_ = 0;
+  static inline uint64_t attachments_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;

@@ -65,9 +65,9 @@ class Transform final : public Component {
   /// Re-parents; with `keepWorld` the world position, rotation and scale stay as they were.
   /// nullptr makes the object a root of its scene.
   void SetParent(Transform* parent, bool keepWorld = true);
-  /// Parent changes made so far in the run, by any transform, moves among siblings included:
-  /// what was worked out from a chain of parents, or from an order of children, holds while
-  /// this stays the same.
+  /// Parent changes made so far in the run, by any transform, moves among siblings and objects
+  /// made under a parent included: what was worked out from a chain of parents, or from a list
+  /// of children, holds while this stays the same.
   static uint64_t Reparents() { return reparents_; }
   size_t ChildCount() const;
   Transform& GetChild(size_t index) const;

@@ -29,11 +29,19 @@ void UiRow::OnCreate() { Application::Current().GetService<UiSystem>(); }
 void UiRow::Layout() {
   const UiRect* own = GetComponent<UiRect>();
   const float width = own ? own->CanvasRect().Size().x : 0.0f;
-  // Runs twice a frame: the children are walked twice rather than gathered into a new list.
-  auto forEachItem = [this](auto&& visit) {
+  if (itemsAtDeaths_ != Object::Deaths() || itemsAtReparents_ != Transform::Reparents() ||
+      itemsAtAttachments_ != GameObject::Attachments()) {
+    items_.clear();
     for (const auto& child : gameObject().Children())
-      if (child->Alive() && child->ActiveSelf())
-        if (UiRect* rect = child->GetComponent<UiRect>()) visit(*rect);
+      if (child->Alive())
+        if (UiRect* rect = child->GetComponent<UiRect>()) items_.push_back({child.get(), rect});
+    itemsAtDeaths_ = Object::Deaths();
+    itemsAtReparents_ = Transform::Reparents();
+    itemsAtAttachments_ = GameObject::Attachments();
+  }
+  auto forEachItem = [this](auto&& visit) {
+    for (const Item& item : items_)
+      if (item.child->ActiveSelf()) visit(*item.rect);
   };
   size_t items = 0;
   forEachItem([&](UiRect&) { ++items; });

@@ -1,10 +1,13 @@
 #pragma once
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Registry.h"
 
 namespace engine {
+
+class UiRect;
 
 enum class UiRowAlign { Left, Center, Right };
 
@@ -35,6 +38,19 @@ class UiRow : public Component {
 
  protected:
   void OnCreate() override;
+
+ private:
+  struct Item {
+    GameObject* child;
+    UiRect* rect;
+  };
+  // The children with a rect, in order: looking the rects up was most of a layout's cost, and
+  // the list holds while no object died, no parent or child list changed and no component
+  // joined an object.
+  std::vector<Item> items_;
+  uint64_t itemsAtDeaths_ = ~uint64_t(0);
+  uint64_t itemsAtReparents_ = ~uint64_t(0);
+  uint64_t itemsAtAttachments_ = ~uint64_t(0);
 };
 
 }  // namespace engine

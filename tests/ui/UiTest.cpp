@@ -277,6 +277,53 @@ TEST_F(UiTest, RowLaysItsActiveChildrenOutSideBySide) {
   }
 }
 
+// A row keeps its children's rects between frames; each change of its children must show in
+// the next layout. Icons "A" "B" "C" and a plain child "D" (no rect) under a left-aligned row.
+struct RowChange {
+  const char* name;
+  void (*change)(engine::Transform& row, engine::Transform& elsewhere);
+  std::vector<std::string> laidOut;  // left to right
+};
+const RowChange kRowChanges[] = {
+    {"an icon destroyed", [](engine::Transform& row, engine::Transform&) { engine::DestroyNow(row.GetChild(1).gameObject()); },
+     {"A", "C"}},
+    {"an icon moved away", [](engine::Transform& row, engine::Transform& elsewhere) { row.GetChild(0).SetParent(&elsewhere); },
+     {"B", "C"}},
+    {"icons reordered", [](engine::Transform& row, engine::Transform&) { row.GetChild(2).SiblingIndex(0); }, {"C", "A", "B"}},
+    {"a plain child given a rect",
+     [](engine::Transform& row, engine::Transform&) { row.GetChild(3).gameObject().AddComponent<UiRect>(); },
+     {"A", "B", "C", "D"}},
+    {"an icon hidden", [](engine::Transform& row, engine::Transform&) { row.GetChild(0).gameObject().SetActive(false); },
+     {"B", "C"}},
+};
+
+TEST_F(UiTest, RowFollowsEveryChangeOfItsChildren) {
+  for (const RowChange& c : kRowChanges) {
+    SCOPED_TRACE(c.name);
+    app.reset();
+    StartApp();
+    UiCanvas& canvas = MakeCanvas({1080, 1920});
+    UiRect& rowRect = MakeRect("Row", canvas.transform(), {0, 0}, {0, 0}, {0, 0}, {400, 50}, {0, 0});
+    auto& row = rowRect.gameObject().AddComponent<engine::UiRow>();
+    row.alignment = engine::UiRowAlign::Left;
+    row.childSize = {50, 50};
+    row.spacing = 0;
+    for (const char* name : {"A", "B", "C"}) MakeCentered(name, rowRect.transform(), {10, 10});
+    GameObject::Create("D", &rowRect.transform());
+    UiRect& elsewhere = MakeCentered("Elsewhere", canvas.transform(), {10, 10});
+    Step();
+    c.change(rowRect.transform(), elsewhere.transform());
+    Step();
+    for (size_t i = 0; i < c.laidOut.size(); ++i) {
+      SCOPED_TRACE(c.laidOut[i]);
+      const engine::Transform* icon = rowRect.transform().Find(c.laidOut[i]);
+      ASSERT_NE(icon, nullptr);
+      const float left = 50.0f * static_cast<float>(i);
+      ExpectRect(icon->gameObject().GetComponent<UiRect>()->CanvasRect(), {left, 0}, {left + 50, 50});
+    }
+  }
+}
+
 TEST_F(UiTest, RowTakesNewChildrenInTheSameFrame) {
   UiCanvas& canvas = MakeCanvas({1080, 1920});
   UiRect& rowRect = MakeRect("Row", canvas.transform(), {0, 0}, {0, 0}, {0, 0}, {400, 50}, {0, 0});
