@@ -68,11 +68,13 @@ class NavAgent final : public Component {
   bool HasPath() const;
   /// Whether the agent is in the crowd, placed on the surface.
   bool OnSurface() const;
-  /// Asks for the cache lines OnSurface and Spacing read, ahead of use, so that a caller
-  /// waiting for other memory too waits once.
+  /// Asks for the cache lines of the agent's own fields (its settings and its crowd state, from
+  /// speed_ to warnedUnplaced_), ahead of use, so that a walk over many agents, or a caller
+  /// waiting for other memory too, waits once.
   void Prefetch() const {
-    __builtin_prefetch(&spacing_);
-    __builtin_prefetch(&crowdGeneration_);
+    __builtin_prefetch(&speed_);
+    __builtin_prefetch(&crowdIndex_);
+    __builtin_prefetch(&warnedUnplaced_);
   }
   /// Moves the agent to the walkable point nearest `position` at once, keeping its destination
   /// and stopped flag. Out of the crowd, or with no surface near, only the transform moves and

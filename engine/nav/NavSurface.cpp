@@ -577,8 +577,7 @@ void NavSurface::Step() {
 void NavSurface::PrefetchAfter(size_t i) const {
   constexpr size_t kAgentsAhead = 4, kRecordsAhead = 2;
   if (i + kAgentsAhead < live_.size()) {
-    __builtin_prefetch(live_[i + kAgentsAhead].agent);
-    __builtin_prefetch(&live_[i + kAgentsAhead].agent->crowdIndex_);
+    live_[i + kAgentsAhead].agent->Prefetch();
     live_[i + kAgentsAhead].transform->Prefetch();
   }
   if (i + kRecordsAhead < live_.size()) {
