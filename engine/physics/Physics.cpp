@@ -390,6 +390,7 @@ struct Physics::Impl {
       if (last == 0 || last + 1 < step) continue;
       const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
       const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+      if (o0->getUserIndex() != detail::kColliderObject || o1->getUserIndex() != detail::kColliderObject) continue;
       overlaps.Carry(PairKey(*static_cast<const ColliderProxy*>(o0->getUserPointer()),
                              *static_cast<const ColliderProxy*>(o1->getUserPointer())),
                      last);
