@@ -73,14 +73,20 @@ void PuzzleFrameInPlay(benchmark::State& state) {
   state.counters["allocs_per_frame"] = double(allocations) / double(frames);
   state.counters["level_restarts"] = restarts;
 }
-BENCHMARK(PuzzleFrameInPlay)
-    ->ArgNames({"herd", "scaled"})
-    ->Args({35, 0})
-    ->Args({200, 0})
-    ->Args({200, 1})
-    ->Args({1000, 0})
-    ->Args({1000, 1})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+// Each case times a fixed run of frames: levels are seeded, so every run times the same frames
+// of play (the same restarts too) and runs differ only by the machine.
+const int kPuzzleFrameCases = [] {
+  struct Case {
+    int herd, scaled, frames;
+  };
+  for (const Case c : {Case{35, 0, 4000}, Case{200, 0, 800}, Case{200, 1, 800}, Case{1000, 0, 120}, Case{1000, 1, 200}})
+    benchmark::RegisterBenchmark("PuzzleFrameInPlay", PuzzleFrameInPlay)
+        ->ArgNames({"herd", "scaled"})
+        ->Args({c.herd, c.scaled})
+        ->Iterations(c.frames)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+  return 0;
+}();
 
 }  // namespace

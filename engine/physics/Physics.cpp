@@ -390,6 +390,7 @@ struct Physics::Impl {
       if (last == 0 || last + 1 < step) continue;
       const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
       const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+      if (o0->getUserIndex() != detail::kColliderObject || o1->getUserIndex() != detail::kColliderObject) continue;
       overlaps.Carry(PairKey(*static_cast<const ColliderProxy*>(o0->getUserPointer()),
                              *static_cast<const ColliderProxy*>(o1->getUserPointer())),
                      last);
@@ -643,15 +644,20 @@ struct Physics::Impl {
   }
 
   void SyncBodies() {
+    // A herd's bodies hold no solid shapes and stay out of the world: a steady step reads
+    // nothing of them.
+    const bool layersMoved = bodyLayersAt != GameObject::LayerChanges();
+    bodyLayersAt = GameObject::LayerChanges();
     for (auto& owned : bodies) {
       BodyProxy& b = *owned;
-      const Transform& t = b.body->transform();
-      const int layer = b.body->gameObject().Layer();
-      if (layer != b.layer) {
-        b.layer = layer;
-        ReAdd(b);
+      if (layersMoved) {
+        if (const int layer = b.body->gameObject().Layer(); layer != b.layer) {
+          b.layer = layer;
+          ReAdd(b);
+        }
       }
       if (!b.inWorld) continue;
+      const Transform& t = b.body->transform();
       btRigidBody& r = *b.rigid;
       const glm::vec3 position = t.Position();
       const glm::quat rotation = t.Rotation();
@@ -737,6 +743,7 @@ struct Physics::Impl {
   std::vector<std::unique_ptr<BodyProxy>> bodies;
   std::unordered_map<const GameObject*, BodyProxy*> bodyByObject;
   uint64_t bodiesChanged = 0;  // bumped whenever bodyByObject changes
+  uint64_t bodyLayersAt = ~uint64_t(0);  // GameObject::LayerChanges() when bodies' layers were read
   uint32_t step = 0;  // steps taken, for the overlap records
   OverlapTable overlaps;
   struct Touch {

@@ -19,24 +19,39 @@ void UiRect::Describe(FieldList<UiRect>& f) {
 
 void UiRect::OnCreate() { Application::Current().GetService<UiSystem>(); }
 
-UiCanvas* UiRect::Canvas() const {
-  for (Transform* t = &transform(); t; t = t->Parent())
-    if (UiCanvas* canvas = t->gameObject().GetComponent<UiCanvas>()) return canvas;
-  return nullptr;
+const UiRect::Place& UiRect::Where() const {
+  if (placeAtDeaths_ == Object::Deaths() && placeAtReparents_ == Transform::Reparents() &&
+      placeAtAttachments_ == GameObject::Attachments())
+    return place_;
+  place_ = {};
+  place_.own = place_.canvas = gameObject().GetComponent<UiCanvas>();
+  for (Transform* t = transform().Parent(); t && !(place_.canvas && (place_.parentCanvas || place_.parentRect));
+       t = t->Parent()) {
+    GameObject& go = t->gameObject();
+    UiCanvas* canvas = go.GetComponent<UiCanvas>();
+    if (!place_.canvas) place_.canvas = canvas;
+    if (place_.parentCanvas || place_.parentRect) continue;
+    if (canvas) place_.parentCanvas = canvas;
+    else place_.parentRect = go.GetComponent<UiRect>();
+  }
+  placeAtDeaths_ = Object::Deaths();
+  placeAtReparents_ = Transform::Reparents();
+  placeAtAttachments_ = GameObject::Attachments();
+  return place_;
 }
 
+UiCanvas* UiRect::Canvas() const { return Where().canvas; }
+
 Rect UiRect::ParentRect() const {
-  for (Transform* t = transform().Parent(); t; t = t->Parent()) {
-    GameObject& go = t->gameObject();
-    if (UiCanvas* canvas = go.GetComponent<UiCanvas>()) return {{0, 0}, canvas->Size()};
-    if (UiRect* rect = go.GetComponent<UiRect>()) return rect->CanvasRect();
-  }
+  const Place& place = Where();
+  if (place.parentCanvas) return {{0, 0}, place.parentCanvas->Size()};
+  if (place.parentRect) return place.parentRect->CanvasRect();
   return {{0, 0}, glm::vec2(Application::Current().ScreenSize())};
 }
 
 Rect UiRect::CanvasRect() const {
   // A canvas object's rect is the whole canvas, whatever its own fields say.
-  if (UiCanvas* canvas = gameObject().GetComponent<UiCanvas>()) return {{0, 0}, canvas->Size()};
+  if (UiCanvas* canvas = Where().own) return {{0, 0}, canvas->Size()};
   const Rect parent = ParentRect();
   const glm::vec2 anchorLow = parent.min + anchorMin * parent.Size();
   const glm::vec2 anchorHigh = parent.min + anchorMax * parent.Size();

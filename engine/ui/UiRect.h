@@ -51,6 +51,23 @@ class UiRect : public Component {
 
  protected:
   void OnCreate() override;
+
+ private:
+  // Where the element hangs: a canvas on its own object, the nearest canvas on it or above,
+  // and what its anchors refer to (the nearest canvas or element above). Looking these up on
+  // every object of the chain was most of a rect's cost; they hold while no object died, no
+  // parent or child list changed and no component joined an object.
+  struct Place {
+    UiCanvas* own = nullptr;
+    UiCanvas* canvas = nullptr;
+    UiCanvas* parentCanvas = nullptr;
+    const UiRect* parentRect = nullptr;
+  };
+  const Place& Where() const;
+  mutable Place place_;
+  mutable uint64_t placeAtDeaths_ = ~uint64_t(0);
+  mutable uint64_t placeAtReparents_ = ~uint64_t(0);
+  mutable uint64_t placeAtAttachments_ = ~uint64_t(0);
 };
 
 }  // namespace engine

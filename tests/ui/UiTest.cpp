@@ -277,6 +277,59 @@ TEST_F(UiTest, RowLaysItsActiveChildrenOutSideBySide) {
   }
 }
 
+// A rect keeps what its anchors refer to between asks; after each change of the tree above it
+// it must be where a rect made afresh in its place is. "Icon" hangs from "Holder", a plain
+// object under the 400x400 panel "A"; "B" is a second panel elsewhere, with a canvas "Inner"
+// under it.
+struct Tree {
+  GameObject* holder;
+  GameObject* b;
+  GameObject* inner;
+};
+struct TreeChange {
+  const char* name;
+  void (*before)(Tree& tree);  // then the icon's rect is asked for, and kept
+  void (*change)(Tree& tree);
+};
+const TreeChange kTreeChanges[] = {
+    {"the holder moved to another panel", [](Tree&) {},
+     [](Tree& t) { t.holder->transform().SetParent(&t.b->transform(), false); }},
+    {"the holder made an element", [](Tree&) {},
+     [](Tree& t) {
+       auto& r = t.holder->AddComponent<UiRect>();
+       r.size = {100, 100};
+       r.anchoredPosition = {50, 0};
+     }},
+    {"the holder made a canvas", [](Tree&) {}, [](Tree& t) { t.holder->AddComponent<UiCanvas>(); }},
+    {"the canvas above destroyed", [](Tree& t) { t.holder->transform().SetParent(&t.inner->transform(), false); },
+     [](Tree& t) { engine::DestroyNow(*t.inner->GetComponent<UiCanvas>()); }},
+};
+
+TEST_F(UiTest, ARectFollowsEveryChangeOfTheTreeAboveIt) {
+  for (const TreeChange& c : kTreeChanges) {
+    SCOPED_TRACE(c.name);
+    app.reset();
+    StartApp();
+    UiCanvas& canvas = MakeCanvas({1080, 1920});
+    UiRect& a = MakeCentered("A", canvas.transform(), {400, 400});
+    UiRect& b = MakeCentered("B", canvas.transform(), {200, 200}, {300, -500});
+    GameObject& inner = GameObject::Create("Inner", &b.transform());
+    inner.AddComponent<UiCanvas>().matchWidthOrHeight = 0;
+    Tree tree{&GameObject::Create("Holder", &a.transform()), &b.gameObject(), &inner};
+    auto make = [&](const std::string& name) -> UiRect& {
+      return MakeRect(name, tree.holder->transform(), {0, 0}, {0, 0}, {0, 0}, {10, 10}, {5, 5});
+    };
+    UiRect& icon = make("Icon");
+    c.before(tree);
+    icon.ScreenRect();
+    c.change(tree);
+    const UiRect& fresh = make("Fresh");
+    ExpectRect(icon.CanvasRect(), fresh.CanvasRect().min, fresh.CanvasRect().max);
+    ExpectRect(icon.ScreenRect(), fresh.ScreenRect().min, fresh.ScreenRect().max);
+    EXPECT_EQ(icon.Canvas(), fresh.Canvas());
+  }
+}
+
 // A row keeps its children's rects between frames; each change of its children must show in
 // the next layout. Icons "A" "B" "C" and a plain child "D" (no rect) under a left-aligned row.
 struct RowChange {
