@@ -28,6 +28,12 @@ class UiTest : public herd::test::AppTest {
     AppTest::SetUp();
     StartApp();
   }
+  /// A new application with one 1080x1920 canvas, for each case of a table.
+  UiCanvas& RestartWithCanvas() {
+    app.reset();
+    StartApp();
+    return MakeCanvas({1080, 1920});
+  }
   UiCanvas& MakeCanvas(glm::ivec2 screen, float match = 0.5f) {
     app->ScreenSize(screen);
     GameObject& go = GameObject::Create("Canvas");
@@ -256,9 +262,7 @@ TEST_F(UiTest, RowLaysItsActiveChildrenOutSideBySide) {
   for (const Case c : {Case{engine::UiRowAlign::Left, 10 + 32}, Case{engine::UiRowAlign::Center, 146 + 32},
                        Case{engine::UiRowAlign::Right, 500 - 10 - 208 + 32}}) {
     SCOPED_TRACE(static_cast<int>(c.alignment));
-    app.reset();
-    StartApp();
-    UiCanvas& canvas = MakeCanvas({1080, 1920});
+    UiCanvas& canvas = RestartWithCanvas();
     UiRect& rowRect = MakeCentered("Row", canvas.transform(), {500, 100});
     auto& row = rowRect.gameObject().AddComponent<engine::UiRow>();
     row.childSize = {64, 64};
@@ -308,9 +312,7 @@ const TreeChange kTreeChanges[] = {
 TEST_F(UiTest, ARectFollowsEveryChangeOfTheTreeAboveIt) {
   for (const TreeChange& c : kTreeChanges) {
     SCOPED_TRACE(c.name);
-    app.reset();
-    StartApp();
-    UiCanvas& canvas = MakeCanvas({1080, 1920});
+    UiCanvas& canvas = RestartWithCanvas();
     UiRect& a = MakeCentered("A", canvas.transform(), {400, 400});
     UiRect& b = MakeCentered("B", canvas.transform(), {200, 200}, {300, -500});
     GameObject& inner = GameObject::Create("Inner", &b.transform());
@@ -353,9 +355,7 @@ const RowChange kRowChanges[] = {
 TEST_F(UiTest, RowFollowsEveryChangeOfItsChildren) {
   for (const RowChange& c : kRowChanges) {
     SCOPED_TRACE(c.name);
-    app.reset();
-    StartApp();
-    UiCanvas& canvas = MakeCanvas({1080, 1920});
+    UiCanvas& canvas = RestartWithCanvas();
     UiRect& rowRect = MakeRect("Row", canvas.transform(), {0, 0}, {0, 0}, {0, 0}, {400, 50}, {0, 0});
     auto& row = rowRect.gameObject().AddComponent<engine::UiRow>();
     row.alignment = engine::UiRowAlign::Left;
