@@ -87,8 +87,6 @@ class OverlapTable {
     return slots_[i];
   }
 
-  void Prefetch(uint64_t key) const { __builtin_prefetch(&slots_[Home(key)]); }
-
   bool Empty() const { return live_ == 0; }
   /// Whether the pair has a record of a touch in `step`.
   bool TouchedIn(uint64_t key, uint32_t step) const {
