@@ -20,9 +20,7 @@ void UiRect::Describe(FieldList<UiRect>& f) {
 void UiRect::OnCreate() { Application::Current().GetService<UiSystem>(); }
 
 const UiRect::Place& UiRect::Where() const {
-  if (placeAtDeaths_ == Object::Deaths() && placeAtReparents_ == Transform::Reparents() &&
-      placeAtAttachments_ == GameObject::Attachments())
-    return place_;
+  if (placeAt_ == TreeVersion::Now()) return place_;
   place_ = {};
   place_.own = place_.canvas = gameObject().GetComponent<UiCanvas>();
   for (Transform* t = transform().Parent(); t && !(place_.canvas && (place_.parentCanvas || place_.parentRect));
@@ -34,9 +32,7 @@ const UiRect::Place& UiRect::Where() const {
     if (canvas) place_.parentCanvas = canvas;
     else place_.parentRect = go.GetComponent<UiRect>();
   }
-  placeAtDeaths_ = Object::Deaths();
-  placeAtReparents_ = Transform::Reparents();
-  placeAtAttachments_ = GameObject::Attachments();
+  placeAt_ = TreeVersion::Now();
   return place_;
 }
 

@@ -2,6 +2,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Registry.h"
 
 namespace engine {
@@ -65,9 +66,7 @@ class UiRect : public Component {
   };
   const Place& Where() const;
   mutable Place place_;
-  mutable uint64_t placeAtDeaths_ = ~uint64_t(0);
-  mutable uint64_t placeAtReparents_ = ~uint64_t(0);
-  mutable uint64_t placeAtAttachments_ = ~uint64_t(0);
+  mutable TreeVersion placeAt_;
 };
 
 }  // namespace engine

@@ -29,15 +29,12 @@ void UiRow::OnCreate() { Application::Current().GetService<UiSystem>(); }
 void UiRow::Layout() {
   const UiRect* own = GetComponent<UiRect>();
   const float width = own ? own->CanvasRect().Size().x : 0.0f;
-  if (itemsAtDeaths_ != Object::Deaths() || itemsAtReparents_ != Transform::Reparents() ||
-      itemsAtAttachments_ != GameObject::Attachments()) {
+  if (itemsAt_ != TreeVersion::Now()) {
     items_.clear();
     for (const auto& child : gameObject().Children())
       if (child->Alive())
         if (UiRect* rect = child->GetComponent<UiRect>()) items_.push_back({child.get(), rect});
-    itemsAtDeaths_ = Object::Deaths();
-    itemsAtReparents_ = Transform::Reparents();
-    itemsAtAttachments_ = GameObject::Attachments();
+    itemsAt_ = TreeVersion::Now();
   }
   auto forEachItem = [this](auto&& visit) {
     for (const Item& item : items_)

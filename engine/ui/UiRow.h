@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Registry.h"
 
 namespace engine {
@@ -48,9 +49,7 @@ class UiRow : public Component {
   // the list holds while no object died, no parent or child list changed and no component
   // joined an object.
   std::vector<Item> items_;
-  uint64_t itemsAtDeaths_ = ~uint64_t(0);
-  uint64_t itemsAtReparents_ = ~uint64_t(0);
-  uint64_t itemsAtAttachments_ = ~uint64_t(0);
+  TreeVersion itemsAt_;
 };
 
 }  // namespace engine
