@@ -14,6 +14,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "LevelInPlay.h"
+#include "WindowSizes.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -389,11 +390,6 @@ void SceneVersusBareDraw(benchmark::State& state) {
   state.counters["bare_ms"] = 1e3 * baseline / double(frames);
   state.counters["ratio"] = scene / std::max(baseline, 1e-12);
 }
-BENCHMARK(SceneVersusBareDraw)
-    ->ArgNames({"w", "h"})
-    ->Args({1280, 720})
-    ->Args({540, 960})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+BENCHMARK(SceneVersusBareDraw)->Apply(herd::bench::AtWindowSizes)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "LevelInPlay.h"
+#include "WindowSizes.h"
 #include "app/NewCount.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/UiRenderer.h"
@@ -110,11 +111,6 @@ void UiFrameInPlay(benchmark::State& state) {
   // Whatever ran before in this process draws on in its own context.
   if (previousWindow) SDL_GL_MakeCurrent(previousWindow, previousContext);
 }
-BENCHMARK(UiFrameInPlay)
-    ->ArgNames({"w", "h"})
-    ->Args({1280, 720})
-    ->Args({540, 960})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+BENCHMARK(UiFrameInPlay)->Apply(herd::bench::AtWindowSizes)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
