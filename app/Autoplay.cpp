@@ -36,9 +36,9 @@ constexpr float kDt = 1.0f / 60.0f;
 /// A person's habits, in simulated seconds.
 constexpr float kLookBeforePlay = 0.5f;    // reading the start screen
 constexpr float kLookAtResult = 1.5f;      // reading the end screen
-constexpr float kMinThink = 1.0f;          // between two taps          // between two taps          // between two taps          // between two taps          // between two taps
+constexpr float kMinThink = 1.0f;          // between two taps
 constexpr float kMaxThink = 2.6f;
-constexpr float kChaseNoticed = 0.3f;     // chance to go for an animal seen running after another     // chance to go for an animal seen running after another     // chance to go for an animal seen running after another     // chance to go for an animal seen running after another     // chance to go for an animal seen running after another
+constexpr float kChaseNoticed = 0.3f;     // chance to go for an animal seen running after another
 
 constexpr float kReaction = 0.5f;         // from noticing a giveaway to the tap
 /// The scale of an animal's model before any meal.

@@ -21,8 +21,8 @@ namespace Pelmor {
 /// `currentState`. Writing CurrentState leaves the current object and enters the new one, every
 /// time, also for the value already current; changes are not queued, so a change made from an
 /// entry or exit runs to its end before its caller goes on. Every frame the current object gets
-/// StateUpdate, unless it was found to have none of its own. The objects live as long as the component and are reused for every entry; no
-/// StateExit runs when the component is destroyed.
+/// StateUpdate, unless it was found to have none of its own. The objects live as long as the
+/// component and are reused for every entry; no StateExit runs when the component is destroyed.
 ///
 /// Failures: a class found that is not a TM throws engine::InvalidCastError from OnCreate (the
 /// table is not stored, no state is entered); a change to a value without a class throws
