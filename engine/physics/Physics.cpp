@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
+#include <optional>
 #include <glm/gtc/quaternion.hpp>
 #include <unordered_map>
 
@@ -23,6 +26,35 @@ namespace detail {
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 
 struct BodyProxy;
+
+/// One Bullet shape of any of the kinds a collider makes, held in place.
+class InlineShape {
+ public:
+  InlineShape() = default;
+  InlineShape(const InlineShape&) = delete;
+  InlineShape& operator=(const InlineShape&) = delete;
+  ~InlineShape() { Reset(); }
+
+  template <class Shape, class... Args>
+  Shape& Emplace(Args&&... args) {
+    static_assert(sizeof(Shape) <= sizeof(bytes_) && alignof(Shape) <= alignof(std::max_align_t));
+    Reset();
+    Shape* made = new (bytes_) Shape(std::forward<Args>(args)...);
+    shape_ = made;
+    return *made;
+  }
+  void Reset() {
+    if (shape_) shape_->~btCollisionShape();
+    shape_ = nullptr;
+  }
+  btCollisionShape* Get() const { return shape_; }
+  btCollisionShape* operator->() const { return shape_; }
+  explicit operator bool() const { return shape_ != nullptr; }
+
+ private:
+  alignas(std::max_align_t) std::byte bytes_[std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape)})];
+  btCollisionShape* shape_ = nullptr;
+};
 
 /// A collider in the world: either a child shape of its body's compound (solid collider with a
 /// body) or a collision object of its own (triggers, and colliders without a body).
@@ -46,9 +78,11 @@ struct alignas(64) ColliderProxy {
   bool inCompound = false;
   int layer = 0;
   ColliderGeometry geometry{};
-  std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btCollisionObject> object;
   btTransform pose = btTransform::getIdentity();  // world pose, or pose in the body's frame
+  // Bullet's object and shape live in the proxy, so that a step's walk over the colliders, the
+  // box updates and the pair tests read memory that lies together.
+  InlineShape shape;
+  std::optional<btCollisionObject> object;  // of a standalone collider; made after its shape, gone before
 };
 
 /// The overlap records of the trigger pairs that Bullet's own pairs cannot hold: pairs of body
@@ -140,6 +174,40 @@ class OverlapTable {
   size_t live_ = 0;
 };
 
+/// Colliders' proxies, made in blocks: a herd's colliders are made one after another, so their
+/// proxies lie together and a step's walk over them streams through memory. Proxies keep their
+/// address for life (Bullet and the colliders point at them).
+class ProxyPool {
+ public:
+  ProxyPool() = default;
+  ProxyPool(const ProxyPool&) = delete;
+  ProxyPool& operator=(const ProxyPool&) = delete;
+
+  ColliderProxy* Make() {
+    if (free_.empty()) {
+      blocks_.push_back(std::make_unique<Slot[]>(kBlock));
+      for (size_t i = kBlock; i-- > 0;) free_.push_back(&blocks_.back()[i]);
+    }
+    Slot* slot = free_.back();
+    ColliderProxy* made = new (slot->bytes) ColliderProxy();
+    free_.pop_back();
+    return made;
+  }
+  /// Ends a proxy made here. Those still live when the pool goes are the owner's to free first.
+  void Free(ColliderProxy* p) {
+    p->~ColliderProxy();
+    free_.push_back(reinterpret_cast<Slot*>(p));
+  }
+
+ private:
+  struct Slot {
+    alignas(ColliderProxy) std::byte bytes[sizeof(ColliderProxy)];
+  };
+  static constexpr size_t kBlock = 64;
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
+  std::vector<Slot*> free_;
+};
+
 struct BodyProxy {
   PhysicsBody* body = nullptr;
   size_t slot = 0;
@@ -163,6 +231,8 @@ struct BodyProxy {
 
 using detail::BodyProxy;
 using detail::ColliderProxy;
+using detail::InlineShape;
+using detail::ProxyPool;
 using detail::OverlapTable;
 
 namespace {
@@ -180,26 +250,28 @@ constexpr float kTouchSlop = 0.01f;
 // against each other do not report again and again.
 constexpr float kTriggerSlop = 0.01f;
 
-std::unique_ptr<btCollisionShape> MakeShape(const ColliderGeometry& g) {
+void MakeShape(const ColliderGeometry& g, InlineShape& out) {
   switch (g.kind) {
     case ColliderGeometry::Kind::Box: {
       const glm::vec3 h = glm::max(g.halfExtents, glm::vec3(kMinDimension));
-      auto box = std::make_unique<btBoxShape>(ToBt(h));
+      auto& box = out.Emplace<btBoxShape>(ToBt(h));
       // The margin lies inside the box; keep it small against thin boxes.
-      box->setMargin(std::min(0.04f, 0.25f * std::min({h.x, h.y, h.z})));
-      return box;
+      box.setMargin(std::min(0.04f, 0.25f * std::min({h.x, h.y, h.z})));
+      return;
     }
     case ColliderGeometry::Kind::Sphere:
-      return std::make_unique<btSphereShape>(std::max(g.radius, kMinDimension));
+      out.Emplace<btSphereShape>(std::max(g.radius, kMinDimension));
+      return;
     case ColliderGeometry::Kind::Capsule: {
       const float r = std::max(g.radius, kMinDimension);
       const float segment = std::max(g.height - 2.0f * r, 0.0f);
-      if (g.axis == 0) return std::make_unique<btCapsuleShapeX>(r, segment);
-      if (g.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, segment);
-      return std::make_unique<btCapsuleShape>(r, segment);
+      if (g.axis == 0) out.Emplace<btCapsuleShapeX>(r, segment);
+      else if (g.axis == 2) out.Emplace<btCapsuleShapeZ>(r, segment);
+      else out.Emplace<btCapsuleShape>(r, segment);
+      return;
     }
   }
-  return std::make_unique<btSphereShape>(kMinDimension);
+  out.Emplace<btSphereShape>(kMinDimension);
 }
 
 bool IsTriggerObject(const btCollisionObject* o) {
@@ -430,8 +502,10 @@ struct Physics::Impl {
   ~Impl() {
     for (auto& b : bodies)
       if (b->inWorld) world.removeRigidBody(b->rigid.get());
-    for (auto& c : colliders)
-      if (c->object) world.removeCollisionObject(c->object.get());
+    for (ColliderProxy* c : colliders) {
+      if (c->object) world.removeCollisionObject(&*c->object);
+      proxies.Free(c);
+    }
   }
 
   int Group(int layer) const { return int(1u << unsigned(layer & 31)); }
@@ -454,8 +528,8 @@ struct Physics::Impl {
   }
 
   void AddStandalone(ColliderProxy& p) {
-    auto object = std::make_unique<btCollisionObject>();
-    object->setCollisionShape(p.shape.get());
+    btCollisionObject* object = &p.object.emplace();
+    object->setCollisionShape(p.shape.Get());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     object->setCollisionFlags(flags);
@@ -465,8 +539,7 @@ struct Physics::Impl {
     object->setUserPointer(&p);
     object->setWorldTransform(BoundingPose(p));
     p.worldShape = {p.geometry, ToGlm(p.pose.getOrigin()), ToGlm(p.pose.getRotation())};
-    world.addCollisionObject(object.get(), Group(p.layer), Mask(p.layer));
-    p.object = std::move(object);
+    world.addCollisionObject(object, Group(p.layer), Mask(p.layer));
   }
 
   void ApplyBodySettings(BodyProxy& b) {
@@ -528,7 +601,7 @@ struct Physics::Impl {
 
   void RebuildCompound(BodyProxy& b) {
     while (b.compound.getNumChildShapes() > 0) b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
-    for (ColliderProxy* s : b.solids) b.compound.addChildShape(s->pose, s->shape.get());
+    for (ColliderProxy* s : b.solids) b.compound.addChildShape(s->pose, s->shape.Get());
     b.compound.recalculateLocalAabb();
     ApplyBodySettings(b);
   }
@@ -539,7 +612,7 @@ struct Physics::Impl {
       p.inCompound = false;
       RebuildCompound(*p.body);
     } else if (p.object) {
-      world.removeCollisionObject(p.object.get());
+      world.removeCollisionObject(&*p.object);
       p.object.reset();
     }
     if (p.body) std::erase(p.body->attached, &p);
@@ -547,8 +620,10 @@ struct Physics::Impl {
     p.placed = false;
   }
 
-  /// Brings one collider's world state in line with its component and transform.
-  void Sync(ColliderProxy& p, bool inStep) {
+  /// Brings one collider's world state in line with its component and transform. With
+  /// `stepBoxes` the step's own pass updates the boxes of awake objects, so only sleeping ones
+  /// get theirs here; without, every moved collider gets its box now, while its object is at hand.
+  void Sync(ColliderProxy& p, bool stepBoxes) {
     Collider& c = *p.collider;
     const GameObject& go = c.gameObject();
     // Reading the object's layer is a cache miss of its own, and layers seldom change.
@@ -573,7 +648,7 @@ struct Physics::Impl {
       if (p.object) CarryTouches(p);
       Detach(p);
       if (newShape) {
-        p.shape = MakeShape(g);
+        MakeShape(g, p.shape);
         p.shape->setUserPointer(&p);
         p.geometry = g;
       }
@@ -601,7 +676,7 @@ struct Physics::Impl {
         auto& solids = p.body->solids;
         const int index = int(std::find(solids.begin(), solids.end(), &p) - solids.begin());
         p.body->compound.updateChildTransform(index, local, true);
-        if (!inStep && p.body->inWorld) world.updateSingleAabb(p.body->rigid.get());
+        if (!stepBoxes && p.body->inWorld) world.updateSingleAabb(p.body->rigid.get());
       }
       return;
     }
@@ -611,8 +686,7 @@ struct Physics::Impl {
       p.object->setWorldTransform(BoundingPose(p));
       p.worldShape.position = ToGlm(pose.getOrigin());
       p.worldShape.rotation = ToGlm(pose.getRotation());
-      // Awake objects get their boxes updated by the step itself.
-      if (!inStep || !p.object->isActive()) world.updateSingleAabb(p.object.get());
+      if (!stepBoxes || !p.object->isActive()) world.updateSingleAabb(&*p.object);
     }
   }
 
@@ -622,7 +696,7 @@ struct Physics::Impl {
   void PrefetchAfter(size_t i) const {
     constexpr size_t kProxiesAhead = 16, kCollidersAhead = 8;
     if (i + kProxiesAhead < colliders.size()) {
-      const ColliderProxy* ahead = colliders[i + kProxiesAhead].get();
+      const ColliderProxy* ahead = colliders[i + kProxiesAhead];
       for (size_t line = 0; line < sizeof(ColliderProxy); line += 64)
         __builtin_prefetch(reinterpret_cast<const char*>(ahead) + line);
     }
@@ -737,7 +811,8 @@ struct Physics::Impl {
 
   const std::array<uint32_t, 32>& matrix;
   glm::vec3 gravity{0, -9.81f, 0};
-  std::vector<std::unique_ptr<ColliderProxy>> colliders;
+  ProxyPool proxies;
+  std::vector<ColliderProxy*> colliders;  // in no order but their slots'
   std::vector<std::unique_ptr<BodyProxy>> bodies;
   std::unordered_map<const GameObject*, BodyProxy*> bodyByObject;
   uint64_t bodiesChanged = 0;  // bumped whenever bodyByObject changes
@@ -803,8 +878,8 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
   for (auto& body : impl_->bodies) impl_->ReAdd(*body);
   for (auto& c : impl_->colliders)
     if (c->object) {
-      impl_->world.removeCollisionObject(c->object.get());
-      impl_->world.addCollisionObject(c->object.get(), impl_->Group(c->layer), impl_->Mask(c->layer));
+      impl_->world.removeCollisionObject(&*c->object);
+      impl_->world.addCollisionObject(&*c->object, impl_->Group(c->layer), impl_->Mask(c->layer));
     }
 }
 
@@ -820,15 +895,16 @@ size_t Physics::BodyCount() const { return impl_->bodies.size(); }
 
 void Physics::Add(Collider& collider) {
   if (collider.proxy_) return;
-  auto proxy = std::make_unique<ColliderProxy>();
+  impl_->colliders.reserve(impl_->colliders.size() + 1);
+  ColliderProxy* proxy = impl_->proxies.Make();
   proxy->collider = &collider;
   proxy->transform = &collider.transform();
   proxy->owner = &collider.gameObject();
   proxy->serial = impl_->nextSerial++;
   proxy->slot = impl_->colliders.size();
-  collider.proxy_ = proxy.get();
-  impl_->colliders.push_back(std::move(proxy));
-  impl_->Sync(*collider.proxy_, false);
+  collider.proxy_ = proxy;
+  impl_->colliders.push_back(proxy);
+  impl_->Sync(*proxy, false);
 }
 
 void Physics::Remove(Collider& collider) {
@@ -843,6 +919,7 @@ void Physics::Remove(Collider& collider) {
     list[slot]->slot = slot;
   }
   list.pop_back();
+  impl_->proxies.Free(p);
 }
 
 void Physics::Refresh(Collider& collider) {
@@ -934,9 +1011,12 @@ void Physics::Step(float dt) {
   ++m.step;
   m.fresh.clear();
   m.SyncBodies();
+  // Bullet's pass over every object for its box reads each one again, long after Sync wrote
+  // it: without bodies to move, the boxes are brought up to date in Sync, and only for what moved.
+  const bool stepBoxes = m.world.getNonStaticRigidBodies().size() > 0;
   for (size_t i = 0; i < m.colliders.size(); ++i) {
     m.PrefetchAfter(i);
-    m.Sync(*m.colliders[i], true);
+    m.Sync(*m.colliders[i], stepBoxes);
   }
 
   // Without bodies in the world a step is collision detection alone; Bullet's step would add
@@ -951,6 +1031,9 @@ void Physics::Step(float dt) {
       m.SweepFastBodies();
     }
     m.WriteBack();
+  } else if (!stepBoxes) {
+    m.world.computeOverlappingPairs();
+    m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(), m.world.getDispatchInfo(), &m.dispatcher);
   } else {
     m.world.performDiscreteCollisionDetection();
   }
