@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/Assert.h"
+#include "engine/BlockPool.h"
 #include "engine/Input.h"
 #include "engine/Lifecycle.h"
 #include "engine/Time.h"
@@ -176,7 +177,8 @@ class OverlapTable {
 
 /// Colliders' proxies, made in blocks: a herd's colliders are made one after another, so their
 /// proxies lie together and a step's walk over them streams through memory. Proxies keep their
-/// address for life (Bullet and the colliders point at them).
+/// address for life (Bullet and the colliders point at them). Under AddressSanitizer, as with
+/// BlockPool, each proxy is a heap block of its own, so that a use after free is still caught.
 class ProxyPool {
  public:
   ProxyPool() = default;
@@ -184,6 +186,7 @@ class ProxyPool {
   ProxyPool& operator=(const ProxyPool&) = delete;
 
   ColliderProxy* Make() {
+    if (!BlockPool::Pooling()) return new ColliderProxy();
     if (free_.empty()) {
       blocks_.push_back(std::make_unique<Slot[]>(kBlock));
       for (size_t i = kBlock; i-- > 0;) free_.push_back(&blocks_.back()[i]);
@@ -195,6 +198,10 @@ class ProxyPool {
   }
   /// Ends a proxy made here. Those still live when the pool goes are the owner's to free first.
   void Free(ColliderProxy* p) {
+    if (!BlockPool::Pooling()) {
+      delete p;
+      return;
+    }
     p->~ColliderProxy();
     free_.push_back(reinterpret_cast<Slot*>(p));
   }
