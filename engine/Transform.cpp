@@ -13,6 +13,14 @@ namespace engine {
 
 glm::quat EulerToQuat(const glm::vec3& d) {
   const glm::vec3 r = glm::radians(d);
+  // Most turns are about one axis (nearly all of an animation clip's): the other factors would
+  // be exact identities, which change no value, so they are left out.
+  if (int(r.x != 0) + int(r.y != 0) + int(r.z != 0) <= 1) {
+    if (r.y != 0) return glm::angleAxis(r.y, Transform::Up);
+    if (r.x != 0) return glm::angleAxis(r.x, Transform::Right);
+    if (r.z != 0) return glm::angleAxis(r.z, Transform::Forward);
+    return glm::quat(1, 0, 0, 0);
+  }
   return glm::angleAxis(r.y, Transform::Up) * glm::angleAxis(r.x, Transform::Right) *
          glm::angleAxis(r.z, Transform::Forward);
 }

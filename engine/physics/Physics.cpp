@@ -632,7 +632,7 @@ struct Physics::Impl {
   /// get theirs here; without, every moved collider gets its box now, while its object is at hand.
   void Sync(ColliderProxy& p, bool stepBoxes) {
     Collider& c = *p.collider;
-    const GameObject& go = c.gameObject();
+    const GameObject& go = *p.owner;
     // Reading the object's layer is a cache miss of its own, and layers seldom change.
     int layer = p.layer;
     if (!p.placed || p.layerAt != GameObject::LayerChanges()) {

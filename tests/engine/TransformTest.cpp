@@ -123,6 +123,21 @@ TEST_F(TransformTest, EulerAnglesReadInTheHalfOpenTurnAndRotateTurnsAboutOwnAxes
   EXPECT_TRUE(Near(a.transform().RightDir(), {0, 0, -1}));
 }
 
+// Turns about one axis skip the other factors; they must still be the whole product's value.
+TEST(EulerToQuat, TurnsAboutOneAxisAreTheWholeProduct) {
+  const auto product = [](glm::vec3 d) {
+    const glm::vec3 r = glm::radians(d);
+    return glm::angleAxis(r.y, engine::Transform::Up) * glm::angleAxis(r.x, engine::Transform::Right) *
+           glm::angleAxis(r.z, engine::Transform::Forward);
+  };
+  const glm::vec3 cases[] = {{0, 0, 0},   {25, 0, 0}, {-25, 0, 0}, {0, 35, 0},   {0, -720.5f, 0},
+                             {0, 0, 12},  {0, 0, -5}, {-0.0f, 90, 0}, {30, 40, 0}, {10, 20, 30}};
+  for (const glm::vec3& d : cases) {
+    const glm::quat q = engine::EulerToQuat(d), want = product(d);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(q[i], want[i]) << d.x << "," << d.y << "," << d.z << " component " << i;
+  }
+}
+
 TEST_F(TransformTest, LookAtPointsForwardAtTheTarget) {
   GameObject& a = GameObject::Create("a");
   a.transform().Position({0, 0, 0});
