@@ -1,7 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+
+#include "engine/PackedPool.h"
 
 namespace engine {
 
@@ -19,6 +23,14 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // A level's objects and components lie together, kind by kind (see PackedPool).
+  static void* operator new(std::size_t size) { return PackedPool::Allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { PackedPool::Free(block, size); }
+  static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+  static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
+    ::operator delete(block, size, align);
+  }
 
   /// Unique for the whole run, never reused.
   uint64_t InstanceId() const { return id_; }
