@@ -8,6 +8,7 @@
 #include "engine/AnimatorController.h"
 #include "engine/Component.h"
 #include "engine/Content.h"
+#include "engine/InlineVector.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -99,9 +100,11 @@ class Animator : public Component {
   bool ConditionsHold(const AnimatorTransition& t) const;
   float NormalizedTime(size_t layer) const;
 
-  mutable std::vector<LayerRun> layers_;
-  mutable std::vector<int> values_;  // per parameter: trigger set (0/1) or integer value
-  mutable std::vector<char> usedTriggers_;  // per parameter: used this frame; all clear between frames
+  // Held in the animator itself for a controller of a usual size, so a frame's advance reads no
+  // heap block of its own.
+  mutable InlineVector<LayerRun, 2> layers_;
+  mutable InlineVector<int, 12> values_;  // per parameter: trigger set (0/1) or integer value
+  mutable InlineVector<char, 12> usedTriggers_;  // per parameter: used this frame; all clear between frames
   // What a frame reads, side by side from runFor_ on and asked for as the frame starts: the
   // parts still alive, as of Object::Deaths() == livePartsAt_ (posing reads no tokens), and
   // their rest poses.
