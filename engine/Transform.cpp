@@ -117,6 +117,12 @@ glm::vec3 Transform::LossyScale() const {
   return parent ? parent->LossyScale() * localScale_ : localScale_;
 }
 
+Transform::Placement Transform::World() const {
+  const Transform* parent = MovedAncestor();
+  if (!parent) return {localPosition_, localRotation_, localScale_};
+  return {parent->TransformPoint(localPosition_), parent->Rotation() * localRotation_, parent->LossyScale() * localScale_};
+}
+
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
   glm::vec3 dir = target - Position();
   if (glm::length(dir) < 1e-6f) return;

@@ -35,6 +35,13 @@ class Transform final : public Component {
   void EulerAngles(const glm::vec3& degrees);
   /// World scale, ignoring any shear from rotated non-uniform parents.
   glm::vec3 LossyScale() const;
+  struct Placement {
+    glm::vec3 position;
+    glm::quat rotation;
+    glm::vec3 scale;
+  };
+  /// Position(), Rotation() and LossyScale() together, for one walk up the parents.
+  Placement World() const;
 
   glm::vec3 ForwardDir() const { return Rotation() * Forward; }
   glm::vec3 RightDir() const { return Rotation() * Right; }

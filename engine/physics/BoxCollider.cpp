@@ -17,8 +17,7 @@ void BoxCollider::Size(const glm::vec3& size) {
   ShapeChanged();
 }
 
-ColliderGeometry BoxCollider::Geometry() const {
-  const glm::vec3 scale = transform().LossyScale();
+ColliderGeometry BoxCollider::GeometryAt(const glm::vec3& scale) const {
   ColliderGeometry g;
   g.kind = ColliderGeometry::Kind::Box;
   g.center = center_ * scale;

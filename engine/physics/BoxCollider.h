@@ -11,7 +11,7 @@ class BoxCollider final : public Collider {
   glm::vec3 Size() const { return size_; }
   void Size(const glm::vec3& size);
 
-  ColliderGeometry Geometry() const override;
+  ColliderGeometry GeometryAt(const glm::vec3& scale) const override;
 
   static void Describe(FieldList<BoxCollider>& f);
 

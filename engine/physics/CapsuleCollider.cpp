@@ -43,8 +43,7 @@ void CapsuleCollider::Direction(CapsuleAxis axis) {
   ShapeChanged();
 }
 
-ColliderGeometry CapsuleCollider::Geometry() const {
-  const glm::vec3 scale = transform().LossyScale();
+ColliderGeometry CapsuleCollider::GeometryAt(const glm::vec3& scale) const {
   const glm::vec3 a = glm::abs(scale);
   const int axis = static_cast<int>(direction_);
   ColliderGeometry g;

@@ -25,7 +25,7 @@ class CapsuleCollider final : public Collider {
   CapsuleAxis Direction() const { return direction_; }
   void Direction(CapsuleAxis axis);
 
-  ColliderGeometry Geometry() const override;
+  ColliderGeometry GeometryAt(const glm::vec3& scale) const override;
 
   static void Describe(FieldList<CapsuleCollider>& f);
 

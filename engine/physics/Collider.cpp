@@ -25,6 +25,8 @@ void Collider::ShapeChanged() {
   if (Physics* physics = Application::Current().FindService<Physics>()) physics->Refresh(*this);
 }
 
+ColliderGeometry Collider::Geometry() const { return GeometryAt(transform().LossyScale()); }
+
 PhysicsBody* Collider::AttachedBody() const {
   for (const Transform* t = &transform(); t; t = t->Parent())
     for (PhysicsBody* body : t->gameObject().GetComponents<PhysicsBody>())

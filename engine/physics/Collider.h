@@ -54,7 +54,9 @@ class Collider : public Component {
   PhysicsBody* AttachedBody() const;
 
   /// The shape as it is now, with the object's scale applied.
-  virtual ColliderGeometry Geometry() const = 0;
+  ColliderGeometry Geometry() const;
+  /// The shape with `lossyScale` (the object's Transform::LossyScale) applied.
+  virtual ColliderGeometry GeometryAt(const glm::vec3& lossyScale) const = 0;
   /// The world-space box around the shape at the transform's current place.
   engine::Bounds WorldBounds() const;
 

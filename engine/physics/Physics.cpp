@@ -647,7 +647,8 @@ struct Physics::Impl {
     BodyProxy* body = p.foundBody;
     const bool trigger = c.IsTrigger();
     const bool inCompound = body && !trigger;
-    const ColliderGeometry g = c.Geometry();
+    const Transform::Placement placed = p.transform->World();
+    const ColliderGeometry g = c.GeometryAt(placed.scale);
     const bool newShape = !p.shape || !(g == p.geometry);
 
     if (!p.placed || newShape || body != p.body || inCompound != p.inCompound || trigger != p.trigger ||
@@ -687,7 +688,7 @@ struct Physics::Impl {
       }
       return;
     }
-    const btTransform pose = WorldPose(c, g);
+    const btTransform pose = Pose(placed.position + placed.rotation * g.center, placed.rotation);
     if (!(pose == p.pose)) {
       p.pose = pose;
       p.object->setWorldTransform(BoundingPose(p));

@@ -19,8 +19,7 @@ void SphereCollider::Radius(float radius) {
   ShapeChanged();
 }
 
-ColliderGeometry SphereCollider::Geometry() const {
-  const glm::vec3 scale = transform().LossyScale();
+ColliderGeometry SphereCollider::GeometryAt(const glm::vec3& scale) const {
   const glm::vec3 a = glm::abs(scale);
   ColliderGeometry g;
   g.kind = ColliderGeometry::Kind::Sphere;

@@ -11,7 +11,7 @@ class SphereCollider final : public Collider {
   float Radius() const { return radius_; }
   void Radius(float radius);
 
-  ColliderGeometry Geometry() const override;
+  ColliderGeometry GeometryAt(const glm::vec3& scale) const override;
 
   static void Describe(FieldList<SphereCollider>& f);
 

@@ -32,6 +32,19 @@ TEST_F(TransformTest, ChildWorldPositionFollowsParentRotationAndScale) {
   EXPECT_TRUE(Near(parent.transform().ForwardDir(), {1, 0, 0}));
   child.transform().Position({10, 4, 0});
   EXPECT_TRUE(Near(child.transform().LocalPosition(), {0, 2, 0}));
+  // One walk up the parents gives what the three separate reads give, to the bit, at the root,
+  // under an identity container and under the moved parent.
+  GameObject& container = GameObject::Create("box");
+  GameObject& inBox = GameObject::Create("b", &container.transform());
+  inBox.transform().LocalPosition({1, 2, 3});
+  inBox.transform().LocalScale({1, 3, 1});
+  for (GameObject* go : {&parent, &child, &inBox}) {
+    const engine::Transform& t = go->transform();
+    const engine::Transform::Placement w = t.World();
+    EXPECT_EQ(w.position, t.Position()) << go->Name();
+    EXPECT_EQ(w.rotation, t.Rotation()) << go->Name();
+    EXPECT_EQ(w.scale, t.LossyScale()) << go->Name();
+  }
 }
 
 // World values pass over ancestors whose pose is an exact identity; a pose a bit off it, a
