@@ -554,6 +554,9 @@ void NavSurface::Step() {
     liveStale_ = false;
   }
   if (!crowd_) return;
+  const float dt = Time::DeltaTime();
+  // One walk joins each agent (again, if code moved it) and brakes it: braking an agent reads
+  // only its own path, so it need not wait for the others' joins.
   for (size_t i = 0; i < live_.size(); ++i) {
     PrefetchAfter(i);
     NavAgent* agent = live_[i].agent;
@@ -563,10 +566,9 @@ void NavSurface::Step() {
       Leave(*agent);
       Join(*agent);
     }
+    if (dt > 0) Brake(*agent);
   }
-  const float dt = Time::DeltaTime();
   if (dt <= 0) return;
-  Brake();
   crowd_->update(dt, nullptr);
   MoveAgents(dt);
 }
@@ -591,34 +593,30 @@ void NavSurface::PrefetchAfter(size_t i) const {
   }
 }
 
-void NavSurface::Brake() {
-  for (size_t i = 0; i < live_.size(); ++i) {
-    PrefetchAfter(i);
-    NavAgent* agent = live_[i].agent;
-    const dtCrowdAgent* ca = CrowdAgent(*agent);
-    if (!ca) continue;
-    float speed = agent->Speed();
-    bool avoid = true;
-    if (agent->hasDestination_ && !agent->stopped_ && ca->targetState == DT_CROWDAGENT_TARGET_VALID) {
-      bool reachesEnd = false;
-      const float left = CornerDistance(*ca, reachesEnd);
-      if (reachesEnd) {
-        // The crowd slows down only within two radii of the path's end, and not for a stopping
-        // distance: cap the speed so that the agent can still stop where it should.
-        if (agent->Acceleration() > 0)
-          speed = std::min(speed, std::sqrt(2 * agent->Acceleration() * std::max(left - agent->StoppingDistance(), 0.0f)));
-        // Avoidance keeps an agent a radius off the surface's edges, so on the last stretch it
-        // would circle a destination at an edge instead of reaching it. Collisions between agents
-        // are still resolved.
-        avoid = left > std::max(kFinalApproach, agent->StoppingDistance() + agent->CrowdRadius() * 2);
-      }
+void NavSurface::Brake(NavAgent& agent) {
+  const dtCrowdAgent* ca = CrowdAgent(agent);
+  if (!ca) return;
+  float speed = agent.Speed();
+  bool avoid = true;
+  if (agent.hasDestination_ && !agent.stopped_ && ca->targetState == DT_CROWDAGENT_TARGET_VALID) {
+    bool reachesEnd = false;
+    const float left = CornerDistance(*ca, reachesEnd);
+    if (reachesEnd) {
+      // The crowd slows down only within two radii of the path's end, and not for a stopping
+      // distance: cap the speed so that the agent can still stop where it should.
+      if (agent.Acceleration() > 0)
+        speed = std::min(speed, std::sqrt(2 * agent.Acceleration() * std::max(left - agent.StoppingDistance(), 0.0f)));
+      // Avoidance keeps an agent a radius off the surface's edges, so on the last stretch it
+      // would circle a destination at an edge instead of reaching it. Collisions between agents
+      // are still resolved.
+      avoid = left > std::max(kFinalApproach, agent.StoppingDistance() + agent.CrowdRadius() * 2);
     }
-    if (std::abs(speed - agent->crowdSpeed_) > 1e-3f || avoid != agent->crowdAvoids_) {
-      agent->crowdSpeed_ = speed;
-      agent->crowdAvoids_ = avoid;
-      const dtCrowdAgentParams params = ParamsOf(*agent, speed, avoid);
-      crowd_->updateAgentParameters(agent->crowdIndex_, &params);
-    }
+  }
+  if (std::abs(speed - agent.crowdSpeed_) > 1e-3f || avoid != agent.crowdAvoids_) {
+    agent.crowdSpeed_ = speed;
+    agent.crowdAvoids_ = avoid;
+    const dtCrowdAgentParams params = ParamsOf(agent, speed, avoid);
+    crowd_->updateAgentParameters(agent.crowdIndex_, &params);
   }
 }
 

@@ -137,7 +137,8 @@ class NavSurface final : public Service {
   bool Moving(const NavAgent& agent) const;
   glm::vec3 VelocityOf(const NavAgent& agent) const;
   float RemainingDistance(const NavAgent& agent) const;
-  void Brake();
+  /// Caps a joined agent's crowd speed near its path's end and turns avoidance off on the last stretch.
+  void Brake(NavAgent& agent);
   bool AsCloseAsItGets(const dtCrowdAgent& ca, float left) const;
   void MoveAgents(float dt);
   /// Asks for the memory of the agents a few places after `i` in live_.
