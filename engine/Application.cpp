@@ -1,6 +1,7 @@
 #include "engine/Application.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -36,8 +37,16 @@ Application::~Application() {
   persistent_->DestroyAll();
   deadObjects_.clear();
   deadComponents_.clear();
-  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+  for (size_t i = serviceOrder_.size(); i-- > 0;) {
+    servicesByKind_[serviceKinds_[i]] = nullptr;
+    services_.erase(serviceOrder_[i]);
+  }
   current = nullptr;
+}
+
+size_t Application::NextServiceKind() {
+  static std::atomic<size_t> next{0};
+  return next++;
 }
 
 Application& Application::Current() {

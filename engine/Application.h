@@ -93,19 +93,23 @@ class Application {
   /// The service of type S, created on first use.
   template <class S>
   S& GetService() {
-    auto it = services_.find(typeid(S));
-    if (it != services_.end()) return static_cast<S&>(*it->second);
+    if (S* found = FindService<S>()) return *found;
     auto service = std::make_unique<S>();
     S& ref = *service;
     services_.emplace(typeid(S), std::move(service));
     serviceOrder_.push_back(typeid(S));
+    const size_t kind = ServiceKind<S>();
+    if (servicesByKind_.size() <= kind) servicesByKind_.resize(kind + 1, nullptr);
+    servicesByKind_[kind] = &ref;
+    serviceKinds_.push_back(kind);
     return ref;
   }
   /// The service if it exists, without creating it.
   template <class S>
   S* FindService() {
-    auto it = services_.find(typeid(S));
-    return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+    // Asked for by components every frame: an index, not a hash of the type's name.
+    const size_t kind = ServiceKind<S>();
+    return kind < servicesByKind_.size() ? static_cast<S*>(servicesByKind_[kind]) : nullptr;
   }
 
   /// Adds a call to a frame stage; calls of one stage run in the order added.
@@ -219,8 +223,18 @@ class Application {
   std::deque<Hook> hooks_[static_cast<int>(FrameStage::Count)];
   int nextHookId_ = 1;
 
+  /// A small number for each service type, the same for every application of the run.
+  static size_t NextServiceKind();
+  template <class S>
+  static size_t ServiceKind() {
+    static const size_t kind = NextServiceKind();
+    return kind;
+  }
+
   std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
   std::vector<std::type_index> serviceOrder_;
+  std::vector<size_t> serviceKinds_;      // in creation order, as serviceOrder_
+  std::vector<Service*> servicesByKind_;  // by ServiceKind, null for none
   bool inFrame_ = false;
   bool quitRequested_ = false;
 };
