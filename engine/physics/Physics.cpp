@@ -534,7 +534,9 @@ struct Physics::Impl {
     return Pose(bt.Position(), bt.Rotation()).inverse() * WorldPose(*p.collider, p.geometry);
   }
 
-  void AddStandalone(ColliderProxy& p) {
+  /// Puts a collider without a body part into the world at `shape`, its world shape (`p.pose`
+  /// holds the same place).
+  void AddStandalone(ColliderProxy& p, const PlacedShape& shape) {
     btCollisionObject* object = &p.object.emplace();
     object->setCollisionShape(p.shape.Get());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -545,7 +547,7 @@ struct Physics::Impl {
     object->setUserIndex(detail::kColliderObject);
     object->setUserPointer(&p);
     object->setWorldTransform(BoundingPose(p));
-    p.worldShape = {p.geometry, ToGlm(p.pose.getOrigin()), ToGlm(p.pose.getRotation())};
+    p.worldShape = shape;
     world.addCollisionObject(object, Group(p.layer), Mask(p.layer));
   }
 
@@ -671,8 +673,9 @@ struct Physics::Impl {
         body->solids.push_back(&p);
         RebuildCompound(*body);
       } else {
-        p.pose = WorldPose(c, g);
-        AddStandalone(p);
+        const PlacedShape shape{g, placed.position + placed.rotation * g.center, placed.rotation};
+        p.pose = Pose(shape.position, shape.rotation);
+        AddStandalone(p, shape);
       }
       return;
     }
@@ -688,12 +691,15 @@ struct Physics::Impl {
       }
       return;
     }
-    const btTransform pose = Pose(placed.position + placed.rotation * g.center, placed.rotation);
+    const glm::vec3 centre = placed.position + placed.rotation * g.center;
+    const btTransform pose = Pose(centre, placed.rotation);
     if (!(pose == p.pose)) {
       p.pose = pose;
       p.object->setWorldTransform(BoundingPose(p));
-      p.worldShape.position = ToGlm(pose.getOrigin());
-      p.worldShape.rotation = ToGlm(pose.getRotation());
+      // The transform's own rotation, as at placement: reading it back out of Bullet's matrix
+      // would cost a root.
+      p.worldShape.position = centre;
+      p.worldShape.rotation = placed.rotation;
       if (!stepBoxes || !p.object->isActive()) world.updateSingleAabb(&*p.object);
     }
   }
