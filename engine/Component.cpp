@@ -35,7 +35,10 @@ void Lifecycle::SendTrigger(GameObject& object, Collider& other) {
   const auto& comps = object.Components();
   for (size_t i = 0; i < comps.size() && self; ++i) {
     Component& c = *comps[i];
-    if (c.Alive() && c.created_) Guard(c, "OnTrigger", [&] { c.OnTrigger(other); });
+    if (!c.Alive() || !c.created_ || (c.baseStages_ & Component::kTriggerStage)) continue;
+    Guard(c, "OnTrigger", [&] { c.OnTrigger(other); });
+    // Later instances of a type without a handler start out skipped.
+    if ((c.baseStages_ & Component::kTriggerStage) && Application::Exists()) Application::Current().NoteBaseStages(&c);
   }
 }
 

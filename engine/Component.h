@@ -28,8 +28,9 @@ class Lifecycle;
 /// frame goes on.
 ///
 /// The frame calls OnFirstFrame, OnFrame and OnAfterFrame only on components that override them:
-/// the base versions tell the application the type has none, and it stops calling them. So an
-/// override never calls the base version of these three.
+/// the base versions tell the application the type has none, and it stops calling them. OnTrigger
+/// goes the same way: a trigger's touch skips the components whose type has none. So an override
+/// never calls the base version of these four.
 class Component : public Object {
  public:
   ~Component() override;
@@ -75,7 +76,10 @@ class Component : public Object {
   virtual void OnDisabled() {}
   virtual void OnDestroyed() {}
   /// Another collider entered a trigger volume that this object's collider takes part in.
-  virtual void OnTrigger(Collider& other) { (void)other; }
+  virtual void OnTrigger(Collider& other) {
+    (void)other;
+    baseStages_ |= kTriggerStage;
+  }
   /// The player tapped this object's collider.
   virtual void OnTap() {}
   virtual void OnPause(bool paused) { (void)paused; }
@@ -93,7 +97,7 @@ class Component : public Object {
   bool destroyPending_ = false;
   size_t frameSlot_ = SIZE_MAX;  // index in the application's component list
   // Per-frame hooks found not overridden (their base version ran).
-  static constexpr uint8_t kFirstFrameStage = 1, kFrameStage = 2, kAfterFrameStage = 4;
+  static constexpr uint8_t kFirstFrameStage = 1, kFrameStage = 2, kAfterFrameStage = 4, kTriggerStage = 8;
   uint8_t baseStages_ = 0;
 };
 

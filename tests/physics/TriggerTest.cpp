@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "physics/PhysicsFixture.h"
 
 namespace {
@@ -42,6 +44,13 @@ TEST_F(TriggerTest, EnterReachesBothSidesOncePerOverlapAndAgainAfterSeparation) 
   MoveB(-0.3f);
   Step();
   EXPECT_EQ(journal, (Journal{"A<-B", "B<-A", "A<-B", "B<-A"}));
+  // The colliders and transforms beside the probes have no handler and are passed over from
+  // their first touch on; a probe made afterwards still hears of its own.
+  GameObject& c = CreateSphere("C", {0, 1, 0}, 0.5f);
+  Probe(c);
+  Step();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "C<-A"), 1);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "A<-C"), 1);
 }
 
 TEST_F(TriggerTest, TwoTriggersReportEachOther) {
