@@ -30,7 +30,7 @@ class EasyRagdoll;
 /// recycle, 0.1 more per meal); the root's scale carries the appear and vanish tweens.
 ///
 /// Main thread only.
-class AnimalBody : public Pelmor::SingletonState<AnimalType, AnimalState>, public Pelmor::IEasyPool {
+class AnimalBody final : public Pelmor::SingletonState<AnimalType, AnimalState>, public Pelmor::IEasyPool {
  public:
   /// The animal is a secret killer.
   bool killer = false;

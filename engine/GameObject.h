@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Component.h"
@@ -69,6 +70,12 @@ class GameObject final : public Object {
   /// The first component that is a T (by class or by interface), or nullptr.
   template <class T>
   T* GetComponent() const {
+    // A final type's instances are found by the identity of their type, without a cast's walk
+    // of every other component's hierarchy (and its comparisons of type names).
+    if constexpr (std::is_final_v<T>) {
+      for (auto& c : components_)
+        if (c->Alive() && &typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
+    }
     for (auto& c : components_)
       if (c->Alive())
         if (auto* t = dynamic_cast<T*>(c.get())) return t;

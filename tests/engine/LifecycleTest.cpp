@@ -211,3 +211,31 @@ TEST_F(LifecycleTest, ComponentsAddedDuringAFrameStartOnTheNextOne) {
 }
 
 }  // namespace
+
+namespace {
+
+class Plain : public Component {};
+class Sealed final : public Component {};
+class DerivedPlain final : public Plain {};
+
+// A final type is looked up by its type's identity, others by a cast: both give the first live
+// instance in attachment order, a derived one counting for its base.
+TEST_F(LifecycleTest, GetComponentFindsTheFirstLiveInstanceFinalOrNot) {
+  StartApp();
+  GameObject& go = GameObject::Create("go");
+  EXPECT_EQ(go.GetComponent<Sealed>(), nullptr);
+  DerivedPlain& derived = go.AddComponent<DerivedPlain>();
+  Sealed& first = go.AddComponent<Sealed>();
+  Sealed& second = go.AddComponent<Sealed>();
+  Plain& plain = go.AddComponent<Plain>();
+  EXPECT_EQ(go.GetComponent<Sealed>(), &first);
+  EXPECT_EQ(go.GetComponent<Plain>(), &derived);
+  EXPECT_EQ(go.GetComponent<DerivedPlain>(), &derived);
+  engine::DestroyNow(first);
+  engine::DestroyNow(derived);
+  EXPECT_EQ(go.GetComponent<Sealed>(), &second);
+  EXPECT_EQ(go.GetComponent<Plain>(), &plain);
+  EXPECT_EQ(go.GetComponent<DerivedPlain>(), nullptr);
+}
+
+}  // namespace
