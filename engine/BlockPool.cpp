@@ -3,14 +3,12 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/PoolSupport.h"
+
 namespace engine {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
+using pool::kPooled;
 
 constexpr size_t kClasses = BlockPool::kLargest / BlockPool::kGranule;
 
@@ -24,13 +22,9 @@ struct Lists {
   size_t count = 0;
 };
 
-Lists& TheLists() {
-  // Never destroyed: blocks may come back during static destruction.
-  static Lists* lists = new Lists;
-  return *lists;
-}
+Lists& TheLists() { return pool::Immortal<Lists>(); }
 
-size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / BlockPool::kGranule; }
+size_t ClassOf(size_t size) { return pool::ClassOf(size, BlockPool::kGranule); }
 
 }  // namespace
 
@@ -49,8 +43,7 @@ void* BlockPool::Allocate(size_t size) {
     // A fresh block is as big as its class, so it can serve any request of the class later.
     size = (c + 1) * kGranule;
   }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
+  return pool::HeapBlock(size);
 }
 
 void BlockPool::Free(void* block, size_t size) noexcept {

@@ -7,14 +7,12 @@
 #include <new>
 #include <vector>
 
+#include "engine/PoolSupport.h"
+
 namespace engine {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
+using pool::kPooled;
 
 constexpr size_t kClasses = PackedPool::kLargest / PackedPool::kGranule;
 // [Units: bytes] New blocks come in runs this long, cut in order.
@@ -31,21 +29,14 @@ struct Classes {
   SizeClass classes[kClasses];
 };
 
-Classes& TheClasses() {
-  // Never destroyed: blocks may come back during static destruction.
-  static Classes* classes = new Classes;
-  return *classes;
-}
+Classes& TheClasses() { return pool::Immortal<Classes>(); }
 
-size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / PackedPool::kGranule; }
+size_t ClassOf(size_t size) { return pool::ClassOf(size, PackedPool::kGranule); }
 
 }  // namespace
 
 void* PackedPool::Allocate(size_t size) {
-  if (!kPooled || size > kLargest) {
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-  }
+  if (!kPooled || size > kLargest) return pool::HeapBlock(size);
   const size_t c = ClassOf(size);
   const size_t blockBytes = (c + 1) * kGranule;
   Classes& all = TheClasses();
