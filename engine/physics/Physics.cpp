@@ -695,7 +695,9 @@ struct Physics::Impl {
     const btTransform pose = Pose(centre, placed.rotation);
     if (!(pose == p.pose)) {
       p.pose = pose;
-      p.object->setWorldTransform(BoundingPose(p));
+      // Written in place: the setter also counts a revision on a cache line of its own, which
+      // nothing reads for these objects.
+      p.object->getWorldTransform() = BoundingPose(p);
       // The transform's own rotation, as at placement: reading it back out of Bullet's matrix
       // would cost a root.
       p.worldShape.position = centre;
