@@ -42,6 +42,9 @@ class Transform final : public Component {
   };
   /// Position(), Rotation() and LossyScale() together, for one walk up the parents.
   Placement World() const;
+  /// Whether the world values are the local ones: no ancestor moves, turns or scales its
+  /// children. One walk up the parents, after which a loop may read and write local values.
+  bool WorldIsLocal() const { return MovedAncestor() == nullptr; }
 
   glm::vec3 ForwardDir() const { return Rotation() * Forward; }
   glm::vec3 RightDir() const { return Rotation() * Right; }

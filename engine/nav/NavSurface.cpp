@@ -641,17 +641,29 @@ void NavSurface::MoveAgents(float dt) {
     const dtCrowdAgent* ca = CrowdAgent(*agent);
     if (!ca) continue;
     Transform& transform = *live_[i].transform;
-    transform.Position(V(ca->npos));
-    agent->placedPosition_ = transform.Position();
+    // A herd at the root or under containers has its world values in its local ones: one walk
+    // up the parents then stands for the five that world reads and writes would take.
+    const bool local = transform.WorldIsLocal();
+    const glm::vec3 at = V(ca->npos);
+    if (local) {
+      transform.LocalPosition(at);
+      agent->placedPosition_ = at;
+    } else {
+      transform.Position(at);
+      agent->placedPosition_ = transform.Position();
+    }
 
     const glm::vec3 velocity = V(ca->vel);
     if (agent->angularSpeed_ > 0 && std::hypot(velocity.x, velocity.z) > kTurnSpeedFloor) {
-      const glm::vec3 forward = transform.ForwardDir();
+      const glm::quat rotation = local ? transform.LocalRotation() : transform.Rotation();
+      const glm::vec3 forward = rotation * Transform::Forward;
       float turn = std::atan2(velocity.x, velocity.z) - std::atan2(forward.x, forward.z);
       turn = std::remainder(turn, glm::two_pi<float>());
       const float most = glm::radians(agent->angularSpeed_) * dt;
       turn = std::clamp(turn, -most, most);
-      transform.Rotation(glm::angleAxis(turn, Transform::Up) * transform.Rotation());
+      const glm::quat turned = glm::angleAxis(turn, Transform::Up) * rotation;
+      if (local) transform.LocalRotation(turned);
+      else transform.Rotation(turned);
     }
 
     if (agent->hasDestination_ && !agent->stopped_ && ca->targetState == DT_CROWDAGENT_TARGET_VALID) {

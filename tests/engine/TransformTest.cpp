@@ -38,6 +38,9 @@ TEST_F(TransformTest, ChildWorldPositionFollowsParentRotationAndScale) {
   GameObject& inBox = GameObject::Create("b", &container.transform());
   inBox.transform().LocalPosition({1, 2, 3});
   inBox.transform().LocalScale({1, 3, 1});
+  EXPECT_TRUE(parent.transform().WorldIsLocal());
+  EXPECT_TRUE(inBox.transform().WorldIsLocal());
+  EXPECT_FALSE(child.transform().WorldIsLocal());
   for (GameObject* go : {&parent, &child, &inBox}) {
     const engine::Transform& t = go->transform();
     const engine::Transform::Placement w = t.World();
