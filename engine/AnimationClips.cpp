@@ -129,9 +129,10 @@ std::string_view ModelPartName(ModelPart part) {
 
 void Pose::Add(ModelPart part, float weight, glm::vec3 position, glm::vec3 euler, glm::vec3 scale) {
   PartOffset& o = (*this)[part];
-  o.position += weight * position;
-  o.euler += weight * euler;
-  o.scale *= glm::mix(glm::vec3(1), scale, weight);
+  // Most clips move a part one way only: adding nothing, or scaling by one, changes no value.
+  if (position != glm::vec3(0)) o.position += weight * position;
+  if (euler != glm::vec3(0)) o.euler += weight * euler;
+  if (scale != glm::vec3(1)) o.scale *= glm::mix(glm::vec3(1), scale, weight);
 }
 
 const ClipFunction* AnimationClips::Find(std::string_view name) {

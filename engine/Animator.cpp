@@ -169,7 +169,8 @@ void Animator::ApplyPose() {
     if (!t) continue;
     const PartOffset& o = pose.parts[size_t(i)];
     t->LocalPosition(part.position + o.position);
-    t->LocalRotation(part.rotation * EulerToQuat(o.euler));
+    // An unturned part keeps its rest rotation: the product with an exact identity is the same.
+    t->LocalRotation(o.euler == glm::vec3(0) ? part.rotation : part.rotation * EulerToQuat(o.euler));
     t->LocalScale(part.scale * o.scale);
   }
 }
