@@ -73,8 +73,10 @@ class GameObject final : public Object {
     // A final type's instances are found by the identity of their type, without a cast's walk
     // of every other component's hierarchy (and its comparisons of type names).
     if constexpr (std::is_final_v<T>) {
-      for (auto& c : components_)
-        if (c->Alive() && &typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
+      for (auto& c : components_) {
+        const Component& component = *c;
+        if (component.Alive() && &typeid(component) == &typeid(T)) return static_cast<T*>(c.get());
+      }
     }
     for (auto& c : components_)
       if (c->Alive())

@@ -28,9 +28,7 @@ class Object {
   static void* operator new(std::size_t size) { return PackedPool::Allocate(size); }
   static void operator delete(void* block, std::size_t size) noexcept { PackedPool::Free(block, size); }
   static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-  static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
-    ::operator delete(block, size, align);
-  }
+  static void operator delete(void* block, std::align_val_t align) noexcept { ::operator delete(block, align); }
 
   /// Unique for the whole run, never reused.
   uint64_t InstanceId() const { return id_; }
