@@ -37,9 +37,12 @@ Application::~Application() {
   persistent_->DestroyAll();
   deadObjects_.clear();
   deadComponents_.clear();
-  for (size_t i = serviceOrder_.size(); i-- > 0;) {
-    servicesByKind_[serviceKinds_[i]] = nullptr;
-    services_.erase(serviceOrder_[i]);
+  // A service going sees itself gone and those made before it still there.
+  while (!services_.empty()) {
+    OwnedService last = std::move(services_.back());
+    services_.pop_back();
+    servicesByKind_[last.kind] = nullptr;
+    last.service.reset();
   }
   current = nullptr;
 }

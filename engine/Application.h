@@ -96,12 +96,10 @@ class Application {
     if (S* found = FindService<S>()) return *found;
     auto service = std::make_unique<S>();
     S& ref = *service;
-    services_.emplace(typeid(S), std::move(service));
-    serviceOrder_.push_back(typeid(S));
     const size_t kind = ServiceKind<S>();
     if (servicesByKind_.size() <= kind) servicesByKind_.resize(kind + 1, nullptr);
     servicesByKind_[kind] = &ref;
-    serviceKinds_.push_back(kind);
+    services_.push_back({std::move(service), kind});
     return ref;
   }
   /// The service if it exists, without creating it.
@@ -231,9 +229,11 @@ class Application {
     return kind;
   }
 
-  std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
-  std::vector<std::type_index> serviceOrder_;
-  std::vector<size_t> serviceKinds_;      // in creation order, as serviceOrder_
+  struct OwnedService {
+    std::unique_ptr<Service> service;
+    size_t kind;
+  };
+  std::vector<OwnedService> services_;    // in creation order; they go in the reverse
   std::vector<Service*> servicesByKind_;  // by ServiceKind, null for none
   bool inFrame_ = false;
   bool quitRequested_ = false;

@@ -36,7 +36,7 @@ size_t ClassOf(size_t size) { return pool::ClassOf(size, PackedPool::kGranule); 
 }  // namespace
 
 void* PackedPool::Allocate(size_t size) {
-  if (!kPooled || size > kLargest) return pool::HeapBlock(size);
+  if (!kPooled || size > kLargest) return pool::HeapBlock(size, size != 0 && size % kLine == 0 ? kLine : 0);
   const size_t c = ClassOf(size);
   const size_t blockBytes = (c + 1) * kGranule;
   Classes& all = TheClasses();
@@ -50,8 +50,8 @@ void* PackedPool::Allocate(size_t size) {
   }
   if (sc.next == sc.end) {
     const size_t blocks = std::max<size_t>(1, kRunBytes / blockBytes);
-    auto* run = static_cast<std::byte*>(std::malloc(blocks * blockBytes));
-    if (!run) throw std::bad_alloc();
+    // Runs start on a cache line, so blocks of a whole number of lines do too.
+    auto* run = static_cast<std::byte*>(pool::HeapBlock(blocks * blockBytes, kLine));
     sc.next = run;
     sc.end = run + blocks * blockBytes;
     // Room for every block of the run on the free heap, so that Free never allocates.

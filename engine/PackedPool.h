@@ -9,6 +9,8 @@ namespace engine {
 /// a frame's walk over one kind of component reads memory close by instead of a page apart,
 /// as a heap that has served a few levels would hand it out.
 ///
+/// A block whose size is a whole number of cache lines (kLine) starts on a line, pooled or not.
+///
 /// The pool lives as long as the process (it is never destroyed), so a block may be freed at
 /// any time. Thread-safe. Under AddressSanitizer every request goes to the heap, so that use
 /// after free is still caught.
@@ -17,6 +19,7 @@ class PackedPool {
   /// [Units: bytes] Requests above this go to the heap.
   static constexpr size_t kLargest = 2048;
   static constexpr size_t kGranule = 16;
+  static constexpr size_t kLine = 64;
 
   /// A block of at least `size` bytes, aligned as operator new aligns. Throws std::bad_alloc.
   static void* Allocate(size_t size);

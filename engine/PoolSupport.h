@@ -16,10 +16,13 @@ inline constexpr bool kPooled = true;
 /// The size class of a request of `size` bytes, classes `granule` bytes wide from zero.
 constexpr size_t ClassOf(size_t size, size_t granule) { return size == 0 ? 0 : (size - 1) / granule; }
 
-/// A block straight from the heap. Throws std::bad_alloc.
-inline void* HeapBlock(size_t size) {
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
+/// A block straight from the heap, on an `alignment` boundary when one is given (a power of
+/// two; the size is rounded up to it). Throws std::bad_alloc; std::free takes it back.
+inline void* HeapBlock(size_t size, size_t alignment = 0) {
+  void* p = alignment ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+                      : std::malloc(size == 0 ? 1 : size);
+  if (!p) throw std::bad_alloc();
+  return p;
 }
 
 /// A pool's state, made on first use and never destroyed: blocks may come back during static

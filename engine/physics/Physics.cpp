@@ -11,9 +11,9 @@
 #include <unordered_map>
 
 #include "engine/Assert.h"
-#include "engine/BlockPool.h"
 #include "engine/Input.h"
 #include "engine/Lifecycle.h"
+#include "engine/PackedPool.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
@@ -84,7 +84,13 @@ struct alignas(64) ColliderProxy {
   // box updates and the pair tests read memory that lies together.
   InlineShape shape;
   std::optional<btCollisionObject> object;  // of a standalone collider; made after its shape, gone before
+
+  // From PackedPool: a herd's proxies, made one after another, lie together, each on cache
+  // lines of its own, so a step's walk over them streams through memory.
+  static void* operator new(std::size_t size) { return PackedPool::Allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { PackedPool::Free(block, size); }
 };
+static_assert(sizeof(ColliderProxy) % PackedPool::kLine == 0 && sizeof(ColliderProxy) <= PackedPool::kLargest);
 
 /// The overlap records of the trigger pairs that Bullet's own pairs cannot hold: pairs of body
 /// parts (one Bullet pair stands for every part of a body against the other side), and touches
@@ -175,46 +181,6 @@ class OverlapTable {
   size_t live_ = 0;
 };
 
-/// Colliders' proxies, made in blocks: a herd's colliders are made one after another, so their
-/// proxies lie together and a step's walk over them streams through memory. Proxies keep their
-/// address for life (Bullet and the colliders point at them). Under AddressSanitizer, as with
-/// BlockPool, each proxy is a heap block of its own, so that a use after free is still caught.
-class ProxyPool {
- public:
-  ProxyPool() = default;
-  ProxyPool(const ProxyPool&) = delete;
-  ProxyPool& operator=(const ProxyPool&) = delete;
-
-  ColliderProxy* Make() {
-    if (!BlockPool::Pooling()) return new ColliderProxy();
-    if (free_.empty()) {
-      blocks_.push_back(std::make_unique<Slot[]>(kBlock));
-      for (size_t i = kBlock; i-- > 0;) free_.push_back(&blocks_.back()[i]);
-    }
-    Slot* slot = free_.back();
-    ColliderProxy* made = new (slot->bytes) ColliderProxy();
-    free_.pop_back();
-    return made;
-  }
-  /// Ends a proxy made here. Those still live when the pool goes are the owner's to free first.
-  void Free(ColliderProxy* p) {
-    if (!BlockPool::Pooling()) {
-      delete p;
-      return;
-    }
-    p->~ColliderProxy();
-    free_.push_back(reinterpret_cast<Slot*>(p));
-  }
-
- private:
-  struct Slot {
-    alignas(ColliderProxy) std::byte bytes[sizeof(ColliderProxy)];
-  };
-  static constexpr size_t kBlock = 64;
-  std::vector<std::unique_ptr<Slot[]>> blocks_;
-  std::vector<Slot*> free_;
-};
-
 struct BodyProxy {
   PhysicsBody* body = nullptr;
   size_t slot = 0;
@@ -239,7 +205,6 @@ struct BodyProxy {
 using detail::BodyProxy;
 using detail::ColliderProxy;
 using detail::InlineShape;
-using detail::ProxyPool;
 using detail::OverlapTable;
 
 namespace {
@@ -509,10 +474,8 @@ struct Physics::Impl {
   ~Impl() {
     for (auto& b : bodies)
       if (b->inWorld) world.removeRigidBody(b->rigid.get());
-    for (ColliderProxy* c : colliders) {
+    for (auto& c : colliders)
       if (c->object) world.removeCollisionObject(&*c->object);
-      proxies.Free(c);
-    }
   }
 
   int Group(int layer) const { return int(1u << unsigned(layer & 31)); }
@@ -712,7 +675,7 @@ struct Physics::Impl {
   void PrefetchAfter(size_t i) const {
     constexpr size_t kProxiesAhead = 16, kCollidersAhead = 8;
     if (i + kProxiesAhead < colliders.size()) {
-      const ColliderProxy* ahead = colliders[i + kProxiesAhead];
+      const ColliderProxy* ahead = colliders[i + kProxiesAhead].get();
       for (size_t line = 0; line < sizeof(ColliderProxy); line += 64)
         __builtin_prefetch(reinterpret_cast<const char*>(ahead) + line);
     }
@@ -827,8 +790,7 @@ struct Physics::Impl {
 
   const std::array<uint32_t, 32>& matrix;
   glm::vec3 gravity{0, -9.81f, 0};
-  ProxyPool proxies;
-  std::vector<ColliderProxy*> colliders;  // in no order but their slots'
+  std::vector<std::unique_ptr<ColliderProxy>> colliders;
   std::vector<std::unique_ptr<BodyProxy>> bodies;
   std::unordered_map<const GameObject*, BodyProxy*> bodyByObject;
   uint64_t bodiesChanged = 0;  // bumped whenever bodyByObject changes
@@ -911,16 +873,15 @@ size_t Physics::BodyCount() const { return impl_->bodies.size(); }
 
 void Physics::Add(Collider& collider) {
   if (collider.proxy_) return;
-  impl_->colliders.reserve(impl_->colliders.size() + 1);
-  ColliderProxy* proxy = impl_->proxies.Make();
+  auto proxy = std::make_unique<ColliderProxy>();
   proxy->collider = &collider;
   proxy->transform = &collider.transform();
   proxy->owner = &collider.gameObject();
   proxy->serial = impl_->nextSerial++;
   proxy->slot = impl_->colliders.size();
-  collider.proxy_ = proxy;
-  impl_->colliders.push_back(proxy);
-  impl_->Sync(*proxy, false);
+  collider.proxy_ = proxy.get();
+  impl_->colliders.push_back(std::move(proxy));
+  impl_->Sync(*collider.proxy_, false);
 }
 
 void Physics::Remove(Collider& collider) {
@@ -935,7 +896,6 @@ void Physics::Remove(Collider& collider) {
     list[slot]->slot = slot;
   }
   list.pop_back();
-  impl_->proxies.Free(p);
 }
 
 void Physics::Refresh(Collider& collider) {
