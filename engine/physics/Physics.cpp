@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <optional>
+#include <type_traits>
 #include <glm/gtc/quaternion.hpp>
 #include <unordered_map>
 
@@ -57,6 +59,40 @@ class InlineShape {
   btCollisionShape* shape_ = nullptr;
 };
 
+/// A collision object held in place, made and gone while its holder stays.
+class InlineObject {
+ public:
+  InlineObject() = default;
+  InlineObject(const InlineObject&) = delete;
+  InlineObject& operator=(const InlineObject&) = delete;
+  ~InlineObject() { Reset(); }
+
+  btCollisionObject& Emplace() {
+    Reset();
+    made_ = true;
+    return *new (bytes_) btCollisionObject();
+  }
+  void Reset() {
+    if (made_) Get()->~btCollisionObject();
+    made_ = false;
+  }
+  btCollisionObject* Get() { return std::launder(reinterpret_cast<btCollisionObject*>(bytes_)); }
+  const btCollisionObject* Get() const { return std::launder(reinterpret_cast<const btCollisionObject*>(bytes_)); }
+  btCollisionObject* operator->() { return Get(); }
+  const btCollisionObject* operator->() const { return Get(); }
+  btCollisionObject& operator*() { return *Get(); }
+  explicit operator bool() const { return made_; }
+
+  /// The holder of an object made by Emplace.
+  static InlineObject& Holding(const btCollisionObject& o) {
+    return *reinterpret_cast<InlineObject*>(reinterpret_cast<uintptr_t>(&o) - offsetof(InlineObject, bytes_));
+  }
+
+ private:
+  alignas(btCollisionObject) std::byte bytes_[sizeof(btCollisionObject)];
+  bool made_ = false;
+};
+
 /// A collider in the world: either a child shape of its body's compound (solid collider with a
 /// body) or a collision object of its own (triggers, and colliders without a body).
 struct alignas(64) ColliderProxy {
@@ -83,7 +119,14 @@ struct alignas(64) ColliderProxy {
   // Bullet's object and shape live in the proxy, so that a step's walk over the colliders, the
   // box updates and the pair tests read memory that lies together.
   InlineShape shape;
-  std::optional<btCollisionObject> object;  // of a standalone collider; made after its shape, gone before
+  InlineObject object;  // of a standalone collider; made after its shape, gone before
+
+  /// The proxy whose `object` is `o`: a pair's test finds its colliders without reading their
+  /// objects.
+  static ColliderProxy& Of(const btCollisionObject& o) {
+    return *reinterpret_cast<ColliderProxy*>(reinterpret_cast<uintptr_t>(&InlineObject::Holding(o)) -
+                                             offsetof(ColliderProxy, object));
+  }
 
   // From PackedPool: a herd's proxies, made one after another, lie together, each on cache
   // lines of its own, so a step's walk over them streams through memory.
@@ -91,6 +134,7 @@ struct alignas(64) ColliderProxy {
   static void operator delete(void* block, std::size_t size) noexcept { PackedPool::Free(block, size); }
 };
 static_assert(sizeof(ColliderProxy) % PackedPool::kLine == 0 && sizeof(ColliderProxy) <= PackedPool::kLargest);
+static_assert(std::is_standard_layout_v<ColliderProxy> && std::is_standard_layout_v<InlineObject>);
 
 /// The overlap records of the trigger pairs that Bullet's own pairs cannot hold: pairs of body
 /// parts (one Bullet pair stands for every part of a body against the other side), and touches
@@ -246,10 +290,6 @@ void MakeShape(const ColliderGeometry& g, InlineShape& out) {
   out.Emplace<btSphereShape>(kMinDimension);
 }
 
-bool IsTriggerObject(const btCollisionObject* o) {
-  return o->getUserIndex() == detail::kColliderObject && static_cast<const ColliderProxy*>(o->getUserPointer())->trigger;
-}
-
 btTransform WorldPose(const Collider& c, const ColliderGeometry& g) {
   const Transform& t = c.transform();
   const glm::quat r = t.Rotation();
@@ -285,16 +325,51 @@ uint64_t PairKey(const ColliderProxy& a, const ColliderProxy& b) {
   return (uint64_t(lo) << 32) | hi;
 }
 
-// Which pairs of world objects the broadphase keeps: the layer matrix (through group and mask),
-// then only pairs that can matter: a trigger or a dynamic body on one side, never two parts of
-// one body or two body-less colliders of one object, never a body without solid shapes.
+// A world object's broadphase group word carries what the pair filter asks of it: its layer,
+// whether it is a trigger, a moving body or a body that must pair with nothing, and a number
+// for its party (its body, or for a collider without one, its object). The filter runs for
+// every box overlap the broadphase finds, tens of thousands a step in a crowd, and so reads
+// only the two broadphase proxies it is handed, which the pair lookup reads anyway. Parties
+// are numbered by the low bits of an instance id: two that share a number may still be two,
+// and only they are looked up. The mask word is the layer's row of the matrix.
+namespace group {
+constexpr uint32_t kLayer = 0x1F;
+constexpr uint32_t kTrigger = 1u << 5;
+constexpr uint32_t kMoves = 1u << 6;
+constexpr uint32_t kNoPairs = 1u << 7;
+constexpr uint32_t kCollider = 1u << 8;
+constexpr int kPartyShift = 9;
+
+constexpr int Word(int layer, uint32_t flags, uint64_t party) {
+  return int((uint32_t(layer) & kLayer) | flags | (uint32_t(party) << kPartyShift));
+}
+// Whether each side's layer is in the other's row of the matrix.
+constexpr bool LayersMeet(int group0, int mask0, int group1, int mask1) {
+  return (uint32_t(mask1) >> (uint32_t(group0) & kLayer) & 1u) && (uint32_t(mask0) >> (uint32_t(group1) & kLayer) & 1u);
+}
+}  // namespace group
+
+// Which pairs of world objects the broadphase keeps: the layer matrix, then only pairs that can
+// matter: a trigger or a dynamic body on one side, never two parts of one body or two body-less
+// colliders of one object, never a body without solid shapes.
 struct PairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    const auto a = uint32_t(p0->m_collisionFilterGroup), b = uint32_t(p1->m_collisionFilterGroup);
+    if (!group::LayersMeet(p0->m_collisionFilterGroup, p0->m_collisionFilterMask, p1->m_collisionFilterGroup,
+                           p1->m_collisionFilterMask))
+      return false;
+    if ((a | b) & group::kNoPairs || !((a | b) & (group::kTrigger | group::kMoves))) return false;
+    return (a >> group::kPartyShift) != (b >> group::kPartyShift) || !OneParty(p0, p1);
+  }
+
+  static bool OneParty(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1) {
+    const Side a = Decode(p0), b = Decode(p1);
+    if (a.body && a.body == b.body) return true;
+    return a.collider && b.collider && !a.body && !b.body && a.collider->owner == b.collider->owner;
+  }
   struct Side {
     const ColliderProxy* collider = nullptr;
     const BodyProxy* body = nullptr;
-    bool trigger = false;
-    bool dynamic = false;
-    bool empty = false;
   };
   static Side Decode(const btBroadphaseProxy* proxy) {
     Side s;
@@ -302,23 +377,10 @@ struct PairFilter final : btOverlapFilterCallback {
     if (o->getUserIndex() == detail::kColliderObject) {
       s.collider = static_cast<const ColliderProxy*>(o->getUserPointer());
       s.body = s.collider->body;
-      s.trigger = s.collider->trigger;
     } else if (o->getUserIndex() == detail::kBodyObject) {
       s.body = static_cast<const BodyProxy*>(o->getUserPointer());
-      s.dynamic = s.body->dynamic;
-      s.empty = s.body->solids.empty();
     }
     return s;
-  }
-  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-      return false;
-    const Side a = Decode(p0), b = Decode(p1);
-    if (a.empty || b.empty) return false;
-    if (a.body && a.body == b.body) return false;
-    if (a.collider && b.collider && !a.body && !b.body && a.collider->owner == b.collider->owner)
-      return false;
-    return a.trigger || b.trigger || a.dynamic || b.dynamic;
   }
 };
 
@@ -334,7 +396,8 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
     if (o == self || !o->hasContactResponse()) return false;
     if (o->getUserIndex() == detail::kBodyObject && static_cast<const BodyProxy*>(o->getUserPointer())->solids.empty())
       return false;
-    return ClosestConvexResultCallback::needsCollision(proxy);
+    return group::LayersMeet(proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask, m_collisionFilterGroup,
+                             m_collisionFilterMask);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
@@ -358,15 +421,15 @@ struct Physics::Impl {
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (!IsTriggerObject(o0) && !IsTriggerObject(o1)) {
+    const auto g0 = uint32_t(pair.m_pProxy0->m_collisionFilterGroup), g1 = uint32_t(pair.m_pProxy1->m_collisionFilterGroup);
+    if (!((g0 | g1) & group::kTrigger)) {
       btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
       return;
     }
     Impl& impl = *static_cast<Dispatcher&>(dispatcher).impl;
     // Two colliders without bodies, as a herd's triggers are: their shapes are at hand.
-    if (o0->getUserIndex() == detail::kColliderObject && o1->getUserIndex() == detail::kColliderObject) {
-      impl.TestColliderPair(pair, *static_cast<ColliderProxy*>(o0->getUserPointer()),
-                            *static_cast<ColliderProxy*>(o1->getUserPointer()));
+    if (g0 & g1 & group::kCollider) {
+      impl.TestColliderPair(pair, ColliderProxy::Of(*o0), ColliderProxy::Of(*o1));
       return;
     }
     impl.TestTriggerPair(o0, o1);
@@ -478,7 +541,14 @@ struct Physics::Impl {
       if (c->object) world.removeCollisionObject(&*c->object);
   }
 
-  int Group(int layer) const { return int(1u << unsigned(layer & 31)); }
+  static int Group(const ColliderProxy& p) {
+    const uint64_t party = p.body ? p.body->body->InstanceId() : p.owner->InstanceId();
+    return group::Word(p.layer, group::kCollider | (p.trigger ? group::kTrigger : 0), party);
+  }
+  static int Group(const BodyProxy& b) {
+    return group::Word(b.layer, (b.dynamic ? group::kMoves : 0) | (b.solids.empty() ? group::kNoPairs : 0),
+                       b.body->InstanceId());
+  }
   int Mask(int layer) const { return int(matrix[unsigned(layer & 31)]); }
 
   BodyProxy* FindBody(const GameObject& go) const {
@@ -500,7 +570,7 @@ struct Physics::Impl {
   /// Puts a collider without a body part into the world at `shape`, its world shape (`p.pose`
   /// holds the same place).
   void AddStandalone(ColliderProxy& p, const PlacedShape& shape) {
-    btCollisionObject* object = &p.object.emplace();
+    btCollisionObject* object = &p.object.Emplace();
     object->setCollisionShape(p.shape.Get());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -511,7 +581,7 @@ struct Physics::Impl {
     object->setUserPointer(&p);
     object->setWorldTransform(BoundingPose(p));
     p.worldShape = shape;
-    world.addCollisionObject(object, Group(p.layer), Mask(p.layer));
+    world.addCollisionObject(object, Group(p), Mask(p.layer));
   }
 
   void ApplyBodySettings(BodyProxy& b) {
@@ -564,7 +634,7 @@ struct Physics::Impl {
       const btTransform pose = Pose(t.Position(), t.Rotation());
       r.setWorldTransform(pose);
       r.setInterpolationWorldTransform(pose);
-      world.addRigidBody(&r, Group(b.layer), Mask(b.layer));
+      world.addRigidBody(&r, Group(b), Mask(b.layer));
       b.inWorld = true;
       b.written = false;
     }
@@ -585,7 +655,7 @@ struct Physics::Impl {
       RebuildCompound(*p.body);
     } else if (p.object) {
       world.removeCollisionObject(&*p.object);
-      p.object.reset();
+      p.object.Reset();
     }
     if (p.body) std::erase(p.body->attached, &p);
     p.body = nullptr;
@@ -691,7 +761,7 @@ struct Physics::Impl {
   void ReAdd(BodyProxy& b) {
     if (!b.inWorld) return;
     world.removeRigidBody(b.rigid.get());
-    world.addRigidBody(b.rigid.get(), Group(b.layer), Mask(b.layer));
+    world.addRigidBody(b.rigid.get(), Group(b), Mask(b.layer));
   }
 
   void SyncBodies() {
@@ -857,7 +927,7 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
   for (auto& c : impl_->colliders)
     if (c->object) {
       impl_->world.removeCollisionObject(&*c->object);
-      impl_->world.addCollisionObject(&*c->object, impl_->Group(c->layer), impl_->Mask(c->layer));
+      impl_->world.addCollisionObject(&*c->object, Impl::Group(*c), impl_->Mask(c->layer));
     }
 }
 
