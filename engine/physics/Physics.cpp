@@ -19,6 +19,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/OrderedPairCache.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/ShapeQueries.h"
 
@@ -265,6 +266,8 @@ constexpr float kTouchSlop = 0.01f;
 // A trigger overlap lasts while the shapes stay within this of each other, so shapes resting
 // against each other do not report again and again.
 constexpr float kTriggerSlop = 0.01f;
+// [Units: steps] How often a world without bodies puts its pairs back in order.
+constexpr uint32_t kReorderSteps = 16;
 
 void MakeShape(const ColliderGeometry& g, InlineShape& out) {
   switch (g.kind) {
@@ -853,7 +856,8 @@ struct Physics::Impl {
 
   btDefaultCollisionConfiguration configuration;
   Dispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
+  detail::OrderedPairCache pairCache;
+  btDbvtBroadphase broadphase{&pairCache};
   btSequentialImpulseConstraintSolver solver;
   PairFilter filter;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
@@ -1079,6 +1083,9 @@ void Physics::Step(float dt) {
     m.WriteBack();
   } else if (!stepBoxes) {
     m.world.computeOverlappingPairs();
+    // The dispatch and the next steps' lookups go proxy by proxy: every so often the pairs go
+    // back in that order. Only without bodies, whose solver would take contacts in a new order.
+    if (m.step % kReorderSteps == 0) m.pairCache.Reorder();
     m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(), m.world.getDispatchInfo(), &m.dispatcher);
   } else {
     m.world.performDiscreteCollisionDetection();

@@ -1,0 +1,63 @@
+#include "engine/physics/OrderedPairCache.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace engine::detail {
+
+unsigned OrderedPairCache::Hash(unsigned id0, unsigned id1) {
+  unsigned key = id0 | (id1 << 16);
+  key += ~(key << 15);
+  key ^= (key >> 10);
+  key += (key << 3);
+  key ^= (key >> 6);
+  key += ~(key << 11);
+  key ^= (key >> 16);
+  return key;
+}
+
+void OrderedPairCache::Reorder() {
+  btBroadphasePairArray& pairs = getOverlappingPairArray();
+  const size_t n = size_t(pairs.size());
+  if (n < 2) return;
+  keys_.resize(n);
+  uint32_t lo = UINT32_MAX, hi = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const auto id = uint32_t(pairs[int(i)].m_pProxy0->getUid());
+    keys_[i] = id;
+    lo = std::min(lo, id);
+    hi = std::max(hi, id);
+  }
+  // Ids of one world's proxies lie close together: one counting pass covers a herd's range, a
+  // radix pass more each eleven bits of it.
+  order_.resize(n);
+  spare_.resize(n);
+  for (size_t i = 0; i < n; ++i) order_[i] = int(i);
+  constexpr unsigned kBits = 11, kDigits = 1u << kBits;
+  for (unsigned shift = 0; shift == 0 || (shift < 32 && ((hi - lo) >> shift) != 0); shift += kBits) {
+    std::array<uint32_t, kDigits> starts{};
+    auto digit = [&](int i) { return ((keys_[size_t(i)] - lo) >> shift) & (kDigits - 1); };
+    for (int i : order_) ++starts[digit(i)];
+    uint32_t sum = 0;
+    for (uint32_t& s : starts) sum += std::exchange(s, sum);
+    for (int i : order_) spare_[starts[digit(i)]++] = i;
+    order_.swap(spare_);
+  }
+
+  sorted_.resize(n);
+  for (size_t i = 0; i < n; ++i) sorted_[i] = pairs[order_[i]];
+  std::copy(sorted_.begin(), sorted_.end(), &pairs[0]);
+
+  // Bullet's table is as long as the pair array's capacity, a power of two.
+  const auto mask = unsigned(pairs.capacity() - 1);
+  for (int i = 0; i < m_hashTable.size(); ++i) m_hashTable[i] = BT_NULL_PAIR;
+  for (size_t i = 0; i < n; ++i) {
+    const btBroadphasePair& pair = pairs[int(i)];
+    const auto h = int(Hash(unsigned(pair.m_pProxy0->getUid()), unsigned(pair.m_pProxy1->getUid())) & mask);
+    m_next[int(i)] = m_hashTable[h];
+    m_hashTable[h] = int(i);
+  }
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,30 @@
+#pragma once
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine::detail {
+
+/// Bullet's hashed pair cache, whose pairs can be put back in order of their first proxy.
+/// Bullet appends a new pair and fills a removed one's place with the last, so after a crowd
+/// has moved for a while one proxy's pairs lie all over the array: the dispatch and the
+/// broadphase's lookups, which go proxy by proxy, then read a cache line a pair. Each pair
+/// keeps everything it holds (its algorithm, its spare field), only its place changes.
+class OrderedPairCache final : public btHashedOverlappingPairCache {
+ public:
+  /// Sorts the pairs by their first proxy's id, keeping the order among each proxy's own,
+  /// and rebuilds the hash chains for the new places. Takes no memory once its scratch has
+  /// grown to the number of pairs.
+  void Reorder();
+
+ private:
+  // Bullet's hash of a pair of proxy ids (private to its cache; tests hold the two equal).
+  static unsigned Hash(unsigned id0, unsigned id1);
+
+  std::vector<uint32_t> keys_;
+  std::vector<int> order_, spare_;
+  std::vector<btBroadphasePair> sorted_;
+};
+
+}  // namespace engine::detail
