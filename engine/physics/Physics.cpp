@@ -328,13 +328,14 @@ uint64_t PairKey(const ColliderProxy& a, const ColliderProxy& b) {
   return (uint64_t(lo) << 32) | hi;
 }
 
-// A world object's broadphase group word carries what the pair filter asks of it: its layer,
-// whether it is a trigger, a moving body or a body that must pair with nothing, and a number
-// for its party (its body, or for a collider without one, its object). The filter runs for
-// every box overlap the broadphase finds, tens of thousands a step in a crowd, and so reads
-// only the two broadphase proxies it is handed, which the pair lookup reads anyway. Parties
-// are numbered by the low bits of an instance id: two that share a number may still be two,
-// and only they are looked up. The mask word is the layer's row of the matrix.
+// A world object's broadphase group word carries what the pair filter and the near callback
+// ask of it: its layer, whether it is a trigger, a collider's own object, a moving body or a
+// body that must pair with nothing, and a number for its party (its body, or for a collider
+// without one, its object). The filter runs for every box overlap the broadphase finds, tens
+// of thousands a step in a crowd, and so reads only the two broadphase proxies it is handed,
+// which the pair lookup reads anyway. Parties are numbered by the low bits of an instance id:
+// two that share a number may still be two, and only they are looked up. The mask word is the
+// layer's row of the matrix.
 namespace group {
 constexpr uint32_t kLayer = 0x1F;
 constexpr uint32_t kTrigger = 1u << 5;
