@@ -21,6 +21,12 @@ void OrderedPairCache::Reorder() {
   btBroadphasePairArray& pairs = getOverlappingPairArray();
   const size_t n = size_t(pairs.size());
   if (n < 2) return;
+  // Room for as many pairs as Bullet's array holds, so the scratch grows only when that does.
+  const auto room = size_t(pairs.capacity());
+  keys_.reserve(room);
+  order_.reserve(room);
+  spare_.reserve(room);
+  sorted_.reserve(room);
   keys_.resize(n);
   uint32_t lo = UINT32_MAX, hi = 0;
   for (size_t i = 0; i < n; ++i) {

@@ -14,8 +14,8 @@ namespace engine::detail {
 class OrderedPairCache final : public btHashedOverlappingPairCache {
  public:
   /// Sorts the pairs by their first proxy's id, keeping the order among each proxy's own,
-  /// and rebuilds the hash chains for the new places. Takes no memory once its scratch has
-  /// grown to the number of pairs.
+  /// and rebuilds the hash chains for the new places. Takes memory only when Bullet's pair
+  /// array has grown since the last call.
   void Reorder();
 
  private:
