@@ -31,68 +31,47 @@ enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 
 struct BodyProxy;
 
-/// One Bullet shape of any of the kinds a collider makes, held in place.
-class InlineShape {
+/// One object of `Base` or of a type made from it, at most `Size` bytes, held in place: made
+/// and gone while its holder stays, so a proxy's Bullet parts lie in the proxy.
+template <class Base, size_t Size = sizeof(Base)>
+class InPlace {
  public:
-  InlineShape() = default;
-  InlineShape(const InlineShape&) = delete;
-  InlineShape& operator=(const InlineShape&) = delete;
-  ~InlineShape() { Reset(); }
+  InPlace() = default;
+  InPlace(const InPlace&) = delete;
+  InPlace& operator=(const InPlace&) = delete;
+  ~InPlace() { Reset(); }
 
-  template <class Shape, class... Args>
-  Shape& Emplace(Args&&... args) {
-    static_assert(sizeof(Shape) <= sizeof(bytes_) && alignof(Shape) <= alignof(std::max_align_t));
+  template <class T = Base, class... Args>
+  T& Emplace(Args&&... args) {
+    static_assert(std::is_base_of_v<Base, T> && sizeof(T) <= Size && alignof(T) <= alignof(std::max_align_t));
     Reset();
-    Shape* made = new (bytes_) Shape(std::forward<Args>(args)...);
-    shape_ = made;
+    T* made = new (bytes_) T(std::forward<Args>(args)...);
+    object_ = made;
     return *made;
   }
   void Reset() {
-    if (shape_) shape_->~btCollisionShape();
-    shape_ = nullptr;
+    if (object_) object_->~Base();
+    object_ = nullptr;
   }
-  btCollisionShape* Get() const { return shape_; }
-  btCollisionShape* operator->() const { return shape_; }
-  explicit operator bool() const { return shape_ != nullptr; }
+  Base* Get() const { return object_; }
+  Base* operator->() const { return object_; }
+  Base& operator*() const { return *object_; }
+  explicit operator bool() const { return object_ != nullptr; }
 
- private:
-  alignas(std::max_align_t) std::byte bytes_[std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape)})];
-  btCollisionShape* shape_ = nullptr;
-};
-
-/// A collision object held in place, made and gone while its holder stays.
-class InlineObject {
- public:
-  InlineObject() = default;
-  InlineObject(const InlineObject&) = delete;
-  InlineObject& operator=(const InlineObject&) = delete;
-  ~InlineObject() { Reset(); }
-
-  btCollisionObject& Emplace() {
-    Reset();
-    made_ = true;
-    return *new (bytes_) btCollisionObject();
-  }
-  void Reset() {
-    if (made_) Get()->~btCollisionObject();
-    made_ = false;
-  }
-  btCollisionObject* Get() { return std::launder(reinterpret_cast<btCollisionObject*>(bytes_)); }
-  const btCollisionObject* Get() const { return std::launder(reinterpret_cast<const btCollisionObject*>(bytes_)); }
-  btCollisionObject* operator->() { return Get(); }
-  const btCollisionObject* operator->() const { return Get(); }
-  btCollisionObject& operator*() { return *Get(); }
-  explicit operator bool() const { return made_; }
-
-  /// The holder of an object made by Emplace.
-  static InlineObject& Holding(const btCollisionObject& o) {
-    return *reinterpret_cast<InlineObject*>(reinterpret_cast<uintptr_t>(&o) - offsetof(InlineObject, bytes_));
+  /// The holder of an object made by Emplace as a `Base` itself.
+  static InPlace& Holding(const Base& o) {
+    return *reinterpret_cast<InPlace*>(reinterpret_cast<uintptr_t>(&o) - offsetof(InPlace, bytes_));
   }
 
  private:
-  alignas(btCollisionObject) std::byte bytes_[sizeof(btCollisionObject)];
-  bool made_ = false;
+  alignas(std::max_align_t) std::byte bytes_[Size];
+  Base* object_ = nullptr;
 };
+
+/// One Bullet shape of any of the kinds a collider makes.
+using InlineShape =
+    InPlace<btCollisionShape, std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape)})>;
+using InlineObject = InPlace<btCollisionObject>;
 
 /// A collider in the world: either a child shape of its body's compound (solid collider with a
 /// body) or a collision object of its own (triggers, and colliders without a body).
