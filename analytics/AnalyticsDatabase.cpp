@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/Log.h"
+#include "engine/platform/Storage.h"
 
 namespace fs = std::filesystem;
 
@@ -83,6 +84,7 @@ bool AnalyticsDatabase::OpenFile(const fs::path& file, std::string& why) {
     why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     return false;
   }
+  engine::platform::KeepCommits(db_);
   sqlite3_busy_timeout(db_, 2000);
   // quick_check reads every page, so a file that merely starts well is not taken as sound.
   sqlite3_stmt* check = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/http/Gzip.h"
 #include "engine/http/HttpClient.h"
+#include "engine/platform/Platform.h"
 #include "engine/http/Signing.h"
 
 namespace {
@@ -56,7 +57,7 @@ CollectorClient::CollectorClient(AnalyticsDatabase& database, CollectorOptions o
   batchRows_ = options_.batchRows;
   endpoint_ = options_.endpoint;
   db_.Cap(options_.queueCap);
-  http_ = options_.makeHttp ? options_.makeHttp() : std::make_unique<engine::CurlHttpClient>();
+  http_ = options_.makeHttp ? options_.makeHttp() : engine::MakeHttpClient();
 }
 
 CollectorClient::~CollectorClient() { Stop(std::chrono::milliseconds(0)); }
@@ -380,6 +381,9 @@ CollectorClient::Step CollectorClient::DeliverOnce() {
 // --- the sender thread -----------------------------------------------------------------------
 
 void CollectorClient::Start() {
+  // Without threads (the browser build) the events stay queued in the database until a
+  // delivery that runs from the frame loop sends them.
+  if constexpr (!engine::platform::kThreads) return;
   if (thread_.joinable()) return;
   {
     std::lock_guard lock(mutex_);

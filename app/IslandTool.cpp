@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ContentLocation.h"
 #include "app/ToolArgs.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
@@ -51,7 +52,7 @@ int RunIslandTool(const std::vector<std::string>& args, std::ostream& out, std::
   // The game's own generator on the shipped scene, headless; its log goes to `err`.
   engine::LogCapture log;
   engine::AppConfig config;
-  if (a.Has("--content-dir")) config.contentDir = *a.Text("--content-dir");
+  config.contentDir = a.Has("--content-dir") ? std::filesystem::path(*a.Text("--content-dir")) : DefaultContentDir();
   engine::Application app(config);
   IslandGenerator* generator = nullptr;
   try {

@@ -1,6 +1,5 @@
 #include "app/NewCount.h"
 
-#include <execinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+// Stacks of allocation sites where the C library can take them (glibc's backtrace; the web
+// build has none and counts without them).
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#else
+int backtrace(void**, int) { return 0; }
+void backtrace_symbols_fd(void* const*, int, int) {}
+#endif
 
 namespace {
 std::atomic<size_t> allocations{0};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "app/ContentLocation.h"
 #include "app/ToolArgs.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
@@ -77,6 +78,7 @@ int RunRunwayTool(const std::vector<std::string>& args, std::ostream& out, std::
     quiet.Clear();
   };
   engine::AppConfig config;
+  config.contentDir = DefaultContentDir();
   if (auto dir = a.String("--content-dir")) config.contentDir = *dir;
   engine::Application app(config);
   RunwayGenerator* generator = nullptr;

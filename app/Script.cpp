@@ -1,6 +1,5 @@
 #include "app/Script.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/NumberText.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/UiRect.h"
@@ -27,10 +27,7 @@ std::string Trim(const std::string& s) {
   return s.substr(begin, end - begin + 1);
 }
 
-bool ParseFloat(const std::string& text, float& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
-}
+bool ParseFloat(const std::string& text, float& out) { return engine::ParseFloatText(text, out) && std::isfinite(out); }
 
 std::optional<engine::Key> KeyNamed(const std::string& name) {
   static const std::pair<const char*, engine::Key> keys[] = {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/NumberText.h"
+
 namespace herd {
 namespace {
 
@@ -74,7 +76,7 @@ std::optional<float> ToolArgs::Float(const std::string& flag) {
   const std::string* v = Value(flag);
   if (!v) return std::nullopt;
   float out = 0;
-  if (!ParseWhole(*v, out) || !std::isfinite(out)) {
+  if (!engine::ParseFloatText(*v, out) || !std::isfinite(out)) {
     Fail("option '" + flag + "' expects a number, got '" + *v + "'");
     return std::nullopt;
   }

@@ -1,4 +1,9 @@
-# Every dependency is a Debian package installed by scripts/install-deps.sh.
+# Every dependency is a Debian package installed by scripts/install-deps.sh; a web build takes
+# its own, built from Debian source packages by scripts/web.sh.
+if(HERD_WEB)
+  include(${CMAKE_CURRENT_LIST_DIR}/Web.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)
@@ -7,7 +12,8 @@ find_package(glm REQUIRED)
 find_package(GTest REQUIRED)
 find_package(CURL REQUIRED)
 find_package(ZLIB REQUIRED)
-find_package(OpenSSL REQUIRED)
+# Nettle signs the analytics batches (HMAC-SHA256), natively and in the web builds alike.
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 # Loopback test servers only; the game itself speaks HTTP through libcurl.
@@ -21,7 +27,7 @@ find_library(DETOUR_CROWD_LIB DetourCrowd REQUIRED)
 add_library(herd_deps INTERFACE)
 target_include_directories(herd_deps SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(herd_deps INTERFACE
-  SQLite::SQLite3 nlohmann_json::nlohmann_json glm::glm CURL::libcurl ZLIB::ZLIB OpenSSL::Crypto
+  SQLite::SQLite3 nlohmann_json::nlohmann_json glm::glm CURL::libcurl ZLIB::ZLIB PkgConfig::NETTLE
   PkgConfig::BULLET PkgConfig::STB
   ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB} Threads::Threads)
 target_compile_definitions(herd_deps INTERFACE GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL)

@@ -64,6 +64,18 @@ if(NOT HERD_WINDOW)
   list(FILTER HERD_BENCH_SOURCES EXCLUDE REGEX "^${rootPattern}/bench/Render[^/]*\\.cpp$")
 endif()
 
+# The browser-only code (engine/platform/web/, app/web/) builds only for the web, the native-only
+# (engine/platform/native/) only natively; libcurl and child processes (the balance tool) do not
+# exist on the web.
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" webRoot "${root}")
+if(HERD_WEB)
+  list(FILTER HERD_ENGINE_SOURCES EXCLUDE REGEX "^${webRoot}/engine/(http/HttpClient\\.cpp|platform/native/)")
+  list(FILTER HERD_APP_SOURCES EXCLUDE REGEX "^${webRoot}/app/(BalanceTool|ContentLocation)\\.cpp$")
+else()
+  list(FILTER HERD_ENGINE_SOURCES EXCLUDE REGEX "^${webRoot}/engine/platform/web/")
+  list(FILTER HERD_APP_SOURCES EXCLUDE REGEX "^${webRoot}/app/web/")
+endif()
+
 if(NOT HERD_DIAGNOSTICS)
   string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" diagnosticsRoot "${root}")
   list(FILTER HERD_GAME_SOURCES EXCLUDE REGEX "^${diagnosticsRoot}/analytics/diagnostics/")

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/platform/Storage.h"
 
 namespace engine {
 namespace {
@@ -165,6 +166,7 @@ OpenResult OpenFile(Store& store, const fs::path& file, std::vector<Row>& readab
     return OpenResult::Failed;
   }
   store.db = db;
+  platform::KeepCommits(db);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 2000);
 

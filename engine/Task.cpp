@@ -9,6 +9,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -115,6 +116,36 @@ class SteadyClock final : public DelayClock {
   std::thread thread_;
 };
 
+/// The real clock where there are no threads: the application's frame looks for the waits that
+/// fell due, at its start; a wait ends at the first frame after its time.
+class FrameClock final : public DelayClock {
+ public:
+  explicit FrameClock(Application& app) : app_(app) {
+    hook_ = app_.AddStageHook(FrameStage::Input, [this] { Fire(); });
+  }
+  ~FrameClock() override { app_.RemoveStageHook(hook_); }
+  void After(std::chrono::milliseconds delay, std::stop_token stop, std::function<void()> elapsed) override {
+    queue_.push_back({std::chrono::steady_clock::now() + delay, next_++, std::move(stop), std::move(elapsed)});
+    std::push_heap(queue_.begin(), queue_.end(), Later);
+  }
+
+ private:
+  void Fire() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!queue_.empty() && queue_.front().at <= now) {
+      std::pop_heap(queue_.begin(), queue_.end(), Later);
+      Due due = std::move(queue_.back());
+      queue_.pop_back();
+      if (!due.stop.stop_requested()) due.elapsed();
+    }
+  }
+
+  Application& app_;
+  int hook_ = 0;
+  std::vector<Due> queue_;
+  uint64_t next_ = 0;
+};
+
 }  // namespace
 
 struct ManualClock::Impl {
@@ -158,7 +189,12 @@ class DelayService final : public Service {
  public:
   ~DelayService() override;
   DelayClock& Clock() {
-    if (!clock) clock = std::make_unique<SteadyClock>();
+    if (!clock) {
+      if constexpr (platform::kThreads)
+        clock = std::make_unique<SteadyClock>();
+      else
+        clock = std::make_unique<FrameClock>(Application::Current());
+    }
     return *clock;
   }
   std::unique_ptr<DelayClock> clock;

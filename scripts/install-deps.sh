@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libepoxy-dev libimgui-dev
   librecast-dev libbullet-dev libglm-dev
   libsqlite3-dev nlohmann-json3-dev libstb-dev
-  libcurl4-openssl-dev libcpp-httplib-dev zlib1g-dev libssl-dev
+  libcurl4-openssl-dev libcpp-httplib-dev zlib1g-dev libssl-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri mesa-utils-bin
   fonts-dejavu-core

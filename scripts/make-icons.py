@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the counter's icons (content/sprites/*.png): a killer's face, a herd animal's face and
 the cross that marks one, as smooth shapes at 192 px so they stay sharp on desktop screens.
-Run from the repository root: scripts/make-icons.py"""
+Run from the repository root: scripts/make-icons.py
+`scripts/make-icons.py --app scripts/web` draws the web app's icons instead (192 and 512 px): the
+herd animal's face on the meadow's green, full-bleed so a phone may round or mask it."""
 import math
 import struct
 import zlib
@@ -10,27 +12,27 @@ SIZE = 192
 SAMPLES = 4  # per side, for smooth edges
 
 
-def write_png(path, pixels):
+def write_png(path, pixels, size=SIZE):
     raw = b"".join(b"\x00" + bytes(row) for row in pixels)
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
 
 
-def render(shade):
+def render(shade, size=SIZE):
     """shade(x, y) -> (r, g, b, a) in 0..1 for x, y in -1..1 (y down); averaged per pixel."""
     rows = []
-    for py in range(SIZE):
+    for py in range(size):
         row = []
-        for px in range(SIZE):
+        for px in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]
             for sy in range(SAMPLES):
                 for sx in range(SAMPLES):
-                    x = ((px + (sx + 0.5) / SAMPLES) / SIZE) * 2 - 1
-                    y = ((py + (sy + 0.5) / SAMPLES) / SIZE) * 2 - 1
+                    x = ((px + (sx + 0.5) / SAMPLES) / size) * 2 - 1
+                    y = ((py + (sy + 0.5) / SAMPLES) / size) * 2 - 1
                     r, g, b, a = shade(x, y)
                     acc[0] += r * a
                     acc[1] += g * a
@@ -111,8 +113,19 @@ def mark(x, y):
     return (0, 0, 0, 0)
 
 
+def app_icon(x, y):
+    # The face inside the middle 60%: the part every mask shape keeps.
+    r, g, b, a = normal(x / 0.6, y / 0.6)
+    grass = (0.36, 0.62, 0.3)
+    return (r * a + grass[0] * (1 - a), g * a + grass[1] * (1 - a), b * a + grass[2] * (1 - a), 1)
+
+
 if __name__ == "__main__":
     import sys
+    if len(sys.argv) > 2 and sys.argv[1] == "--app":
+        for size in (192, 512):
+            write_png(f"{sys.argv[2]}/icon-{size}.png", render(app_icon, size), size)
+        sys.exit(0)
     folder = sys.argv[1] if len(sys.argv) > 1 else "content/sprites"
     for name, shade in (("killer_icon", killer), ("normal_icon", normal), ("mark", mark)):
         write_png(f"{folder}/{name}.png", render(shade))

@@ -76,3 +76,11 @@ fi
 if [ "${HERD_SANITIZE_STEP:-1}" != 0 ] && [ "$fuzz" = ON ]; then
   HERD_FUZZ_BUILD_DIR="$san" scripts/fuzz.sh
 fi
+
+# --- the web build --------------------------------------------------------------------------------
+# The browser build and its node program (scripts/web.sh; the toolchain and libraries are cached
+# outside the repository), then: node's program must play the same games as the native build
+# above, and the page must play in headless Chromium. HERD_WEB_STEP=0 skips it.
+if [ "${HERD_WEB_STEP:-1}" != 0 ]; then
+  HERD_BUILD_DIR="$build" scripts/web.sh --test
+fi

@@ -51,6 +51,8 @@ bool IsLoopback(const std::string& host) {
 
 }  // namespace
 
+std::unique_ptr<HttpClient> MakeHttpClient() { return std::make_unique<CurlHttpClient>(); }
+
 CurlHttpClient::CurlHttpClient() {
   GlobalInit();
   curl_ = curl_easy_init();

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,9 @@ class HttpClient {
   virtual ~HttpClient() = default;
   virtual HttpResponse Post(const HttpRequest& request) = 0;
 };
+
+/// The platform's client: libcurl natively, the browser's fetch on the web.
+std::unique_ptr<HttpClient> MakeHttpClient();
 
 /// HTTP over libcurl: TLS peers and host names are verified, only https is spoken except to a
 /// loopback host (127.0.0.0/8, ::1, localhost), where plain http is allowed for local test

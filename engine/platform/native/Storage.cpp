@@ -1,0 +1,7 @@
+#include "engine/platform/Storage.h"
+
+namespace engine::platform {
+
+void KeepCommits(sqlite3*) {}
+
+}  // namespace engine::platform
