@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "engine/Log.h"
 
@@ -263,16 +265,14 @@ Result<int> AnalyticsDatabase::InsertLocked(double clientTime, std::string_view 
   return dropped;
 }
 
-Result<int> AnalyticsDatabase::Append(double clientTime, std::string_view uuid, std::string_view body,
-                                      std::optional<double> lastActivity) {
-  std::lock_guard lock(mutex_);
+Result<int> AnalyticsDatabase::StoreLocked(double clientTime, std::string_view uuid, std::string_view body,
+                                           const std::function<Result<void>()>& alongside) {
   int dropped = 0;
   Result<void> done = store_.Transaction([&]() -> Result<void> {
     Result<int> inserted = InsertLocked(clientTime, uuid, body);
     if (!inserted) return Failure{inserted.Error()};
     dropped = *inserted;
-    if (lastActivity) return SetStateLocked("session_last", std::to_string(*lastActivity));
-    return {};
+    return alongside ? alongside() : Result<void>();
   });
   if (!done) {
     Spill(clientTime, uuid, body);
@@ -282,45 +282,39 @@ Result<int> AnalyticsDatabase::Append(double clientTime, std::string_view uuid, 
   return dropped;
 }
 
+Result<int> AnalyticsDatabase::Append(double clientTime, std::string_view uuid, std::string_view body,
+                                      std::optional<double> lastActivity) {
+  std::lock_guard lock(mutex_);
+  return StoreLocked(clientTime, uuid, body, [&]() -> Result<void> {
+    if (lastActivity) return SetStateLocked("session_last", std::to_string(*lastActivity));
+    return {};
+  });
+}
+
 Result<void> AnalyticsDatabase::OpenSession(double now, int64_t sessionNum, std::string_view sessionId,
                                             std::string_view uuid, std::string_view body) {
   std::lock_guard lock(mutex_);
-  int dropped = 0;
-  Result<void> done = store_.Transaction([&]() -> Result<void> {
-    const std::string at = std::to_string(now);
-    for (auto [key, value] : {std::pair<const char*, std::string_view>{"session_num", std::to_string(sessionNum)},
-                              {"session_start", at}, {"session_last", at}, {"session_id", sessionId}})
+  const std::string at = std::to_string(now), num = std::to_string(sessionNum);
+  const std::pair<const char*, std::string_view> values[] = {
+      {"session_num", num}, {"session_start", at}, {"session_last", at}, {"session_id", sessionId}};
+  Result<int> stored = StoreLocked(now, uuid, body, [&]() -> Result<void> {
+    for (const auto& [key, value] : values)
       if (Result<void> r = SetStateLocked(key, value); !r) return r;
-    Result<int> inserted = InsertLocked(now, uuid, body);
-    if (!inserted) return Failure{inserted.Error()};
-    dropped = *inserted;
     return {};
   });
-  if (!done) {
-    Spill(now, uuid, body);
-    return done;
-  }
-  if (rows_ >= 0) rows_ += 1 - dropped;
+  if (!stored) return Failure{stored.Error()};
   return {};
 }
 
 Result<void> AnalyticsDatabase::CloseSession(double at, std::string_view uuid, std::string_view body) {
   std::lock_guard lock(mutex_);
-  int dropped = 0;
   // One commit: a kill can never leave the end written and the session still open.
-  Result<void> done = store_.Transaction([&]() -> Result<void> {
-    Result<int> inserted = InsertLocked(at, uuid, body);
-    if (!inserted) return Failure{inserted.Error()};
-    dropped = *inserted;
+  Result<int> stored = StoreLocked(at, uuid, body, [&]() -> Result<void> {
     Use use{eraseState_};
     BindText(eraseState_, 1, "session_id");
     return Step(eraseState_, "close the session");
   });
-  if (!done) {
-    Spill(at, uuid, body);
-    return done;
-  }
-  if (rows_ >= 0) rows_ += 1 - dropped;
+  if (!stored) return Failure{stored.Error()};
   return {};
 }
 

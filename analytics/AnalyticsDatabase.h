@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -111,6 +112,9 @@ class AnalyticsDatabase {
   bool Prepare();
   void Finalize();
   engine::Result<void> Step(sqlite3_stmt* stmt, const char* what);
+  /// One event and what goes `alongside` it in one commit; kept in memory when that fails.
+  engine::Result<int> StoreLocked(double clientTime, std::string_view uuid, std::string_view body,
+                                  const std::function<engine::Result<void>()>& alongside);
   engine::Result<int> InsertLocked(double clientTime, std::string_view uuid, std::string_view body);
   engine::Result<void> SetStateLocked(std::string_view key, std::string_view value);
   engine::Result<void> AddLocked(std::string_view key, int64_t delta);
