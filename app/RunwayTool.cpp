@@ -12,13 +12,14 @@
 #include "engine/Transform.h"
 #include "engine/path/PathHolder.h"
 #include "runner/LevelController.h"
+#include "runner/RunnerLevelCheck.h"
 #include "runner/RunwayGenerator.h"
 
 namespace herd {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: herd runway (--length L --seed S | --level N) [--json] [--content-dir DIR]\n"
+    "usage: herd runway (--length L --seed S | --level N) [--json | --check] [--content-dir DIR]\n"
     "\n"
     "Lays the runway of the runner scene (content/scenes/runner.json) with the scene's own\n"
     "generator and prints, per segment, the item picked, whether it was forced after a long\n"
@@ -29,6 +30,8 @@ constexpr const char* kUsage =
     "  --seed S           seed of the segment choice (default 0)\n"
     "  --level N          lay the runway of level N of the scene's level list instead\n"
     "  --json             print one JSON object instead\n"
+    "  --check            print one line per stretch that runs over an earlier one (three\n"
+    "                     or more pieces back) and exit 1 when there is any\n"
     "  --content-dir DIR  read the content from DIR\n"
     "  --help             show this text\n";
 
@@ -50,7 +53,7 @@ size_t Anchors(engine::PathHolder* holder) {
 }  // namespace
 
 int RunRunwayTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  ToolArgs a("runway", args, {"--length", "--seed", "--level", "--content-dir"}, {"--json", "--help", "-h"});
+  ToolArgs a("runway", args, {"--length", "--seed", "--level", "--content-dir"}, {"--json", "--check", "--help", "-h"});
   if (a.Ok() && (a.Has("--help") || a.Has("-h"))) {
     out << kUsage;
     return 0;
@@ -60,6 +63,7 @@ int RunRunwayTool(const std::vector<std::string>& args, std::ostream& out, std::
   const auto level = a.Int("--level");
   if (a.Ok() && length && level) a.Fail("give --length or --level, not both");
   if (a.Ok() && !length && !level) a.Fail("--length L (or --level N) is required");
+  if (a.Ok() && a.Has("--json") && a.Has("--check")) a.Fail("give --json or --check, not both");
   if (a.Ok() && level && seed) a.Fail("--seed comes with --length; a level has its own seed");
   if (a.Ok() && length && *length < 0) a.Fail("--length expects 0 or more, got " + std::to_string(*length));
   if (a.Ok() && level && *level < 0) a.Fail("--level expects 0 or more, got " + std::to_string(*level));
@@ -110,6 +114,14 @@ int RunRunwayTool(const std::vector<std::string>& args, std::ostream& out, std::
   }();
   flush();
   if (failed) return 1;
+
+  if (a.Has("--check")) {
+    const std::string name = "runway length=" + std::to_string(runway.length) + " seed=" + std::to_string(runway.seed);
+    const std::vector<std::string> crossings = RunnerLevelCheck::CrossingLines(*generator);
+    for (const std::string& line : crossings) out << name << ": " << line << "\n";
+    if (crossings.empty()) out << name << ": no crossing\n";
+    return crossings.empty() ? 0 : 1;
+  }
 
   // The turn each segment carries is the sum of the items before it.
   std::vector<glm::vec3> turns;

@@ -69,7 +69,7 @@ endif()
 # exist on the web.
 string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" webRoot "${root}")
 if(HERD_WEB)
-  list(FILTER HERD_ENGINE_SOURCES EXCLUDE REGEX "^${webRoot}/engine/(http/HttpClient\\.cpp|platform/native/)")
+  list(FILTER HERD_ENGINE_SOURCES EXCLUDE REGEX "^${webRoot}/engine/(http/CurlHttpClient\\.cpp|platform/native/)")
   list(FILTER HERD_APP_SOURCES EXCLUDE REGEX "^${webRoot}/app/(BalanceTool|ContentLocation)\\.cpp$")
 else()
   list(FILTER HERD_ENGINE_SOURCES EXCLUDE REGEX "^${webRoot}/engine/platform/web/")

@@ -53,7 +53,9 @@ function(herd_web_programs)
   target_link_options(herd_node PRIVATE ${common} -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sNODERAWFS=1)
   if(HERD_WINDOW)
     set_target_properties(herd PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+    # WebGL 2 only: the renderer speaks GL ES 3.0; the page shows its error card without it.
     target_link_options(herd PRIVATE ${common} -sENVIRONMENT=web -lidbfs.js -sFORCE_FILESYSTEM=1
+      -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
       -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
       "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall"
       --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content)

@@ -214,9 +214,9 @@ build_libraries() {
 # <<< library recipe
 
 # --- Herd ---------------------------------------------------------------------------------------
-# One build, two programs linked from the same objects: the page's and node's. The window code
-# builds for the page once the renderer speaks WebGL 2 (HERD_WEB_WINDOW=OFF leaves it out).
-window=${HERD_WEB_WINDOW:-$([ -d engine/platform/web/window ] && echo ON || echo OFF)}
+# One build, two programs linked from the same objects: the page's and node's (--node builds
+# node's alone, without the window code).
+window=ON
 [ "$mode" = node ] && window=OFF
 targets=(herd_node)
 [ "$window" = ON ] && targets+=(herd)
