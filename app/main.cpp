@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,7 +23,31 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "engine/platform/Platform.h"
 #include "puzzle/LevelControllerPuzzle.h"
+
+namespace {
+
+/// What a run of the game holds while it plays, in the order it is made: the preferences store
+/// (closed last), the application, the log's routing and the window. In a browser the frame loop
+/// goes on after main has been left, and emscripten unwinds main's frame to leave it (running
+/// the destructors of its locals, with wasm exceptions): there the session is never freed.
+struct Session {
+  struct PrefsOpen {
+    explicit PrefsOpen(const std::filesystem::path& dir) { engine::Prefs::Open(dir); }
+    ~PrefsOpen() { engine::Prefs::Close(); }
+  };
+  Session(const herd::Options& o, const std::filesystem::path& dataDir, const engine::AppConfig& config)
+      : options(o), prefs(dataDir), app(config), logRouting(options, dataDir) {}
+
+  herd::Options options;
+  PrefsOpen prefs;
+  engine::Application app;
+  herd::LogRouting logRouting;
+  std::unique_ptr<herd::WindowRun> window;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -60,27 +85,21 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path dataDir =
       options->dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options->dataDir);
-  engine::Prefs::Open(dataDir);
-  struct ClosePrefs {
-    ~ClosePrefs() { engine::Prefs::Close(); }
-  } closePrefs;
-
   engine::AppConfig config;
   config.contentDir = options->contentDir.empty() ? herd::DefaultContentDir() : std::filesystem::path(options->contentDir);
-  engine::Application app(config);
+  auto session = std::make_unique<Session>(*options, dataDir, config);
+  engine::Application& app = session->app;
   // Seeded before the scene loads: the herd is drawn in the first frame.
   if (options->seed) engine::Random::Seed(static_cast<uint32_t>(*options->seed));
-  const herd::LogRouting logRouting(*options, dataDir);
   LevelControllerPuzzle::StartLevel = options->level;
   // The window opens before the scene loads, so the scene's first frame knows the screen.
-  std::unique_ptr<herd::WindowRun> window;
   if (!headless) {
-    auto opened = herd::WindowRun::Open(app, *options);
+    auto opened = herd::WindowRun::Open(app, session->options);
     if (!opened) {
       std::fprintf(stderr, "%s\n", opened.Error().c_str());
       return 1;
     }
-    window = std::move(*opened);
+    session->window = std::move(*opened);
   }
   try {
     int scene = 0;
@@ -105,7 +124,11 @@ int main(int argc, char** argv) {
     herd::Autoplay player(app, seed, *herd::AutoplayPlayerNamed(options->player));
     return player.Run(options->levels, std::cout) ? 0 : 1;
   }
-  if (window) return window->Run();
+  if (session->window) {
+    // The page's frames go on after main is left: the session is never freed there.
+    if constexpr (engine::platform::kBrowser) return session.release()->window->Run();
+    return session->window->Run();
+  }
   const float dt = 1.0f / 60.0f;
   if (options->frames > 0) app.RunFrames(options->frames, dt);
   else

@@ -34,7 +34,7 @@ if(HERD_DIAGNOSTICS)
 endif()
 if(HERD_WINDOW)
   # SDL's own headers first: the sysroot's old include/SDL would shadow them.
-  target_include_directories(herd_deps BEFORE SYSTEM INTERFACE ${p}/include/SDL2 ${p}/include/imgui)
+  target_include_directories(herd_deps SYSTEM BEFORE INTERFACE ${p}/include/SDL2 ${p}/include/imgui)
   target_link_libraries(herd_deps INTERFACE ${p}/lib/libimgui.a ${p}/lib/libSDL2.a)
   target_compile_definitions(herd_deps INTERFACE HERD_WINDOW=1)
 endif()
@@ -43,7 +43,9 @@ endif()
 # window; `herd_node`, the headless game and tools on node's own file system, from the same
 # objects (the page's one with the window code in it).
 function(herd_web_programs)
-  set(common -sALLOW_MEMORY_GROWTH=1 -sSTACK_SIZE=4MB)
+  # WebGL 2 only: the renderer speaks GL ES 3.0 (the page shows its error card without it). The
+  # node program has the window code linked in too, never called.
+  set(common -sALLOW_MEMORY_GROWTH=1 -sSTACK_SIZE=4MB -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
   add_executable(herd_node $<TARGET_PROPERTY:herd,SOURCES>)
   target_link_libraries(herd_node PRIVATE ${HERD_ALL_MODULES} herd_deps)
   target_compile_definitions(herd_node PRIVATE HERD_WEB_CONTENT_DIR="${HERD_NODE_CONTENT_DIR}")
@@ -53,12 +55,14 @@ function(herd_web_programs)
   target_link_options(herd_node PRIVATE ${common} -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sNODERAWFS=1)
   if(HERD_WINDOW)
     set_target_properties(herd PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
-    # WebGL 2 only: the renderer speaks GL ES 3.0; the page shows its error card without it.
     target_link_options(herd PRIVATE ${common} -sENVIRONMENT=web -lidbfs.js -sFORCE_FILESYSTEM=1
-      -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
       -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
       "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall"
-      --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content)
+      "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content"
+      # The UI's fonts where it looks for them natively (Debian's fonts-dejavu-core). SHELL:
+      # keeps each flag with its file (CMake folds repeated options into one).
+      "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+      "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
   else()
     set_target_properties(herd PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()

@@ -72,7 +72,7 @@ fi
 mkdir -p "$cache"
 
 # --- toolchain chroot ---------------------------------------------------------------------------
-chroot_packages=(emscripten cmake make gcc libc6-dev tcl nlohmann-json3-dev libglm-dev libstb-dev)
+chroot_packages=(emscripten cmake make gcc libc6-dev tcl ccache nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core)
 root="$cache/$suite-emscripten-$emscripten_version"
 
 # Runs a command in the chroot with the repository at /herd and the cache at /cache. A private
@@ -106,6 +106,13 @@ if [ ! -f "$root/.ready" ]; then
   esac
   touch "$root.tmp/.ready"
   mv "$root.tmp" "$root"
+fi
+# A package added to the list above reaches an existing chroot too.
+if ! in_chroot dpkg-query -W "${chroot_packages[@]}" >/dev/null 2>&1; then
+  say "adding to the chroot: ${chroot_packages[*]}"
+  in_chroot /bin/sh -ec "apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ${chroot_packages[*]} >/dev/null
+    apt-get clean"
 fi
 
 # --- libraries from Debian source packages ------------------------------------------------------
@@ -222,6 +229,7 @@ targets=(herd_node)
 [ "$window" = ON ] && targets+=(herd)
 say "building ${targets[*]} (window $window)"
 in_chroot /bin/sh -ec "cd /herd
+  export EM_COMPILER_WRAPPER=/usr/bin/ccache CCACHE_DIR=/cache/ccache CCACHE_MAXSIZE=3G
   emcmake cmake -S . -B '$out/build' -DCMAKE_BUILD_TYPE=Release -DHERD_WEB=ON -DHERD_WINDOW=$window \
     -DHERD_WEB_PREFIX=/cache/$(basename "$libs") -DHERD_NODE_CONTENT_DIR='$repo/content' ${HERD_CMAKE_ARGS:-} >/dev/null
   cmake --build '$out/build' -j $jobs --target ${targets[*]}"
@@ -236,4 +244,10 @@ fi
 if [ "$mode" = test ]; then
   native=${HERD_BUILD_DIR:-build}
   scripts/same-games.sh --web "$native" "$out/node/herd.js"
+  # puppeteer-core and pngjs from the npm registry, as the lock file pins them; no browser
+  # download (puppeteer-core has none): the browser is Debian's chromium.
+  if ! cmp -s tests/web/package-lock.json tests/web/node_modules/.herd-lock 2>/dev/null; then
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.herd-lock)
+  fi
+  HERD_WEB_SITE="$out/site" node --test --test-concurrency=1 tests/web/
 fi

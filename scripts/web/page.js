@@ -133,6 +133,9 @@
     onRuntimeInitialized: () => {
       $('loading').style.display = 'none';
       $('canvas').focus();
+      // The game's first frame runs in the next animation frame; the one after it starts once
+      // that frame is on screen. Read by scripts/web/measure.mjs.
+      requestAnimationFrame(() => requestAnimationFrame(() => { window.herdFirstFrameMs = performance.now(); }));
     },
     onAbort: (what) => showError(`The game stopped: ${what}. Reload the page to start again.`),
     // Commits of the preferences store and the analytics queue; copied once after the frame.
