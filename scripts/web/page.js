@@ -31,24 +31,22 @@
     if (total > 0) $('bar').firstElementChild.style.width = `${Math.min(100, (100 * done) / total)}%`;
     $('status').textContent = total > 0 ? `Loading… ${(done / 1048576).toFixed(1)} of ${(total / 1048576).toFixed(1)} MB` : 'Loading…';
   }
-  async function fetchCounted(url, part) {
+  // herd.wasm compiles while it arrives; a copy of the stream counts its bytes for the bar.
+  async function instantiateCounted(url, imports) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(`${url}: the server answered ${response.status}`);
-    const total = Number(response.headers.get('Content-Length')) || 0;
-    parts[part] = [0, total];
-    if (!response.body || !total) return new Uint8Array(await response.arrayBuffer());
-    const bytes = new Uint8Array(total);
-    const reader = response.body.getReader();
-    let at = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      bytes.set(value, at);
-      at += value.length;
-      parts[part][0] = at;
-      showProgress();
-    }
-    return at === total ? bytes : bytes.subarray(0, at);
+    parts.wasm = [0, Number(response.headers.get('Content-Length')) || 0];
+    const [counted, compiled] = response.body.tee();
+    (async () => {
+      const reader = counted.getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.wasm[0] += value.length;
+        showProgress();
+      }
+    })();
+    return WebAssembly.instantiateStreaming(new Response(compiled, { headers: { 'Content-Type': 'application/wasm' } }), imports);
   }
 
   // --- the data folder: IndexedDB behind an in-memory copy, one tab saving at a time -----------
@@ -123,8 +121,7 @@
       }
     },
     instantiateWasm(imports, ready) {
-      fetchCounted('herd.wasm', 'wasm')
-        .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      instantiateCounted('herd.wasm', imports)
         .then((result) => ready(result.instance, result.module))
         .catch((error) => showError(`The game could not be loaded (${error.message || error}). Check the connection and reload.`));
       return {};

@@ -104,6 +104,7 @@ class Player {
   }
   async shot(name) {
     const buffer = await this.page.screenshot({ type: 'png' });
+    this.last = buffer;
     if (shots && name) writeFileSync(join(shots, `${name}.png`), buffer);
     return decode(buffer);
   }
@@ -117,7 +118,8 @@ class Player {
         return image;
       }
       if (Date.now() > end) {
-        if (shots) await this.shot(`failed-${what.replace(/\W+/g, '-')}`);
+        // The last picture the check saw, as it saw it.
+        if (shots) writeFileSync(join(shots, `failed-${what.replace(/\W+/g, '-')}.png`), this.last);
         assert.fail(`${what}: not seen within ${timeout / 1000} s${this.errors.length ? `; console: ${this.errors.join(' | ')}` : ''}`);
       }
       await new Promise((done) => setTimeout(done, 150));
@@ -181,7 +183,6 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
 
       await player.tap(play0.x, play0.y);
       assert.equal(await player.audioState(), 'running', 'the sound starts with the first tap');
-      await player.frames(180);
       const play = await player.until('the arena in play', (i) => count(i, 120, 260, 420, 620, grass) > 40000 &&
         count(i, 0, 400, 60, 700, wood) > 1500, kPlayTimeout, 'phone-play');
       assert.ok(count(play, 230, 10, 310, 75, red) > 800, 'the killer icon');
@@ -202,9 +203,9 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
           const pick = herd[taps % Math.min(herd.length, 6)];
           await player.tap(pick.x, pick.y);
         }
-        await player.frames(12);
+        await player.frames(4);
       }
-      await player.frames(30);
+      await player.frames(10);
       const ended = await player.shot('phone-end');
       const next = centre(ended, nextBlue, 4000);
       assert.ok(next, 'the next button where the play button was');
@@ -213,7 +214,6 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
 
       // Next: the second level is reached and stored; a reload comes back to it.
       await player.tap(next.x, next.y);
-      await player.frames(180);
       const level2 = await player.until('the second level in play', (i) => count(i, 120, 260, 420, 620, grass) > 40000,
         kPlayTimeout, 'phone-level2');
       const levelNumber = (i) => count(i, 350, 890, 530, 945, white);
@@ -221,7 +221,6 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
       const reloaded = await player.until('the title card after the reload', titleCard, kLoadTimeout, 'phone-reload-start');
       const play1 = centre(reloaded, playGreen, 4000);
       await player.tap(play1.x, play1.y);
-      await player.frames(180);
       const again = await player.until('the level in play after the reload', (i) => count(i, 120, 260, 420, 620, grass) > 40000,
         kPlayTimeout, 'phone-reload-play');
       let same = 0;
@@ -242,7 +241,6 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
       const button = centre(start, playGreen, 4000);
       await player.tap(button.x, button.y);
       assert.equal(await player.audioState(), 'running', 'the sound starts with the first click');
-      await player.frames(240);
       const wide = await player.until('the arena in play', (i) => count(i, 500, 0, 1280, 720, wood) > 30000, kPlayTimeout, 'desktop-play');
       // As natively for level 33: the counters in a column at the top left, the arena right of it.
       assert.ok(count(wide, 40, 30, 420, 80, red) > 3000, 'six killer icons');
