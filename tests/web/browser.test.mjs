@@ -183,8 +183,8 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
 
       await player.tap(play0.x, play0.y);
       assert.equal(await player.audioState(), 'running', 'the sound starts with the first tap');
-      const play = await player.until('the arena in play', (i) => count(i, 120, 260, 420, 620, grass) > 40000 &&
-        count(i, 0, 400, 60, 700, wood) > 1500, kPlayTimeout, 'phone-play');
+      const play = await player.until('the arena and the counters in play', (i) => count(i, 120, 260, 420, 620, grass) > 40000 &&
+        count(i, 0, 400, 60, 700, wood) > 1500 && count(i, 230, 10, 310, 75, red) > 800, kPlayTimeout, 'phone-play');
       assert.ok(count(play, 230, 10, 310, 75, red) > 800, 'the killer icon');
       assert.ok(count(play, 200, 80, 340, 135, white) > 1200, 'the allowance icons');
       assert.ok(count(play, 60, 230, 480, 640, (c) => !grass(c) && !wood(c)) > 2500, 'the herd');
@@ -241,7 +241,9 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
       const button = centre(start, playGreen, 4000);
       await player.tap(button.x, button.y);
       assert.equal(await player.audioState(), 'running', 'the sound starts with the first click');
-      const wide = await player.until('the arena in play', (i) => count(i, 500, 0, 1280, 720, wood) > 30000, kPlayTimeout, 'desktop-play');
+      // The counters come in with the herd: waited for with the fence.
+      const wide = await player.until('the arena and the counters in play', (i) => count(i, 500, 0, 1280, 720, wood) > 30000 &&
+        count(i, 40, 30, 420, 80, red) > 3000, kPlayTimeout, 'desktop-play');
       // As natively for level 33: the counters in a column at the top left, the arena right of it.
       assert.ok(count(wide, 40, 30, 420, 80, red) > 3000, 'six killer icons');
       assert.ok(count(wide, 40, 120, 420, 170, white) > 3000, 'eight allowance icons');
