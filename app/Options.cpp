@@ -29,7 +29,8 @@ std::string UsageText() {
          "  --autoplay            a scripted player taps animals; one line per level\n"
          "  --levels N            levels to play with --autoplay (default 1)\n"
          "  --player NAME         the autoplay player: usual, watcher (taps only animals it saw\n"
-         "                        hunt or grow) or random (taps any animal)\n"
+         "                        hunt or grow), random (taps any animal) or spam (taps every\n"
+         "                        animal in turn, as fast as it can)\n"
          "  --seed S              seed the random sources (same seed, same run)\n"
          "  --screenshot FILE     render --frames N frames and write FILE (PNG)\n"
          "  --size WxH            window or screenshot size in pixels (default 540x960)\n"
@@ -52,7 +53,7 @@ std::string UsageText() {
          "  herd tilemap          print a generated tile map\n"
          "  herd levels           show and fill the level list of a scene\n"
          "  herd check-content    load and check every piece of content\n"
-         "  herd balance          win rates and times of two scripted players by level\n"
+         "  herd balance          win rates and times of four scripted players by level\n"
          "  herd runway           print the runway the runner scene lays\n";
 }
 
@@ -96,8 +97,8 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
     } else if (a == "--player") {
       const std::string* v = value(i, a);
       if (!v) return std::nullopt;
-      if (*v != "usual" && *v != "watcher" && *v != "random") {
-        error = "herd: option '--player' expects usual, watcher or random, got '" + *v + "'";
+      if (*v != "usual" && *v != "watcher" && *v != "random" && *v != "spam") {
+        error = "herd: option '--player' expects usual, watcher, random or spam, got '" + *v + "'";
         return std::nullopt;
       }
       o.player = *v;
