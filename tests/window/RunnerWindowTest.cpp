@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/Prefs.h"
 #include "engine/image/Image.h"
 #include "support/AppFixture.h"
+#include "support/DiskAudio.h"
+#include "support/RunHerd.h"
 
 namespace {
 
@@ -56,14 +54,8 @@ TEST_F(RunnerWindowTest, TheStartCardWaitsForTheSwipeThatStartsTheRunAndTheBarFo
   const std::string d = dir.Path().string() + "/";
   dir.Write("play.txt", "wait 0.5\nshot " + d + "before.png\nwait 1.5\nshot " + d + "ready.png\n" +
                             "drag 0.5 0.7 0.85 0.7\nwait 1.5\nshot " + d + "right.png\n");
-  const std::string command = std::string(HERD_BINARY) + " --scene runner --script " + d + "play.txt --data-dir " +
-                              d + "data 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string output;
-  std::array<char, 512> buffer{};
-  while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-  const int status = pipe ? ::pclose(pipe) : -1;
-  ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << output;
+  const herd::test::HerdRun run = herd::test::RunHerd({"--scene", "runner", "--script", d + "play.txt", "--data-dir", d + "data"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
 
   auto load = [&](const char* name) {
     auto image = Image::Load(d + name);
@@ -97,15 +89,6 @@ TEST_F(RunnerWindowTest, TheStartCardWaitsForTheSwipeThatStartsTheRunAndTheBarFo
   engine::Prefs::Close();
 }
 
-/// The samples SDL's disk audio driver wrote (the device's float mono format); empty if none.
-std::vector<float> ReadSamples(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  return samples;
-}
-
 /// The loudest sample of each tenth of a second.
 std::vector<float> Peaks(const std::vector<float>& samples) {
   std::vector<float> peaks;
@@ -132,15 +115,14 @@ TEST_F(RunnerWindowTest, StepsAndTheCrashReachTheAudioDeviceAndThePuzzlesMuteSwi
     }
     const std::string audio = d + "audio.raw";
     std::filesystem::remove(audio);
-    const std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + audio + " " + std::string(HERD_BINARY) +
-                                " --scene runner --size 270x480 --script " + d + "play.txt --data-dir " + d + "data 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    std::array<char, 512> buffer{};
-    while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-    const int status = pipe ? ::pclose(pipe) : -1;
-    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << output;
-    const std::vector<float> peaks = Peaks(ReadSamples(audio));
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    const herd::test::HerdRun run =
+        herd::test::RunHerd({"--scene", "runner", "--size", "270x480", "--script", d + "play.txt", "--data-dir", d + "data"});
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<float> peaks = Peaks(herd::test::ReadDiskAudio(audio));
     ASSERT_GT(peaks.size(), 20u) << "the device played for a while";
     const float loudest = *std::max_element(peaks.begin(), peaks.end());
     if (muted) {
