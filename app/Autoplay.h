@@ -34,8 +34,11 @@ enum class AutoplayPlayer {
   Watcher,
   /// Taps any animal it can, at random.
   Random,
+  /// Taps every animal in turn, herd order, one tap a frame whenever one accepts a tap: as fast
+  /// as the rules allow, without looking.
+  Spam,
 };
-/// "usual", "watcher", "random"; nullopt for another name.
+/// "usual", "watcher", "random", "spam"; nullopt for another name.
 std::optional<AutoplayPlayer> AutoplayPlayerNamed(std::string_view name);
 
 /// A scripted player: it starts play from the start screen, taps animals through the same path

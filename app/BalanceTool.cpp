@@ -32,7 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<const char*, 2> kPlayers = {"watcher", "random"};
+constexpr std::array<const char*, 4> kPlayers = {"watcher", "usual", "random", "spam"};
+/// Each player's colour and point type in the chart.
+constexpr std::array<const char*, 4> kPlayerColours = {"#1b7837", "#2166ac", "#b2182b", "#e08214"};
+constexpr std::array<int, 4> kPlayerPoints = {7, 9, 5, 13};
 
 struct Run {
   int level = 0;
@@ -57,7 +60,7 @@ double Quantile(const std::vector<double>& sorted, double q) {
   return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
 }
 
-/// A run's seed: the same for both players, so they meet the same herds.
+/// A run's seed: the same for every player, so they meet the same herds.
 int SeedOf(int level, int index) { return static_cast<int>((static_cast<unsigned>(level) * 7919u + static_cast<unsigned>(index) * 104729u + 1u) & 0x7fffffffu); }
 
 bool ParseReport(const std::string& out, LevelReport& r) {
@@ -245,6 +248,28 @@ std::string GnuplotString(const std::string& text) {
   return out + "'";
 }
 
+// The data file's columns: level, herd, killers, allowance, then per player win rate, median,
+// first and third quartile.
+std::string WinPlot(const std::string& data) {
+  std::string plot = "plot ";
+  for (size_t p = 0; p < kPlayers.size(); ++p)
+    plot += (p ? ", \\\n     " : "") + data + " using 1:($" + std::to_string(5 + 4 * p) + "*100) with linespoints pt " +
+            std::to_string(kPlayerPoints[p]) + " lw 2 lc rgb '" + kPlayerColours[p] + "' title '" + kPlayers[p] + "'";
+  return plot + "\n";
+}
+
+std::string TimePlot(const std::string& data) {
+  std::string plot = "plot ";
+  for (size_t p = 0; p < kPlayers.size(); ++p) {
+    const size_t c = 6 + 4 * p;
+    const double shift = (static_cast<double>(p) - 1.5) * 0.08;
+    plot += (p ? ", \\\n     " : "") + data + " using ($1" + (shift < 0 ? "" : "+") + Fixed(shift, 2) + "):" + std::to_string(c) + ":" +
+            std::to_string(c + 1) + ":" + std::to_string(c + 2) + " with yerrorlines pt " + std::to_string(kPlayerPoints[p]) +
+            " lw 2 lc rgb '" + kPlayerColours[p] + "' title '" + kPlayers[p] + " (median, middle half)'";
+  }
+  return plot + "\n";
+}
+
 engine::Result<void> DrawChart(const std::string& chart, const std::string& data, int first, int last, int seeds) {
   const fs::path dir = fs::temp_directory_path();
   std::string dataFile = (dir / "herd-balance-data-XXXXXX").string();
@@ -267,11 +292,8 @@ engine::Result<void> DrawChart(const std::string& chart, const std::string& data
          << "set xtics 1\nset mxtics 1\n"
          << (last - first > 25 ? "set xtics 5\n" : "")
          << "set ylabel 'win rate (%)'\nset yrange [0:105]\n"
-         << "plot " << d << " using 1:($5*100) with linespoints pt 7 lw 2 lc rgb '#1b7837' title 'watcher', \\\n"
-         << "     " << d << " using 1:($9*100) with linespoints pt 5 lw 2 lc rgb '#b2182b' title 'random'\n"
-         << "set key inside top left box opaque\nset ylabel 'seconds to the end'\nset yrange [0:*]\n"
-         << "plot " << d << " using ($1-0.1):6:7:8 with yerrorlines pt 7 lw 2 lc rgb '#1b7837' title 'watcher (median, middle half)', \\\n"
-         << "     " << d << " using ($1+0.1):10:11:12 with yerrorlines pt 5 lw 2 lc rgb '#b2182b' title 'random (median, middle half)'\n"
+         << WinPlot(d) << "set key inside top left box opaque\nset ylabel 'seconds to the end'\nset yrange [0:*]\n"
+         << TimePlot(d)
          << "unset multiplot\n";
   script.close();
   std::string program = "gnuplot";
@@ -361,11 +383,20 @@ int RunBalanceTool(const Options& options) {
 
   std::cout << "balance: levels " << range->first << ".." << range->second << ", " << seeds
             << " runs per level and player; seconds from the start of play to the level's end\n"
-            << "                              watcher (taps what it saw hunt)   random (taps any, a person's pace)\n"
-            << "level  herd  killers  allow   won   median  middle half        won   median  middle half\n";
-  std::string data, csvText =
-                        "level,herd,killers,allowance,watcher_runs,watcher_win_rate,watcher_median_s,watcher_p25_s,"
-                        "watcher_p75_s,random_runs,random_win_rate,random_median_s,random_p25_s,random_p75_s\n";
+            << "                        ";
+  std::string header = "level  herd  killers  allow", csvText = "level,herd,killers,allowance";
+  for (const char* player : kPlayers) {
+    char name[40];
+    std::snprintf(name, sizeof name, "  %-27s", player);
+    std::cout << name;
+    header += "    won  median  middle half ";
+    for (const char* column : {"runs", "win_rate", "median_s", "p25_s", "p75_s"})
+      csvText += std::string(",") + player + "_" + column;
+  }
+  while (!header.empty() && header.back() == ' ') header.pop_back();
+  std::cout << "\n" << header << "\n";
+  csvText += "\n";
+  std::string data;
   for (int l = 0; l < levels; ++l) {
     const LevelReport& d = shape[static_cast<size_t>(l)];
     char line[256];

@@ -336,8 +336,9 @@ class Definition {
     app.add_flag("--autoplay", o_.autoplay, "a scripted player taps animals; one line per level")->group(kGame);
     Whole(app, "--levels", o_.levels, "N", "levels to play with --autoplay", {1}, kGame, "1");
     Choice(app, "--player", o_.player, "NAME",
-           "the autoplay player: usual, watcher (taps only animals it saw hunt or grow) or random (taps any animal)",
-           {"usual", "watcher", "random"}, kGame);
+           "the autoplay player: usual, watcher (taps only animals it saw hunt or grow), random (taps any animal) or "
+           "spam (taps every animal in turn, as fast as it can)",
+           {"usual", "watcher", "random", "spam"}, kGame);
     Whole(app, "--seed", o_.seed, "S", "seed the random sources (same seed, same run)", {}, kGame);
     Text(app, "--screenshot", o_.screenshot, "FILE", "render --frames N frames and write FILE (PNG)", kGame);
     Size(
@@ -386,9 +387,14 @@ class Definition {
     Whole(app, "--seed", o.seed, "S", "seed of the segment choice", {}, kCommand, "0");
     Whole(app, "--level", o.level, "N", "lay the runway of level N of the scene's level list instead", {0});
     app.add_flag("--json", o.json, "print one JSON object instead")->group(kCommand);
+    app.add_flag("--check", o.check,
+                 "print one line per stretch that runs over an earlier one (three or more pieces back) and exit 1 "
+                 "when there is any")
+        ->group(kCommand);
     checks_[&app] = [&o]() -> std::string {
       if (o.length && o.level) return "give --length or --level, not both";
       if (!o.length && !o.level) return "--length L (or --level N) is required";
+      if (o.json && o.check) return "give --json or --check, not both";
       if (o.level && o.seed) return "--seed comes with --length; a level has its own seed";
       return "";
     };
@@ -458,10 +464,12 @@ class Definition {
   }
 
   void Balance() {
-    CLI::App& app = Command("balance", "win rates and times of two scripted players by level",
-                            "Plays every level index from A to B N times without a window, with two scripted players:\n"
+    CLI::App& app = Command("balance", "win rates and times of four scripted players by level",
+                            "Plays every level index from A to B N times without a window, with four scripted players:\n"
                             "  watcher   taps only animals it has seen chasing another or grown by a meal\n"
+                            "  usual     goes for an animal seen hunting three times in ten, else any, at a person's pace\n"
                             "  random    taps any animal at random, at a person's pace\n"
+                            "  spam      taps every animal in turn, as fast as the rules allow\n"
                             "Each run is a `herd --autoplay` process of its own, J at a time. Prints per level the win\n"
                             "rate of each player and the median seconds to the level's end with the spread (the middle\n"
                             "half of the runs). The same arguments give the same numbers.");
@@ -490,7 +498,7 @@ class Definition {
     Whole(app, "--seeds", o.seeds, "N", "runs of each level for each player", {1}, kCommand, "5");
     Whole(app, "--jobs", o.jobs, "J", "processes at once", {1}, kCommand, "one per processor");
     Text(app, "--csv", o.csv, "FILE", "also write the numbers as CSV", kCommand);
-    Text(app, "--chart", o.chart, "FILE.png", "draw win rate and time by level for both players (gnuplot)", kCommand)
+    Text(app, "--chart", o.chart, "FILE.png", "draw win rate and time by level for every player (gnuplot)", kCommand)
         ->check(CLI::Validator(
             [this](const std::string& v) {
               return std::filesystem::path(v).extension() == ".png" ? std::string() : Refuse("--chart", "expects a .png file");

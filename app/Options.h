@@ -22,6 +22,8 @@ struct RunwayOptions {
   std::optional<int> seed;
   std::optional<int> level;
   bool json = false;
+  /// Report the stretches that run over earlier ones instead of the runway.
+  bool check = false;
 };
 
 /// `herd tilemap`: the runner's tile map for a size, an obstacle percent and a seed.
@@ -47,7 +49,7 @@ struct LevelsOptions {
   bool json = false;
 };
 
-/// `herd balance`: win rates and times of two scripted players by level.
+/// `herd balance`: win rates and times of four scripted players by level.
 struct BalanceOptions {
   /// Level indices, first and last; unset: every entry of the first scene's list.
   std::optional<std::pair<int, int>> levels;
@@ -85,7 +87,7 @@ struct Options {
   /// Headless frames as fast as they go instead of at the frame rate.
   bool fast = false;
   bool autoplay = false;
-  /// The autoplay player: "usual" (the default), "watcher" or "random" (see Autoplay.h).
+  /// The autoplay player: "usual" (the default), "watcher", "random" or "spam" (see Autoplay.h).
   std::string player = "usual";
   int levels = 1;
   std::optional<int> seed;

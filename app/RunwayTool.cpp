@@ -12,6 +12,7 @@
 #include "engine/Transform.h"
 #include "engine/path/PathHolder.h"
 #include "runner/LevelController.h"
+#include "runner/RunnerLevelCheck.h"
 #include "runner/RunwayGenerator.h"
 
 namespace herd {
@@ -81,6 +82,14 @@ int RunRunwayTool(const Options& options, std::ostream& out, std::ostream& err) 
   }();
   flush();
   if (failed) return 1;
+
+  if (o.check) {
+    const std::string name = "runway length=" + std::to_string(runway.length) + " seed=" + std::to_string(runway.seed);
+    const std::vector<std::string> crossings = RunnerLevelCheck::CrossingLines(*generator);
+    for (const std::string& line : crossings) out << name << ": " << line << "\n";
+    if (crossings.empty()) out << name << ": no crossing\n";
+    return crossings.empty() ? 0 : 1;
+  }
 
   // The turn each segment carries is the sum of the items before it.
   std::vector<glm::vec3> turns;

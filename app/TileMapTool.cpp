@@ -21,7 +21,7 @@ int RunTileMapTool(const Options& options, std::ostream& out, std::ostream& err)
     err << "warning: odd size " << map.mapSize.x << "x" << map.mapSize.y
         << ": the map is shifted half a tile towards +x or +z\n";
 
-  const TileMap::ObstacleChoice choice = TileMap::ChooseObstacles(map, TileMap::Selection::CutTile);
+  const TileMap::ObstacleChoice choice = TileMap::ChooseObstacles(map, TileMap::Selection::ObstacleGroups);
   if (o.json) {
     nlohmann::ordered_json j;
     j["width"] = map.mapSize.x;

@@ -96,7 +96,7 @@ TEST_F(CollectorClientTest, EachAnswerLeavesTheQueueAsItShould) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    db_.Open({});
+    ASSERT_TRUE(db_.Open({}));
     LoopbackCollector collector(kGameKey, kSecretKey);
     auto client = MakeClient(collector.Endpoint());
     TrackNumbered(*client, 0, 2, "Good");
@@ -106,7 +106,7 @@ TEST_F(CollectorClientTest, EachAnswerLeavesTheQueueAsItShould) {
       // Accepted at /init, refused for the events.
       collector.SetMode(Mode::Accept);
       ASSERT_EQ(client->DeliverOnce().outcome, Outcome::Delivered);
-      db_.Open({});
+      ASSERT_TRUE(db_.Open({}));
       client = MakeClient(collector.Endpoint());
       TrackNumbered(*client, 0, 2, "Good");
       TrackNumbered(*client, 0, 2, "Bad");

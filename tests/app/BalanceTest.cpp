@@ -27,7 +27,7 @@ std::string ReadFile(const std::filesystem::path& file) {
   return text.str();
 }
 
-// Two levels, two runs each for both players: eight short headless games.
+// Two levels, two runs each for the four players: sixteen short headless games.
 TEST(Balance, ATinyRangeGivesTheSameNumbersTwiceAndAChart) {
   TempDir out;
   const std::string csv = (out.Path() / "b.csv").string(), chart = (out.Path() / "b.png").string();
@@ -40,16 +40,18 @@ TEST(Balance, ATinyRangeGivesTheSameNumbersTwiceAndAChart) {
   std::getline(lines, header);
   EXPECT_EQ(header,
             "level,herd,killers,allowance,watcher_runs,watcher_win_rate,watcher_median_s,watcher_p25_s,watcher_p75_s,"
-            "random_runs,random_win_rate,random_median_s,random_p25_s,random_p75_s");
+            "usual_runs,usual_win_rate,usual_median_s,usual_p25_s,usual_p75_s,"
+            "random_runs,random_win_rate,random_median_s,random_p25_s,random_p75_s,"
+            "spam_runs,spam_win_rate,spam_median_s,spam_p25_s,spam_p75_s");
   int level = 0;
   while (std::getline(lines, row)) {
     SCOPED_TRACE(row);
     const std::vector<std::string> cells = CsvRow(row);
-    ASSERT_EQ(cells.size(), 14u);
+    ASSERT_EQ(cells.size(), 24u);
     EXPECT_EQ(std::stoi(cells[0]), level);
     // Levels 0 and 1: five animals, one killer, two meals allowed.
     EXPECT_EQ(cells[1] + " " + cells[2] + " " + cells[3], "5 1 2");
-    for (size_t p : {4u, 9u}) {
+    for (size_t p : {4u, 9u, 14u, 19u}) {
       EXPECT_EQ(cells[p], "2");
       const double winRate = std::stod(cells[p + 1]), median = std::stod(cells[p + 2]);
       const double low = std::stod(cells[p + 3]), high = std::stod(cells[p + 4]);

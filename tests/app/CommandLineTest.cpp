@@ -77,7 +77,7 @@ TEST(CommandLine, EveryCommandSharesOneSetOfRules) {
       {{"tilemap", "--size", "2x2", "extra"}, "herd tilemap: unexpected argument 'extra' (see herd tilemap --help)"},
       {{"nothing"}, "herd: unknown command 'nothing' (see --help)"},
       {{"--fast", "--frames", "3"}, "herd: --fast goes with --headless (see --help)"},
-      {{"--player", "lucky"}, "herd: option '--player' expects usual, watcher or random, got 'lucky' (see --help)"},
+      {{"--player", "lucky"}, "herd: option '--player' expects usual, watcher, random or spam, got 'lucky' (see --help)"},
       {{"runway", "--length", "2", "--level", "0"}, "herd runway: give --length or --level, not both (see herd runway --help)"},
       {{"balance", "--jobs", "0"}, "herd balance: option '--jobs' expects a whole number of at least 1, got '0' (see herd balance --help)"},
       {{"analytics-feed", "track", "1"}, "herd analytics-feed: expected 'track <run> <count>' or 'drain' (see herd analytics-feed --help)"},

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "engine/Lifecycle.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "puzzle/LevelControllerPuzzle.h"
@@ -227,6 +229,36 @@ TEST_F(PuzzleManagerTest, TheSecondEatenNormalAnimalAtLevelZeroLoses) {
   EXPECT_FALSE(*Game().Result());
   EXPECT_EQ(LevelIndex(), 0);
   EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 0);
+}
+
+// A meal is two moments: the hunter's touch, and its victim's death 0.15 s later. A level that
+// ends in between keeps the herd it ended with: the end cards and the counters agree.
+TEST_F(PuzzleManagerTest, AMealWhoseDelayOutlastsTheLevelIsNeverServed) {
+  for (const bool endsInBetween : {false, true}) {
+    SCOPED_TRACE(endsInBetween ? "the killer tapped within the delay" : "nothing in between");
+    LoadLevel(0);
+    StartPlayAndLand();
+    AnimalBody* killer = Killers().at(0);
+    AnimalBody* victim = Normals().at(0);
+    killer->CurrentState(AnimalType::Hunting);
+    killer->target = victim;
+    engine::Lifecycle::SendTrigger(victim->gameObject(), *killer->collider);
+    ASSERT_EQ(killer->CurrentState(), AnimalType::Eating) << "the touch is a meal";
+    int deaths = 0;
+    Pelmor::EventManager::EnemyDeath.AddListener(Game(), [&](const engine::Ref<engine::Transform>&) { ++deaths; });
+    if (endsInBetween) Tap(*killer);
+    RunFor(0.3f);
+    if (endsInBetween) {
+      EXPECT_TRUE(*Game().Result());
+      EXPECT_EQ(victim->CurrentState(), AnimalType::Win);
+      EXPECT_EQ(deaths, 1) << "the killer's death only";
+      EXPECT_EQ(Game().AnimalsCount()[0], 4) << "nobody was eaten";
+    } else {
+      EXPECT_EQ(victim->CurrentState(), AnimalType::Dead);
+      EXPECT_EQ(deaths, 1);
+      EXPECT_FALSE(Game().Result().has_value());
+    }
+  }
 }
 
 TEST_F(PuzzleManagerTest, EnemyInfoKillsAListedKillerOnlyAndLowersTheMarkedCount) {

@@ -160,5 +160,62 @@ TEST_F(ScreensFlowTest, TheFirstStartShowsTheHintUntilPlayHasStartedOnce) {
   EXPECT_FALSE(Shown("Screens/Start Screen/First Hint"));
 }
 
+// A click as fast as a mouse makes it: press and release within one frame. The button acts and
+// hides; the press was the interface's, so the scene behind gets no tap (no ripple, no tick, no
+// animal tested), even though the button has gone by the time the scene's taps are handed out.
+TEST_F(ScreensFlowTest, AButtonReleasedInItsPressFrameNeverTapsTheScene) {
+  auto click = [&](const std::string& path) {
+    ASSERT_TRUE(Shown(path)) << path;
+    const glm::vec2 at = Find(path)->GetComponent<engine::UiRect>()->ScreenRect().Center();
+    engine::Input::QueuePointerDown(at);
+    engine::Input::QueuePointerUp(at);
+    Step(2);
+  };
+  auto tested = [&] {
+    int n = 0;
+    for (AnimalBody* a : Herd()) n += a->CurrentState() == AnimalType::Click || a->CurrentState() == AnimalType::Dead;
+    return n;
+  };
+  struct Case {
+    const char* button;
+    std::function<void()> before;
+    const char* hidden;
+  };
+  const Case cases[] = {
+      {"Screens/Start Screen/Play Button", [&] { LoadLevel(5, 5); }, "Screens/Start Screen"},
+      {"Screens/Pause Screen/Resume Button", [&] {
+         LoadLevel(5, 5);
+         PressButton("Screens/Start Screen/Play Button");
+         RunFor(3.2f);
+         PressButton("Screens/Pause Button");
+       }, "Screens/Pause Screen"},
+      {"Screens/Pause Screen/Restart Button", [&] {
+         LoadLevel(5, 5);
+         PressButton("Screens/Start Screen/Play Button");
+         RunFor(3.2f);
+         PressButton("Screens/Pause Button");
+       }, "Screens/Pause Screen"},
+      {"Screens/End Screen/Next Button", [&] {
+         LoadLevel(5, 5);
+         PressButton("Screens/Start Screen/Play Button");
+         RunFor(3.2f);
+         for (AnimalBody* k : Killers()) Tap(*k);
+         RunFor(1.2f);
+       }, "Screens/End Screen"},
+  };
+  int sceneTaps = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    c.before();  // a fresh application each time, with physics of its own
+    sceneTaps = 0;
+    engine::Physics::Current().Tapped.AddListener([&](const engine::TapReport&) { ++sceneTaps; });
+    const int testedBefore = tested();
+    click(c.button);
+    EXPECT_FALSE(Shown(c.hidden)) << "the click acted";
+    EXPECT_EQ(sceneTaps, 0) << "the scene saw the press";
+    EXPECT_EQ(tested(), testedBefore);
+  }
+}
+
 }  // namespace
 }  // namespace herd::test
