@@ -51,7 +51,7 @@ int RunTileMapTool(const std::vector<std::string>& args, std::ostream& out, std:
     err << "warning: odd size " << map.mapSize.x << "x" << map.mapSize.y
         << ": the map is shifted half a tile towards +x or +z\n";
 
-  const TileMap::ObstacleChoice choice = TileMap::ChooseObstacles(map, TileMap::Selection::CutTile);
+  const TileMap::ObstacleChoice choice = TileMap::ChooseObstacles(map, TileMap::Selection::ObstacleGroups);
   if (a.Has("--json")) {
     nlohmann::ordered_json j;
     j["width"] = map.mapSize.x;

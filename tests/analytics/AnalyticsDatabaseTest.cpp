@@ -50,7 +50,7 @@ TEST_F(AnalyticsDatabaseTest, AnUnreadableFileIsMovedAsideAndAFreshOneUsed) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("analytics.sqlite3.corrupt-1"), std::string::npos) << warnings[0];
     EXPECT_TRUE(fs::exists(dir_ / "analytics.sqlite3.corrupt-1"));
-    db.Append(1.0, "{\"category\":\"design\"}");
+    ASSERT_TRUE(db.Append(1.0, "uuid-1", "{\"category\":\"design\"}"));
     EXPECT_EQ(db.Count(), 1);
   }
 }
