@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -20,7 +19,6 @@
 
 #include "app/Autoplay.h"
 #include "app/ContentLocation.h"
-#include "app/ToolArgs.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
 #include "engine/Result.h"
@@ -33,26 +31,6 @@ namespace herd {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kUsage =
-    "usage: herd balance [--levels A..B] [--seeds N] [--jobs J] [--csv FILE] [--chart FILE.png]\n"
-    "\n"
-    "Plays every level index from A to B N times without a window, with four scripted players:\n"
-    "  watcher   taps only animals it has seen chasing another or grown by a meal\n"
-    "  usual     goes for an animal seen hunting three times in ten, else any, at a person's pace\n"
-    "  random    taps any animal at random, at a person's pace\n"
-    "  spam      taps every animal in turn, as fast as the rules allow\n"
-    "Each run is a `herd --autoplay` process of its own, J at a time. Prints per level the win\n"
-    "rate of each player and the median seconds to the level's end with the spread (the middle\n"
-    "half of the runs). The same arguments give the same numbers.\n"
-    "\n"
-    "options:\n"
-    "  --levels A..B         level indices (default: every entry of the first scene's list)\n"
-    "  --seeds N             runs of each level for each player (default 5)\n"
-    "  --jobs J              processes at once (default: one per processor)\n"
-    "  --csv FILE            also write the numbers as CSV\n"
-    "  --chart FILE.png      draw win rate and time by level for every player (gnuplot)\n"
-    "  --content-dir DIR     where content files are read from\n";
 
 constexpr std::array<const char*, 4> kPlayers = {"watcher", "usual", "random", "spam"};
 /// Each player's colour and point type in the chart.
@@ -80,11 +58,6 @@ double Quantile(const std::vector<double>& sorted, double q) {
   const size_t below = static_cast<size_t>(std::floor(at));
   const size_t above = std::min(below + 1, sorted.size() - 1);
   return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
-}
-
-bool ParseWhole(const std::string& text, int& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
 }
 
 /// A run's seed: the same for every player, so they meet the same herds.
@@ -348,44 +321,17 @@ std::string SelfPath() {
 }  // namespace
 
 int RunBalanceTool(const Options& options) {
-  ToolArgs args("balance", options.toolArgs, {"--levels", "--seeds", "--jobs", "--csv", "--chart", "--content-dir"},
-                {"--help", "-h"});
-  if (args.Has("--help") || args.Has("-h")) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  const int seeds = args.Int("--seeds").value_or(5);
-  const int jobs = args.Int("--jobs").value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-  const std::string csv = args.String("--csv").value_or("");
-  const std::string chart = args.String("--chart").value_or("");
-  const std::string contentDir = args.String("--content-dir").value_or(options.contentDir);
-  std::optional<std::pair<int, int>> range;
-  if (auto levels = args.String("--levels")) {
-    const size_t dots = levels->find("..");
-    std::pair<int, int> r{0, 0};
-    bool ok = false;
-    if (dots == std::string::npos) {
-      ok = ParseWhole(*levels, r.first);
-      r.second = r.first;
-    } else {
-      ok = ParseWhole(levels->substr(0, dots), r.first) && ParseWhole(levels->substr(dots + 2), r.second);
-    }
-    if (!ok || r.first < 0 || r.second < r.first)
-      args.Fail("option '--levels' expects A..B with 0 <= A <= B (or one index), got '" + *levels + "'");
-    range = r;
-  }
-  if (seeds < 1) args.Fail("option '--seeds' expects at least 1");
-  if (jobs < 1) args.Fail("option '--jobs' expects at least 1");
-  if (!chart.empty() && fs::path(chart).extension() != ".png") args.Fail("option '--chart' expects a .png file");
-  if (!args.Ok()) {
-    std::fprintf(stderr, "%s\n", args.Error().c_str());
-    return 2;
-  }
-
+  const BalanceOptions& o = options.balance;
+  const int seeds = o.seeds;
+  const int jobs = o.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  const std::string& csv = o.csv;
+  const std::string& chart = o.chart;
+  const std::string& contentDir = options.contentDir;
+  std::optional<std::pair<int, int>> range = o.levels;
   if (!range) {
     // Every entry of the list the autoplay plays: the first scene's.
     engine::AppConfig config;
-    config.contentDir = contentDir.empty() ? DefaultContentDir() : fs::path(contentDir);
+    config.contentDir = ContentDirOf(options);
     engine::Application app(config);
     try {
       LevelListFile file(app.BuildList().at(0));

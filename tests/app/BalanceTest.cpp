@@ -90,9 +90,9 @@ TEST(Balance, BadArgumentsAreRefused) {
   };
   const Case cases[] = {
       {{"--levels", "3..1"}, "herd balance: option '--levels' expects A..B with 0 <= A <= B (or one index), got '3..1'"},
-      {{"--seeds", "0"}, "herd balance: option '--seeds' expects at least 1"},
+      {{"--seeds", "0"}, "herd balance: option '--seeds' expects a whole number of at least 1, got '0'"},
       {{"--chart", "b.svg"}, "herd balance: option '--chart' expects a .png file"},
-      {{"--level", "2"}, "herd balance: unknown argument '--level'"},
+      {{"--level", "2"}, "herd balance: unknown option '--level'"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"balance"};
