@@ -65,8 +65,8 @@ int SeedOf(int level, int index) { return static_cast<int>((static_cast<unsigned
 
 bool ParseReport(const std::string& out, LevelReport& r) {
   char result[8] = {};
-  return std::sscanf(out.c_str(), "level=%d herd=%d killers=%d allowance=%d result=%7s seconds=%lf", &r.level, &r.herd,
-                     &r.killers, &r.allowance, result, &r.seconds) == 6 &&
+  return std::sscanf(out.c_str(), "level=%d herd=%d killers=%d allowance=%d misses=%d result=%7s seconds=%lf", &r.level,
+                     &r.herd, &r.killers, &r.allowance, &r.misses, result, &r.seconds) == 7 &&
          ((r.won = std::string(result) == "won") || std::string(result) == "lost");
 }
 
@@ -248,12 +248,12 @@ std::string GnuplotString(const std::string& text) {
   return out + "'";
 }
 
-// The data file's columns: level, herd, killers, allowance, then per player win rate, median,
-// first and third quartile.
+// The data file's columns: level, herd, killers, allowance, misses, then per player win rate,
+// median, first and third quartile.
 std::string WinPlot(const std::string& data) {
   std::string plot = "plot ";
   for (size_t p = 0; p < kPlayers.size(); ++p)
-    plot += (p ? ", \\\n     " : "") + data + " using 1:($" + std::to_string(5 + 4 * p) + "*100) with linespoints pt " +
+    plot += (p ? ", \\\n     " : "") + data + " using 1:($" + std::to_string(6 + 4 * p) + "*100) with linespoints pt " +
             std::to_string(kPlayerPoints[p]) + " lw 2 lc rgb '" + kPlayerColours[p] + "' title '" + kPlayers[p] + "'";
   return plot + "\n";
 }
@@ -261,7 +261,7 @@ std::string WinPlot(const std::string& data) {
 std::string TimePlot(const std::string& data) {
   std::string plot = "plot ";
   for (size_t p = 0; p < kPlayers.size(); ++p) {
-    const size_t c = 6 + 4 * p;
+    const size_t c = 7 + 4 * p;
     const double shift = (static_cast<double>(p) - 1.5) * 0.08;
     plot += (p ? ", \\\n     " : "") + data + " using ($1" + (shift < 0 ? "" : "+") + Fixed(shift, 2) + "):" + std::to_string(c) + ":" +
             std::to_string(c + 1) + ":" + std::to_string(c + 2) + " with yerrorlines pt " + std::to_string(kPlayerPoints[p]) +
@@ -383,8 +383,8 @@ int RunBalanceTool(const Options& options) {
 
   std::cout << "balance: levels " << range->first << ".." << range->second << ", " << seeds
             << " runs per level and player; seconds from the start of play to the level's end\n"
-            << "                        ";
-  std::string header = "level  herd  killers  allow", csvText = "level,herd,killers,allowance";
+            << "                              ";
+  std::string header = "level  herd  killers  allow  miss", csvText = "level,herd,killers,allowance,misses";
   for (const char* player : kPlayers) {
     char name[40];
     std::snprintf(name, sizeof name, "  %-27s", player);
@@ -400,12 +400,12 @@ int RunBalanceTool(const Options& options) {
   for (int l = 0; l < levels; ++l) {
     const LevelReport& d = shape[static_cast<size_t>(l)];
     char line[256];
-    std::snprintf(line, sizeof line, "%5d  %4d  %7d  %5d", range->first + l, d.herd, d.killers, d.allowance);
+    std::snprintf(line, sizeof line, "%5d  %4d  %7d  %5d  %4d", range->first + l, d.herd, d.killers, d.allowance, d.misses);
     std::string text = line;
     std::string row = std::to_string(range->first + l) + "," + std::to_string(d.herd) + "," + std::to_string(d.killers) +
-                      "," + std::to_string(d.allowance);
+                      "," + std::to_string(d.allowance) + "," + std::to_string(d.misses);
     data += std::to_string(range->first + l) + " " + std::to_string(d.herd) + " " + std::to_string(d.killers) + " " +
-            std::to_string(d.allowance);
+            std::to_string(d.allowance) + " " + std::to_string(d.misses);
     for (const Summary& s : summaries[static_cast<size_t>(l)]) {
       std::snprintf(line, sizeof line, "  %4.0f%%  %6.1f  %5.1f-%-6.1f", s.WinRate() * 100, s.median, s.low, s.high);
       text += line;

@@ -47,8 +47,12 @@ std::vector<int> AuthoredPositions(const std::vector<LevelItemPuzzle>& authored,
   return out;
 }
 
-std::string Describe(const LevelItemPuzzle& item, int index) {
-  const PuzzleManager::Difficulty d = PuzzleManager::DifficultyOf(index);
+PuzzleManager::Difficulty DifficultyIn(const LevelListFile& file, int index) {
+  return file.Game() ? file.Game()->DifficultyAt(index) : PuzzleManager::DifficultyOf(index);
+}
+
+std::string Describe(const LevelListFile& file, const LevelItemPuzzle& item, int index) {
+  const PuzzleManager::Difficulty d = DifficultyIn(file, index);
   return "\"" + item.levelname + "\" (herd " + std::to_string(d.herd) + ", killers " + std::to_string(d.killers) +
          ", allowance " + std::to_string(d.allowance) + ")";
 }
@@ -102,7 +106,7 @@ int List(const LevelListFile& file, const std::filesystem::path& dataDir) {
     std::cout << "index  " << Column("name", nameWidth) << "  " << Column("template", templateWidth)
               << "  seed         herd  killers  allowance\n";
     for (size_t i = 0; i < list.size(); ++i) {
-      const PuzzleManager::Difficulty d = PuzzleManager::DifficultyOf(static_cast<int>(i));
+      const PuzzleManager::Difficulty d = DifficultyIn(file, static_cast<int>(i));
       char numbers[96];
       std::snprintf(numbers, sizeof numbers, "%-11d  %4d  %7d  %9d", list[i].seed, d.herd, d.killers, d.allowance);
       char index[32];
@@ -141,7 +145,7 @@ int List(const LevelListFile& file, const std::filesystem::path& dataDir) {
   const std::vector<LevelItemPuzzle>& playing = next.clearance > 0 ? laterStarts : list;
   std::cout << "the next start plays index " << next.index << " of the "
             << (next.clearance > 0 ? "order after clearance" : "authored order") << ": "
-            << Describe(playing[static_cast<size_t>(next.index)], next.index);
+            << Describe(file, playing[static_cast<size_t>(next.index)], next.index);
   if (next.index != next.restored) std::cout << "; the stored index is outside the list and is brought back to " << next.index;
   std::cout << "\n";
   return 0;
@@ -156,7 +160,7 @@ int ListJson(const LevelListFile& file, const std::filesystem::path& dataDir) {
   j["place"] = file.ListPlace();
   auto& levels = j["levels"] = nlohmann::ordered_json::array();
   for (size_t i = 0; i < list.size(); ++i) {
-    const PuzzleManager::Difficulty d = PuzzleManager::DifficultyOf(static_cast<int>(i));
+    const PuzzleManager::Difficulty d = DifficultyIn(file, static_cast<int>(i));
     levels.push_back({{"index", i},
                       {"name", list[i].levelname},
                       {"template", list[i].levelPrefab.path},
