@@ -2,10 +2,14 @@
 
 #include <system_error>
 
+#include "app/Options.h"
+#include "engine/platform/Content.h"
+
 namespace herd {
 
 std::filesystem::path DefaultContentDir() {
   namespace fs = std::filesystem;
+  if (fs::path builtIn = engine::platform::BuiltInContentDir(); !builtIn.empty()) return builtIn;
   std::error_code ec;
   // Linux names the running executable here, whatever the working folder or the name it was
   // started by.
@@ -15,6 +19,10 @@ std::filesystem::path DefaultContentDir() {
     if (fs::is_regular_file(installed / "build.json", ec)) return installed;
   }
   return HERD_CONTENT_DIR;
+}
+
+std::filesystem::path ContentDirOf(const Options& options) {
+  return options.contentDir.empty() ? DefaultContentDir() : std::filesystem::path(options.contentDir);
 }
 
 }  // namespace herd

@@ -1,8 +1,10 @@
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AnalyticsFeed.h"
@@ -16,6 +18,7 @@
 #include "app/Options.h"
 #include "app/RunnerAutoplay.h"
 #include "app/RunwayTool.h"
+#include "app/SceneChoice.h"
 #include "app/TileMapTool.h"
 #include "app/WindowRun.h"
 #include "engine/Application.h"
@@ -29,7 +32,8 @@
 namespace {
 
 /// What a run of the game holds while it plays, in the order it is made: the preferences store
-/// (closed last), the application, the log's routing and the window. In a browser the frame loop
+/// (closed last), the log's routing (before anything can log: the analytics and the scene speak
+/// from their first moment), the application and the window. In a browser the frame loop
 /// goes on after main has been left, and emscripten unwinds main's frame to leave it (running
 /// the destructors of its locals, with wasm exceptions): there the session is never freed.
 struct Session {
@@ -38,12 +42,12 @@ struct Session {
     ~PrefsOpen() { engine::Prefs::Close(); }
   };
   Session(const herd::Options& o, const std::filesystem::path& dataDir, const engine::AppConfig& config)
-      : options(o), prefs(dataDir), app(config), logRouting(options, dataDir) {}
+      : options(o), prefs(dataDir), logRouting(options, dataDir), app(config) {}
 
   herd::Options options;
   PrefsOpen prefs;
-  engine::Application app;
   herd::LogRouting logRouting;
+  engine::Application app;
   std::unique_ptr<herd::WindowRun> window;
 };
 
@@ -56,24 +60,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", options.Error().c_str());
     return 2;
   }
-  if (options->help) {
-    std::fputs(herd::UsageText().c_str(), stdout);
+  if (!options->text.empty()) {
+    std::fputs(options->text.c_str(), stdout);
     return 0;
   }
-  if (options->tool == "islands") return herd::RunIslandTool(options->toolArgs, std::cout, std::cerr);
-  if (options->tool == "analytics-feed") {
+  const std::string& tool = options->tool;
+  if (tool == "islands") return herd::RunIslandTool(*options, std::cout, std::cerr);
+  if (tool == "analytics-feed") {
     engine::Prefs::Open(options->dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options->dataDir));
-    return herd::RunAnalyticsFeed(options->toolArgs);
+    return herd::RunAnalyticsFeed(*options);
   }
-  if (options->tool == "runway") return herd::RunRunwayTool(options->toolArgs, std::cout, std::cerr);
-  if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
-  if (options->tool == "levels") return herd::RunLevelsTool(*options);
-  if (options->tool == "check-content") return herd::RunCheckContent(*options);
-  if (options->tool == "balance") return herd::RunBalanceTool(*options);
-  if (!options->tool.empty()) {
-    std::fprintf(stderr, "herd: unknown command '%s' (see --help)\n", options->tool.c_str());
-    return 2;
-  }
+  if (tool == "runway") return herd::RunRunwayTool(*options, std::cout, std::cerr);
+  if (tool == "tilemap") return herd::RunTileMapTool(*options, std::cout, std::cerr);
+  if (tool == "levels") return herd::RunLevelsTool(*options);
+  if (tool == "check-content") return herd::RunCheckContent(*options);
+  if (tool == "balance") return herd::RunBalanceTool(*options);
 
   // Autoplay plays without a window, as headless runs do.
   const bool headless = options->headless || options->autoplay;
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dataDir =
       options->dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options->dataDir);
   engine::AppConfig config;
-  config.contentDir = options->contentDir.empty() ? herd::DefaultContentDir() : std::filesystem::path(options->contentDir);
+  config.contentDir = herd::ContentDirOf(*options);
   auto session = std::make_unique<Session>(*options, dataDir, config);
   engine::Application& app = session->app;
   // Seeded before the scene loads: the herd is drawn in the first frame.
@@ -102,16 +103,13 @@ int main(int argc, char** argv) {
     session->window = std::move(*opened);
   }
   try {
-    int scene = 0;
-    if (!options->scene.empty()) {
-      const auto found = app.BuildIndexOf(options->scene);
-      if (!found) {
-        engine::Log::Error("herd: no scene '" + options->scene + "' in the build list (see --help)");
-        return 2;
-      }
-      scene = *found;
+    const auto scene = herd::ChooseScene(app, options->scene);
+    if (!scene) {
+      engine::Log::Error("herd: " + scene.Error() + " (see --help)");
+      return 2;
     }
-    app.LoadSceneNow(scene);
+    if (scene->buildIndex >= 0) app.LoadSceneNow(scene->buildIndex);
+    else app.LoadSceneFileNow(scene->path);
   } catch (const engine::ContentError& e) {
     engine::Log::Error(e.what());
     return 1;
@@ -130,8 +128,21 @@ int main(int argc, char** argv) {
     return session->window->Run();
   }
   const float dt = 1.0f / 60.0f;
-  if (options->frames > 0) app.RunFrames(options->frames, dt);
-  else
-    while (!app.QuitRequested()) app.Step(dt);
+  if (options->frames > 0) {
+    app.RunFrames(options->frames, dt);
+    return 0;
+  }
+  // An endless headless run keeps the game's own time, not a core's full speed.
+  const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(dt));
+  auto next = std::chrono::steady_clock::now();
+  while (!app.QuitRequested()) {
+    app.Step(dt);
+    if (options->fast) continue;
+    next += frame;
+    const auto now = std::chrono::steady_clock::now();
+    // After a stall the clock starts again from now rather than racing to catch up.
+    if (next < now) next = now;
+    else std::this_thread::sleep_until(next);
+  }
   return 0;
 }

@@ -29,6 +29,8 @@ target_link_libraries(herd_deps INTERFACE
   ${p}/lib/libBulletDynamics.a ${p}/lib/libBulletCollision.a ${p}/lib/libLinearMath.a
   ${p}/lib/libDetourCrowd.a ${p}/lib/libDetour.a ${p}/lib/libRecast.a)
 target_compile_definitions(herd_deps INTERFACE GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL)
+# Header-only, in the prefix's include folder like the others.
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
 if(HERD_DIAGNOSTICS)
   target_compile_definitions(herd_deps INTERFACE HERD_DIAGNOSTICS=1)
 endif()
@@ -47,10 +49,8 @@ function(herd_web_programs)
   # node program has the window code linked in too, never called.
   set(common -sALLOW_MEMORY_GROWTH=1 -sSTACK_SIZE=4MB -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
   add_executable(herd_node $<TARGET_PROPERTY:herd,SOURCES>)
-  target_link_libraries(herd_node PRIVATE ${HERD_ALL_MODULES} herd_deps)
-  target_compile_definitions(herd_node PRIVATE HERD_WEB_CONTENT_DIR="${HERD_NODE_CONTENT_DIR}")
-  # The page's content is preloaded into its memory file system at /content.
-  target_compile_definitions(herd PRIVATE HERD_WEB_CONTENT_DIR="/content")
+  target_link_libraries(herd_node PRIVATE herd_app)
+  target_compile_definitions(herd_engine PRIVATE HERD_NODE_CONTENT_DIR="${HERD_NODE_CONTENT_DIR}")
   set_target_properties(herd_node PROPERTIES SUFFIX ".js" OUTPUT_NAME "herd" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/node)
   target_link_options(herd_node PRIVATE ${common} -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sNODERAWFS=1)
   if(HERD_WINDOW)

@@ -72,7 +72,8 @@ fi
 mkdir -p "$cache"
 
 # --- toolchain chroot ---------------------------------------------------------------------------
-chroot_packages=(emscripten cmake make gcc libc6-dev tcl ccache nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core)
+chroot_packages=(emscripten cmake make gcc libc6-dev tcl ccache nlohmann-json3-dev libglm-dev libstb-dev libcli11-dev
+  fonts-dejavu-core)
 root="$cache/$suite-emscripten-$emscripten_version"
 
 # Runs a command in the chroot with the repository at /herd and the cache at /cache. A private
@@ -160,7 +161,7 @@ build_libraries() {
   # Header-only libraries, from trixie's packages (the system include folder itself would shadow
   # emscripten's sysroot).
   mkdir -p "$prefix/include"
-  cp -r /usr/include/nlohmann /usr/include/glm /usr/include/stb "$prefix/include/"
+  cp -r /usr/include/nlohmann /usr/include/glm /usr/include/stb /usr/include/CLI "$prefix/include/"
   cmake_lib() {  # NAME SOURCE [OPTIONS...]
     local name=$1 dir=$2; shift 2
     emcmake cmake -S "$dir" -B "$b/$name" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include "engine/Prefs.h"
 #include "engine/image/Image.h"
 #include "support/AppFixture.h"
+#include "support/DiskAudio.h"
 
 namespace {
 
@@ -89,6 +87,24 @@ class GameWindowTest : public ::testing::Test {
 
   herd::test::TempDir dir;
 };
+
+// The README's screenshot command, with the script it ships, draws off-screen: no display needed.
+TEST(ShippedScripts, TheScreenshotScriptRunsWithoutADisplay) {
+  herd::test::TempDir dir;
+  const std::string shot = (dir.Path() / "shot.png").string();
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(HERD_BINARY) + " --level 8 --script " +
+                              HERD_SOURCE_DIR "/docs/scripts/shot.txt --screenshot " + shot + " --frames 1 --size 135x240 --data-dir " +
+                              (dir.Path() / "data").string() + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string output;
+  std::array<char, 512> buffer{};
+  while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+  const int status = pipe ? ::pclose(pipe) : -1;
+  ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << output;
+  auto image = Image::Load(shot);
+  ASSERT_TRUE(image) << image.Error();
+  EXPECT_EQ(image->Width, 135);
+}
 
 TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen) {
   const std::string d = dir.Path().string() + "/";
@@ -208,15 +224,6 @@ TEST_F(GameWindowTest, TheGlEsDialectDrawsWhatDesktopGlDraws) {
   EXPECT_GT(Count(Shot("es-start.png"), 160, 270, 380, 350, White), 300) << "the title's text";
 }
 
-/// The samples SDL's disk audio driver wrote (the device's float mono format); empty if none.
-std::vector<float> ReadSamples(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  return samples;
-}
-
 float Peak(const std::vector<float>& samples) {
   float peak = 0;
   for (float s : samples) peak = std::max(peak, std::abs(s));
@@ -249,7 +256,7 @@ TEST_F(GameWindowTest, SoundReachesTheAudioDeviceAndTheMuteSwitchSilencesIt) {
     const std::string script = c.taps ? "wait 0.5\npress Play Button\nwait 3.2\ntap-animals 30\nwait 1.6\n"
                                       : "wait 0.5\npress Play Button\nwait 2\n";
     ASSERT_EQ(RunHerd(script, output, "", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + audio), 0) << output;
-    const std::vector<float> samples = ReadSamples(audio);
+    const std::vector<float> samples = herd::test::ReadDiskAudio(audio);
     ASSERT_GT(samples.size(), 44100u / 2) << "the device played for a while";
     EXPECT_GT(Peak(samples), c.peakAbove);
     EXPECT_LT(Peak(samples), c.peakBelow);
