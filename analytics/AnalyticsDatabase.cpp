@@ -92,12 +92,27 @@ int KeepIdentity(sqlite3* from, sqlite3* to) {
   return CopyTable(from, to, "SELECT key, value FROM state WHERE key = 'user_id'", "INSERT OR REPLACE INTO state VALUES(?, ?)");
 }
 
+// The tables read as ours: one row of each, whatever the size of the queue.
+int Verify(sqlite3* db) {
+  for (const char* sql : {"SELECT id, client_ts, body, event_uuid, request_id FROM events LIMIT 1",
+                          "SELECT key, value FROM state LIMIT 1",
+                          "SELECT id, service, name, parameters, time FROM outside_calls LIMIT 1"}) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
 const engine::SqliteStore::Spec& Spec() {
   static const engine::SqliteStore::Spec spec = [] {
     engine::SqliteStore::Spec s;
     s.name = "analytics";
     s.schema = &Schema;
     s.copy = &CopyAll;
+    s.verify = &Verify;
     s.keep = &KeepIdentity;
     s.memoryNote = "events are kept in memory until quit";
     s.checkOnOpen = false;  // CheckAndTrim, on the sender's thread
@@ -501,4 +516,9 @@ std::vector<AnalyticsDatabase::Call> AnalyticsDatabase::Calls() {
       calls.push_back({ColumnText(s, 0), ColumnText(s, 1), ColumnText(s, 2), sqlite3_column_double(s, 3)});
   sqlite3_finalize(s);
   return calls;
+}
+
+Result<void> AnalyticsDatabase::Pragma(std::string_view pragma) {
+  std::lock_guard lock(mutex_);
+  return store_.Exec(("PRAGMA " + std::string(pragma)).c_str());
 }

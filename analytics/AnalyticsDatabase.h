@@ -108,6 +108,10 @@ class AnalyticsDatabase {
   };
   std::vector<Call> Calls();
 
+  /// Runs "PRAGMA <pragma>" on the queue's connection: tests and tools limit it this way
+  /// ("query_only = 1", "max_page_count = 1").
+  engine::Result<void> Pragma(std::string_view pragma);
+
  private:
   bool Prepare();
   void Finalize();

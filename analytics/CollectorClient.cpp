@@ -59,6 +59,7 @@ CollectorClient::CollectorClient(AnalyticsDatabase& database, CollectorOptions o
     : db_(database), options_(std::move(options)), device_(CollectorEvent::Device::Current()) {
   if (!options_.clock) options_.clock = &SystemClock;
   random_.seed(options_.seed ? options_.seed : std::random_device{}() * 0x9E3779B97F4A7C15ull ^ std::random_device{}());
+  eventIds_.seed(std::random_device{}() * 0x9E3779B97F4A7C15ull ^ std::random_device{}());
   options_.batchRows = std::clamp(options_.batchRows, 1, 500);
   batchRows_ = options_.batchRows;
   endpoint_ = options_.endpoint;
@@ -69,6 +70,11 @@ CollectorClient::CollectorClient(AnalyticsDatabase& database, CollectorOptions o
 CollectorClient::~CollectorClient() { Stop(std::chrono::milliseconds(0)); }
 
 double CollectorClient::Now() const { return options_.clock(); }
+
+std::string CollectorClient::EventUuid() {
+  std::lock_guard lock(mutex_);
+  return CollectorEvent::Uuid([this] { return eventIds_(); });
+}
 
 uint64_t CollectorClient::NextRandom() {
   std::lock_guard lock(mutex_);
@@ -122,7 +128,7 @@ void CollectorClient::CloseCutOffSession() {
   cut.sessionId = *id;
   cut.sessionNum = static_cast<long long>(db_.Counter("session_num"));
   const long long length = std::max(0ll, std::llround(last - start));
-  WarnStoreFailure(db_.CloseSession(last, CollectorEvent::Uuid([this] { return NextRandom(); }),
+  WarnStoreFailure(db_.CloseSession(last, EventUuid(),
                                     CollectorEvent::Body(device_, cut, "session_end", "\"length\":" + std::to_string(length))));
 }
 
@@ -144,14 +150,14 @@ void CollectorClient::EnsureSession() {
   sessionStart_ = now;
   sessionOpen_ = true;
   WarnStoreFailure(db_.OpenSession(now, session_.sessionNum, session_.sessionId,
-                                   CollectorEvent::Uuid([this] { return NextRandom(); }),
+                                   EventUuid(),
                                    CollectorEvent::Body(device_, session_, "user", {})));
 }
 
 void CollectorClient::EndSessionAt(double lastActivity) {
   if (!sessionOpen_) return;
   const long long length = std::max(0ll, std::llround(lastActivity - sessionStart_));
-  WarnStoreFailure(db_.CloseSession(lastActivity, CollectorEvent::Uuid([this] { return NextRandom(); }),
+  WarnStoreFailure(db_.CloseSession(lastActivity, EventUuid(),
                                     CollectorEvent::Body(device_, session_, "session_end", "\"length\":" + std::to_string(length))));
   sessionOpen_ = false;
   {
@@ -182,7 +188,7 @@ bool CollectorClient::Enqueue(std::string_view category, std::string_view extra)
   EnsureSession();
   const double now = Now();
   const engine::Result<int> stored =
-      db_.Append(now, CollectorEvent::Uuid([this] { return NextRandom(); }),
+      db_.Append(now, EventUuid(),
                  CollectorEvent::Body(device_, session_, category, extra), now);
   WarnStoreFailure(stored ? engine::Result<void>() : engine::Result<void>(engine::Failure{stored.Error()}));
   if (stored && *stored > 0 && !capWarned_) {
@@ -380,10 +386,10 @@ CollectorClient::Step CollectorClient::Begin() {
   auto rows = db_.Oldest(rowsLimit, options_.batchBytes);
   if (rows.empty()) return {};
   // Marked before it goes: after a kill, this batch is the one sent first, with the same uuids.
-  const std::string requestId = CollectorEvent::Uuid([this] { return NextRandom(); });
+  const std::string requestId = EventUuid();
   if (!db_.MarkSending(rows, requestId)) {
     for (auto& row : rows)
-      if (row.uuid.empty()) row.uuid = CollectorEvent::Uuid([this] { return NextRandom(); });
+      if (row.uuid.empty()) row.uuid = EventUuid();
   }
   std::string json = "[";
   Exchange exchange{false, {}, Now()};

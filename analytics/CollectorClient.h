@@ -55,7 +55,7 @@ struct CollectorOptions {
   int64_t queueCap = 100000;
   /// [Units: s since 1970] The client's clock for time stamps and sessions.
   std::function<double()> clock;
-  /// Seeds identifiers and retry jitter; 0 draws from the system's entropy.
+  /// Seeds the user and session ids and retry jitter; 0 draws from the system's entropy.
   uint64_t seed = 0;
   /// Makes the HTTP client the sender uses (libcurl when not set).
   std::function<std::unique_ptr<engine::HttpClient>()> makeHttp;
@@ -160,6 +160,9 @@ class CollectorClient {
   void CloseCutOffSession();
   double Now() const;
   uint64_t NextRandom();
+  /// A new event's uuid: from the system's entropy even in a seeded client, since it must never
+  /// repeat across runs.
+  std::string EventUuid();
   std::string Url(std::string_view path) const;
   Step Fail(std::string answer);
   /// A failed exchange: backs off, with one line per kind of failure and interval.
@@ -193,6 +196,7 @@ class CollectorClient {
 
   std::mutex mutex_;  // guards what the sender thread shares with the game's thread
   std::mt19937_64 random_;
+  std::mt19937_64 eventIds_;
   CollectorKeys keys_;
   std::string endpoint_;
   bool keysRefused_ = false;

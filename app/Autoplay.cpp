@@ -26,7 +26,7 @@ std::string FormatReport(const LevelReport& r) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f", r.seconds);
   return "level=" + std::to_string(r.level) + " herd=" + std::to_string(r.herd) + " killers=" + std::to_string(r.killers) +
-         " allowance=" + std::to_string(r.allowance) + " result=" + (r.won ? "won" : "lost") + " seconds=" + seconds;
+         " allowance=" + std::to_string(r.allowance) + " misses=" + std::to_string(r.misses) + " result=" + (r.won ? "won" : "lost") + " seconds=" + seconds;
 }
 
 namespace {
@@ -181,6 +181,7 @@ struct Autoplay::Impl {
     report.herd = count[0];
     report.killers = count[1];
     report.allowance = count[4];
+    report.misses = game->CanWrongTap();
     const double start = engine::Time::Now();
     suspects.clear();
     spamNext = 0;

@@ -7,7 +7,6 @@
 #include <set>
 
 #include "app/ContentLocation.h"
-#include "app/ToolArgs.h"
 #include "engine/AnimatorController.h"
 #include "engine/Application.h"
 #include "engine/Content.h"
@@ -26,14 +25,6 @@ namespace herd {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kUsage =
-    "usage: herd check-content [--content-dir DIR]\n"
-    "\n"
-    "Loads every scene of the build list and every template, graph, animator controller,\n"
-    "settings asset and image of the content folder, and checks that no shipped scene clears\n"
-    "the player's progress (deleteAll). One line per problem, \"<file>: <JSON path>: <what was\n"
-    "expected>\"; exit status 1 when there is any.\n";
 
 enum class Kind { Scene, Template, Graph, Animator, Settings, Image, Unknown };
 
@@ -286,18 +277,8 @@ class Checker {
 }  // namespace
 
 int RunCheckContent(const Options& options) {
-  ToolArgs args("check-content", options.toolArgs, {"--content-dir"}, {"--help", "-h"});
-  if (args.Has("--help") || args.Has("-h")) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (!args.Ok()) {
-    std::fprintf(stderr, "%s\n", args.Error().c_str());
-    return 2;
-  }
-  const std::string contentDir = args.String("--content-dir").value_or(options.contentDir);
   engine::AppConfig config;
-  config.contentDir = contentDir.empty() ? DefaultContentDir() : std::filesystem::path(contentDir);
+  config.contentDir = ContentDirOf(options);
   if (!fs::is_directory(config.contentDir)) {
     std::fprintf(stderr, "herd check-content: no content folder at %s\n", config.contentDir.string().c_str());
     return 2;

@@ -175,7 +175,11 @@ SqliteStore::Attempt SqliteStore::TryOpen(const fs::path& file, const Spec& spec
   }
   // A schema that cannot be written (read-only, full) is a fault, not damage.
   if ((rc = spec.schema(db)) != SQLITE_OK) return classify(rc);
-  if (spec.copy && (rc = spec.copy(db, nullptr)) != SQLITE_OK) return classify(rc);
+  if (spec.verify)
+    rc = spec.verify(db);
+  else if (spec.copy)
+    rc = spec.copy(db, nullptr);
+  if (rc != SQLITE_OK) return classify(rc);
 
   // WAL keeps each commit atomic and cheap; NORMAL sync survives a crash of the program.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);

@@ -37,6 +37,9 @@ class SqliteStore {
     /// writes them there: a sound file is read through once, a damaged one is copied as far as
     /// it reads. Returns the first code that stopped the reading, or SQLITE_OK.
     std::function<int(sqlite3* from, sqlite3* to)> copy;
+    /// How a file is found to hold the store's tables when opened; SQLITE_ERROR: not ours.
+    /// Optional: `copy` reads the file through without it (a cost that grows with the file).
+    std::function<int(sqlite3* db)> verify;
     /// What of a file that cannot be used the memory store starts with (the preferences keep
     /// their values; a queue keeps its identity, not rows it could never delete). Optional.
     std::function<int(sqlite3* from, sqlite3* to)> keep;

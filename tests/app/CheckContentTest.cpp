@@ -173,7 +173,7 @@ TEST(CheckContent, EveryRunnerLevelIsBuiltAndItsRunwayAndRowsChecked) {
 TEST(CheckContent, ABadCommandLineIsRefused) {
   const HerdRun run = RunHerd({"check-content", "--content-dri", "x"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.err, "herd check-content: unknown argument '--content-dri' (see herd check-content --help)\n");
+  EXPECT_EQ(run.err, "herd check-content: unknown option '--content-dri' (see herd check-content --help)\n");
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(RunwayToolTest, BadArgumentsAreOneLineAndExitNonZero) {
   const Case cases[] = {
       {{}, 2, "herd runway: --length L (or --level N) is required"},
       {{"--length", "3", "--level", "0"}, 2, "herd runway: give --length or --level, not both"},
-      {{"--length", "-2"}, 2, "herd runway: --length expects 0 or more, got -2"},
+      {{"--length", "-2"}, 2, "herd runway: option '--length' expects a whole number of at least 0, got '-2'"},
       {{"--length", "x"}, 2, "herd runway: "},
       {{"--level", "3"}, 2, "herd runway: --level 3 is outside the runner scene's 1 levels"},
       {{"--level", "0", "--seed", "4"}, 2, "herd runway: --seed comes with --length"},

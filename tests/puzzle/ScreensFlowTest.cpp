@@ -65,9 +65,11 @@ TEST_F(ScreensFlowTest, ALevelFromTheStartScreenToTheNextLevel) {
   EXPECT_TRUE(app->ActiveScene().Variables().IsTrue("GameType"));
   RunFor(3.1f);
   for (AnimalBody* a : Herd()) EXPECT_TRUE(a->gameObject().ActiveInHierarchy());
-  // The counter shows one killer icon and the allowance of two.
-  EXPECT_EQ(Find("Screens/Counter/Killer Row")->transform().ChildCount(), 1u);
-  EXPECT_EQ(Find("Screens/Counter/Normal Row")->transform().ChildCount(), 2u);
+  // The counter shows the killers, the meals and the wrong taps the shipped first level allows.
+  const Difficulty first = ShippedDifficulty(0);
+  EXPECT_EQ(Find("Screens/Counter/Killer Row")->transform().ChildCount(), static_cast<size_t>(first.killers));
+  EXPECT_EQ(Find("Screens/Counter/Normal Row")->transform().ChildCount(), static_cast<size_t>(first.allowance));
+  EXPECT_EQ(Find("Screens/Counter/Wrong Row")->transform().ChildCount(), static_cast<size_t>(first.misses));
 
   AnimalBody* killer = Killers().at(0);
   TapOnScreen(*killer);
