@@ -28,6 +28,7 @@
 #include "engine/Random.h"
 #include "engine/platform/Platform.h"
 #include "puzzle/LevelControllerPuzzle.h"
+#include "runner/LevelController.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
   // Seeded before the scene loads: the herd is drawn in the first frame.
   if (options->seed) engine::Random::Seed(static_cast<uint32_t>(*options->seed));
   LevelControllerPuzzle::StartLevel = options->level;
+  LevelController::StartLevel = options->level;
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   if (!headless) {
     auto opened = herd::WindowRun::Open(app, session->options);
@@ -114,8 +116,15 @@ int main(int argc, char** argv) {
     engine::Log::Error(e.what());
     return 1;
   }
-  if (options->autoplay && herd::RunnerAutoplay::Plays(app))
+  if (options->autoplay && herd::RunnerAutoplay::Plays(app)) {
+    // The puzzle's players tap animals; the runner's player has one habit.
+    if (options->player != "usual") {
+      std::fprintf(stderr, "herd: --player %s plays the puzzle; the runner's autoplayer has one habit (usual)\n",
+                   options->player.c_str());
+      return 2;
+    }
     return herd::RunnerAutoplay(app).Run(options->levels, std::cout) ? 0 : 1;
+  }
   if (options->autoplay) {
     std::optional<uint32_t> seed;
     if (options->seed) seed = static_cast<uint32_t>(*options->seed);
