@@ -48,6 +48,7 @@ else
     "tilemap --size 16x9 --percent 0.5 --seed 3 --json"
     "runway --length 20 --seed 7"
     "runway --level 3 --json"
+    "check-content"
   )
 fi
 
