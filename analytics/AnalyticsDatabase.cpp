@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <system_error>
 
 #include "engine/Log.h"
@@ -161,7 +162,8 @@ int AnalyticsDatabase::Append(double clientTime, std::string_view body, std::opt
     {
       Use useGet{getState_};
       BindText(getState_, 1, "dropped");
-      if (sqlite3_step(getState_) == SQLITE_ROW) total += std::stoll(ColumnText(getState_, 0));
+      if (sqlite3_step(getState_) == SQLITE_ROW)
+        total += StateNumber<int64_t>("dropped", ColumnText(getState_, 0), int64_t{0});
     }
     const std::string text = std::to_string(total);
     BindText(setState_, 2, text);
@@ -254,14 +256,22 @@ void AnalyticsDatabase::EraseState(std::string_view key) {
 }
 
 int64_t AnalyticsDatabase::Counter(std::string_view key) {
-  const auto text = State(key);
-  if (!text) return 0;
-  try {
-    return std::stoll(*text);
-  } catch (const std::exception&) {
-    return 0;
-  }
+  return StateNumber<int64_t>(key, State(key), 0);
 }
+
+template <class Number>
+Number AnalyticsDatabase::StateNumber(std::string_view key, const std::optional<std::string>& text, Number otherwise) {
+  if (!text) return otherwise;
+  Number value{};
+  const char* end = text->data() + text->size();
+  const auto [stop, error] = std::from_chars(text->data(), end, value);
+  if (error == std::errc() && stop == end) return value;
+  engine::Log::Warning("analytics: the stored '" + std::string(key) + "' is '" + *text + "', not a number; read as " +
+                       std::to_string(otherwise));
+  return otherwise;
+}
+template int64_t AnalyticsDatabase::StateNumber<int64_t>(std::string_view, const std::optional<std::string>&, int64_t);
+template double AnalyticsDatabase::StateNumber<double>(std::string_view, const std::optional<std::string>&, double);
 
 void AnalyticsDatabase::AddToCounter(std::string_view key, int64_t delta) {
   std::lock_guard lock(mutex_);

@@ -171,6 +171,8 @@ OpenResult OpenFile(Store& store, const fs::path& file, std::vector<Row>& readab
   auto fail = [&](int code) {
     why = sqlite3_errmsg(db);
     if (why.empty()) why = sqlite3_errstr(code);
+    const int primary = code & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) why = "another process holds its lock: " + why;
     return IsDamageCode(code) ? OpenResult::Damaged : OpenResult::Failed;
   };
 
@@ -219,8 +221,10 @@ OpenResult OpenFile(Store& store, const fs::path& file, std::vector<Row>& readab
   // opened as the file store, so that it is played from memory with one warning instead.
   rc = sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
+    // Worded first: the rollback's own message ("no transaction is active") would replace it.
+    const OpenResult failed = fail(rc);
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return fail(rc);
+    return failed;
   }
   if (!store.PrepareStatements()) {
     why = sqlite3_errmsg(db);

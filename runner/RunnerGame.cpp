@@ -19,7 +19,7 @@ void RunnerGame::Describe(engine::FieldList<RunnerGame>& f) {
   DescribeManager(f)
       .Field("runner", &RunnerGame::runner)
       .Field("input", &RunnerGame::input)
-      .Field("restartDelay", &RunnerGame::restartDelay)
+      .Field("restartDelay", &RunnerGame::restartDelay, engine::Limit::Between(0, 3600))
       .Field("autoRestart", &RunnerGame::autoRestart);
 }
 

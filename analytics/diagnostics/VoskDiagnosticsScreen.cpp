@@ -34,7 +34,7 @@ std::shared_ptr<const VoskSettings> Settings() {
 }  // namespace
 
 void VoskDiagnosticsScreen::Describe(engine::FieldList<VoskDiagnosticsScreen>& f) {
-  f.Field("feedbackDuration", &VoskDiagnosticsScreen::feedbackDuration);
+  f.Field("feedbackDuration", &VoskDiagnosticsScreen::feedbackDuration, engine::Limit::Between(0, 3600));
 }
 
 void VoskDiagnosticsScreen::ActivateTab(const std::string& name) {

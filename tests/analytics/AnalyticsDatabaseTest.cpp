@@ -79,4 +79,37 @@ TEST_F(AnalyticsDatabaseTest, QueueAndIdentitySurviveAReopenAndClearingThePrefer
   EXPECT_EQ(client.Session().userId, user);
 }
 
+// A damaged state value is one warning and the default, never an exception: "dropped" is read
+// while an event is stored, from a tap handler.
+TEST_F(AnalyticsDatabaseTest, DamagedStateValuesReadAsTheirDefaultWithOneWarning) {
+  struct Case {
+    const char* stored;
+    int64_t dropped;  // after one more drop
+    bool warned;
+  };
+  const Case kCases[] = {{"x", 1, true}, {"12abc", 1, true}, {"", 1, true}, {"99999999999999999999", 1, true},
+                         {"41", 42, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stored);
+    AnalyticsDatabase db;
+    ASSERT_TRUE(db.Open(""));
+    db.Cap(1);
+    ASSERT_EQ(db.Append(1, "{}"), 0);
+    db.State("dropped", c.stored);
+    engine::LogCapture log;
+    EXPECT_EQ(db.Append(2, "{}"), 1);
+    EXPECT_EQ(db.Counter("dropped"), c.dropped);
+    const auto warnings = log.Texts(engine::LogLevel::Warning);
+    EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
+    if (c.warned && !warnings.empty()) {
+      EXPECT_EQ(warnings[0], "analytics: the stored 'dropped' is '" + std::string(c.stored) + "', not a number; read as 0");
+    }
+  }
+  EXPECT_EQ(AnalyticsDatabase::StateNumber("session_start", std::optional<std::string>("1.5e9"), 0.0), 1.5e9);
+  engine::LogCapture log;
+  EXPECT_EQ(AnalyticsDatabase::StateNumber("session_start", std::optional<std::string>("soon"), 7.0), 7.0);
+  EXPECT_EQ(AnalyticsDatabase::StateNumber("session_start", std::optional<std::string>(), 7.0), 7.0);
+  EXPECT_EQ(log.Texts(engine::LogLevel::Warning).size(), 1u);
+}
+
 }  // namespace
