@@ -39,10 +39,18 @@ std::string CollectorKeys::Problem() const {
   return {};
 }
 
+CollectorKeys CollectorKeys::Normalised() const {
+  CollectorKeys keys = *this;
+  for (std::string* key : {&keys.gameKey, &keys.secretKey})
+    std::transform(key->begin(), key->end(), key->begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return keys;
+}
+
 CollectorClient::CollectorClient(AnalyticsDatabase& database, CollectorOptions options)
     : db_(database), options_(std::move(options)), device_(CollectorEvent::Device::Current()) {
   if (!options_.clock) options_.clock = &SystemClock;
   random_.seed(options_.seed ? options_.seed : std::random_device{}() * 0x9E3779B97F4A7C15ull ^ std::random_device{}());
+  eventIds_.seed(std::random_device{}() * 0x9E3779B97F4A7C15ull ^ std::random_device{}());
   options_.batchRows = std::clamp(options_.batchRows, 1, 500);
   batchRows_ = options_.batchRows;
   endpoint_ = options_.endpoint;
@@ -53,6 +61,11 @@ CollectorClient::CollectorClient(AnalyticsDatabase& database, CollectorOptions o
 CollectorClient::~CollectorClient() { Stop(std::chrono::milliseconds(0)); }
 
 double CollectorClient::Now() const { return options_.clock(); }
+
+std::string CollectorClient::EventUuid() {
+  std::lock_guard lock(mutex_);
+  return CollectorEvent::Uuid([this] { return eventIds_(); });
+}
 
 uint64_t CollectorClient::NextRandom() {
   std::lock_guard lock(mutex_);
@@ -85,6 +98,17 @@ std::string CollectorClient::Url(std::string_view path) const {
 
 // --- tracking (game thread) ------------------------------------------------------------------
 
+void CollectorClient::WarnStoreFailure(const engine::Result<void>& stored) {
+  if (stored) {
+    storeFailing_ = false;
+    return;
+  }
+  if (storeFailing_) return;
+  storeFailing_ = true;
+  engine::Log::Warning("analytics: events cannot be stored (" + stored.Error() +
+                       "); they are kept in memory and sent from there until quit");
+}
+
 void CollectorClient::CloseCutOffSession() {
   const auto id = db_.State("session_id");
   if (!id) return;
@@ -95,8 +119,8 @@ void CollectorClient::CloseCutOffSession() {
   cut.sessionId = *id;
   cut.sessionNum = static_cast<long long>(db_.Counter("session_num"));
   const long long length = std::max(0ll, std::llround(last - start));
-  db_.Append(last, CollectorEvent::Body(device_, cut, "session_end", "\"length\":" + std::to_string(length)));
-  db_.EraseState("session_id");
+  WarnStoreFailure(db_.CloseSession(last, EventUuid(),
+                                    CollectorEvent::Body(device_, cut, "session_end", "\"length\":" + std::to_string(length))));
 }
 
 void CollectorClient::EnsureSession() {
@@ -105,31 +129,31 @@ void CollectorClient::EnsureSession() {
     auto user = db_.State("user_id");
     if (!user) {
       user = CollectorEvent::Uuid([this] { return NextRandom(); });
-      db_.State("user_id", *user);
+      // Unstored, the id still serves this run; the failure shows with the session's event.
+      (void)db_.State("user_id", *user);
     }
     session_.userId = *user;
   }
   CloseCutOffSession();
   const double now = Now();
-  db_.AddToCounter("session_num", 1);
-  session_.sessionNum = static_cast<long long>(db_.Counter("session_num"));
+  session_.sessionNum = static_cast<long long>(db_.Counter("session_num")) + 1;
   session_.sessionId = CollectorEvent::Uuid([this] { return NextRandom(); });
   sessionStart_ = now;
   sessionOpen_ = true;
-  db_.State("session_start", std::to_string(now));
-  db_.State("session_last", std::to_string(now));
-  db_.State("session_id", session_.sessionId);
-  db_.Append(now, CollectorEvent::Body(device_, session_, "user", {}));
+  WarnStoreFailure(db_.OpenSession(now, session_.sessionNum, session_.sessionId,
+                                   EventUuid(),
+                                   CollectorEvent::Body(device_, session_, "user", {})));
 }
 
 void CollectorClient::EndSessionAt(double lastActivity) {
   if (!sessionOpen_) return;
   const long long length = std::max(0ll, std::llround(lastActivity - sessionStart_));
-  db_.Append(lastActivity, CollectorEvent::Body(device_, session_, "session_end", "\"length\":" + std::to_string(length)));
-  db_.EraseState("session_id");
+  WarnStoreFailure(db_.CloseSession(lastActivity, EventUuid(),
+                                    CollectorEvent::Body(device_, session_, "session_end", "\"length\":" + std::to_string(length))));
   sessionOpen_ = false;
   {
     std::lock_guard lock(mutex_);
+    if (!pending_) pendingSince_ = std::chrono::steady_clock::now();
     pending_ = true;
   }
   wake_.notify_all();
@@ -154,14 +178,18 @@ void CollectorClient::Pause(bool paused) {
 bool CollectorClient::Enqueue(std::string_view category, std::string_view extra) {
   EnsureSession();
   const double now = Now();
-  const int dropped = db_.Append(now, CollectorEvent::Body(device_, session_, category, extra), now);
-  if (dropped > 0 && !capWarned_) {
+  const engine::Result<int> stored =
+      db_.Append(now, EventUuid(),
+                 CollectorEvent::Body(device_, session_, category, extra), now);
+  WarnStoreFailure(stored ? engine::Result<void>() : engine::Result<void>(engine::Failure{stored.Error()}));
+  if (stored && *stored > 0 && !capWarned_) {
     capWarned_ = true;
     engine::Log::Warning("analytics: the event queue is full (" + std::to_string(db_.Cap()) +
                          " events); the oldest are dropped to make room");
   }
   {
     std::lock_guard lock(mutex_);
+    if (!pending_) pendingSince_ = std::chrono::steady_clock::now();
     pending_ = true;
   }
   wake_.notify_all();
@@ -171,7 +199,7 @@ bool CollectorClient::Enqueue(std::string_view category, std::string_view extra)
 bool CollectorClient::TrackProgression(std::string_view status, std::string_view level, std::optional<int> score) {
   std::string id = std::string(status) + ":" + std::string(level);
   if (!CollectorEvent::ValidName(level, 1) || !CollectorEvent::ValidName(id, 2)) {
-    db_.AddToCounter("refused", 1);
+    (void)db_.AddToCounter("refused", 1);  // a count for the diagnostics screen only
     engine::Log::Warning("analytics: a progression event was refused: a level name must be 1 to 64 letters, digits, "
                          "spaces or -_.()!?");
     return false;
@@ -183,7 +211,7 @@ bool CollectorClient::TrackProgression(std::string_view status, std::string_view
 
 bool CollectorClient::TrackDesign(std::string_view eventId, std::optional<double> value) {
   if (!CollectorEvent::ValidName(eventId, 5)) {
-    db_.AddToCounter("refused", 1);
+    (void)db_.AddToCounter("refused", 1);  // a count for the diagnostics screen only
     engine::Log::Warning("analytics: a design event was refused: its name must be up to 5 ':'-separated parts of 1 to "
                          "64 letters, digits, spaces or -_.()!?");
     return false;
@@ -193,7 +221,10 @@ bool CollectorClient::TrackDesign(std::string_view eventId, std::optional<double
   return Enqueue("design", extra);
 }
 
-void CollectorClient::ClearQueue() { db_.Clear(); }
+void CollectorClient::ClearQueue() {
+  if (engine::Result<void> cleared = db_.Clear(); !cleared)
+    engine::Log::Warning("analytics: the queue cannot be cleared (" + cleared.Error() + ")");
+}
 
 CollectorStats CollectorClient::Stats() {
   CollectorStats s;
@@ -212,7 +243,47 @@ std::optional<double> CollectorClient::ServerOffset() {
   return offset_;
 }
 
-// --- delivery (sender thread) ----------------------------------------------------------------
+// --- delivery (the sender's side: its thread, Pump or DeliverOnce) ----------------------------
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// [Units: s since 1970] 2020-01-01: no collector answers with an earlier clock.
+constexpr double kEarliestServerTime = 1577836800.0;
+constexpr double kTenYears = 10 * 365.25 * 86400;
+
+Clock::duration Seconds(double seconds) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// The fields a 400 answer names ("path", else "error_type" of each error), sorted and unique.
+std::string RejectedFields(const std::string& body) {
+  const auto json = nlohmann::json::parse(body, nullptr, false);
+  std::vector<std::string> fields;
+  auto collect = [&](const nlohmann::json& errors) {
+    if (!errors.is_array()) return;
+    for (const auto& error : errors) {
+      if (!error.is_object()) continue;
+      for (const char* key : {"path", "field", "error_type"})
+        if (error.contains(key) && error[key].is_string()) {
+          fields.push_back(error[key].get<std::string>());
+          break;
+        }
+    }
+  };
+  if (json.is_array())
+    for (const auto& entry : json)
+      if (entry.is_object() && entry.contains("errors")) collect(entry["errors"]);
+  if (json.is_object() && json.contains("errors")) collect(json["errors"]);
+  std::sort(fields.begin(), fields.end());
+  fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+  std::string text;
+  for (const auto& field : fields) text += (text.empty() ? "" : ", ") + field;
+  return text.empty() ? std::string("none named") : text;
+}
+
+}  // namespace
 
 CollectorClient::Step CollectorClient::Fail(std::string answer) {
   std::lock_guard lock(mutex_);
@@ -222,6 +293,16 @@ CollectorClient::Step CollectorClient::Fail(std::string answer) {
   // Jitter keeps many clients that failed together from retrying together.
   const double jitter = 0.5 + 0.5 * std::uniform_real_distribution<double>(0.0, 1.0)(random_);
   return {Outcome::Retry, 0, delay * jitter};
+}
+
+CollectorClient::Step CollectorClient::Failed(const std::string& kind, const std::string& answer, const std::string& line) {
+  const double now = Now();
+  auto logged = failureLogged_.find(kind);
+  if (logged == failureLogged_.end() || now - logged->second >= kFailureLogInterval) {
+    failureLogged_[kind] = now;
+    engine::Log::Warning("analytics: " + line + "; the events stay queued and sending backs off");
+  }
+  return Fail(answer);
 }
 
 CollectorClient::Step CollectorClient::RefuseKeys() {
@@ -235,98 +316,151 @@ CollectorClient::Step CollectorClient::RefuseKeys() {
   return {Outcome::Unauthorized};
 }
 
-CollectorClient::Step CollectorClient::DeliverOnce() {
-  CollectorKeys keys;
-  std::string url;
+void CollectorClient::StartRequest(std::string_view path, const std::string& json) {
+  engine::HttpRequest request;
+  std::string secret;
+  {
+    std::lock_guard lock(mutex_);
+    request.url = Url(path);
+    secret = keys_.secretKey;
+  }
+  request.body = engine::GzipCompress(json);
+  request.headers = {{"Content-Type", "application/json"},
+                     {"Content-Encoding", "gzip"},
+                     {"Authorization", engine::Base64Encode(engine::HmacSha256(secret, request.body))}};
+  request.connectTimeout = options_.connectTimeout;
+  request.totalTimeout = options_.totalTimeout;
+  http_->Start(request);
+}
+
+CollectorClient::Step CollectorClient::Begin() {
+  // What grows with the queue runs here, never on the game's thread.
+  if (!checked_) {
+    checked_ = true;
+    if (engine::Result<void> checked = db_.CheckAndTrim(); !checked)
+      engine::Log::Warning("analytics: the queue could not be checked (" + checked.Error() + ")");
+  }
+  if (!undeleted_.empty()) {
+    if (!db_.Delete(undeleted_, undeletedSent_, undeletedRejected_)) return Fail("undeleted");
+    undeleted_.clear();
+    storeFailing_ = false;
+  }
   bool needInit = false;
+  int rowsLimit = 0;
+  double offset = 0;
   {
     std::lock_guard lock(mutex_);
     if (keys_.Empty() || !keys_.Problem().empty()) {
       if (keys_.Empty() && !keysMissingWarned_) {
         keysMissingWarned_ = true;
-        engine::Log::Warning("analytics: no collector keys (set HERD_GA_GAME_KEY and HERD_GA_SECRET_KEY, or the "
+        // A build without keys is the usual case for a player: the log has it, not the console.
+        engine::Log::Info("analytics: no collector keys (set HERD_GA_GAME_KEY and HERD_GA_SECRET_KEY, or the "
                              "settings asset); events are stored and not sent");
       }
       return {};
     }
     if (keysRefused_) return {Outcome::Unauthorized};
     if (serverDisabled_) return {Outcome::Disabled};
-    keys = keys_;
     needInit = !initialised_;
+    rowsLimit = batchRows_;
+    offset = offset_.value_or(0.0);
   }
-
-  auto post = [&](std::string_view path, const std::string& json) {
-    engine::HttpRequest request;
-    {
-      std::lock_guard lock(mutex_);
-      request.url = Url(path);
-    }
-    request.body = engine::GzipCompress(json);
-    request.headers = {{"Content-Type", "application/json"},
-                       {"Content-Encoding", "gzip"},
-                       {"Authorization", engine::Base64Encode(engine::HmacSha256(keys.secretKey, request.body))}};
-    request.connectTimeout = options_.connectTimeout;
-    request.totalTimeout = options_.totalTimeout;
-    request.cancelled = [this] {
-      if (cutOff_) return true;
-      std::lock_guard lock(mutex_);
-      if (stopping_ && std::chrono::steady_clock::now() >= stopDeadline_) cutOff_ = true;
-      return cutOff_.load();
-    };
-    return http_->Post(request);
-  };
-  auto answerText = [](const engine::HttpResponse& r) {
-    return r.status ? std::to_string(r.status) : r.timedOut ? std::string("timeout") : std::string("no answer");
-  };
 
   if (needInit) {
     const std::string body = "{\"platform\":" + CollectorEvent::Quote(device_.platform) +
                              ",\"os_version\":" + CollectorEvent::Quote(device_.osVersion) +
                              ",\"sdk_version\":" + CollectorEvent::Quote(device_.sdkVersion) + "}";
-    const double sentAt = Now();
-    const engine::HttpResponse r = post("init", body);
-    if (r.status == 401) return RefuseKeys();
-    if (r.status != 200) return Fail(answerText(r));
-    const auto json = nlohmann::json::parse(r.body, nullptr, false);
+    exchange_ = Exchange{true, {}, Now()};
+    StartRequest("init", body);
+    return {Outcome::Sending};
+  }
+
+  auto rows = db_.Oldest(rowsLimit, options_.batchBytes);
+  if (rows.empty()) return {};
+  // Marked before it goes: after a kill, this batch is the one sent first, with the same uuids.
+  const std::string requestId = EventUuid();
+  if (!db_.MarkSending(rows, requestId)) {
+    for (auto& row : rows)
+      if (row.uuid.empty()) row.uuid = EventUuid();
+  }
+  std::string json = "[";
+  Exchange exchange{false, {}, Now()};
+  exchange.ids.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i) json += ',';
+    json += CollectorEvent::WithTimestamp(rows[i].body, std::llround(rows[i].clientTime + offset), rows[i].uuid);
+    exchange.ids.push_back(rows[i].id);
+  }
+  json += ']';
+  exchange_ = std::move(exchange);
+  StartRequest("events", json);
+  return {Outcome::Sending};
+}
+
+CollectorClient::Step CollectorClient::Finish(const engine::HttpResponse& response) {
+  const bool init = exchange_ && exchange_->init;
+  Step step = init ? FinishInit(response) : FinishEvents(response);
+  if (step.outcome == Outcome::Sending) return step;
+  exchange_.reset();
+  return step;
+}
+
+CollectorClient::Step CollectorClient::FinishInit(const engine::HttpResponse& r) {
+  const double sentAt = exchange_->sentAt;
+  exchange_.reset();
+  if (r.status == 401) return RefuseKeys();
+  if (r.status != 200) {
+    if (r.status) return Failed(r.status >= 500 ? "5xx" : std::to_string(r.status), std::to_string(r.status),
+                                "the collector answered " + std::to_string(r.status) + " to /init");
+    const std::string kind = engine::HttpFaultName(r.fault);
+    return Failed(kind, r.timedOut ? "timeout" : "no answer", "no answer from the collector's /init (" + kind + ": " + r.error + ")");
+  }
+  const auto json = nlohmann::json::parse(r.body, nullptr, false);
+  const double now = Now();
+  std::optional<double> serverTime;
+  if (json.is_object() && json.contains("server_ts") && json["server_ts"].is_number())
+    serverTime = json["server_ts"].get<double>();
+  // A clock outside any sane window would stamp every event wrongly: the client's own is kept.
+  const bool sane = serverTime && *serverTime >= kEarliestServerTime && *serverTime <= now + kTenYears;
+  if (serverTime && !sane && !serverTimeWarned_) {
+    serverTimeWarned_ = true;
+    engine::Log::Warning("analytics: the collector's server_ts " + nlohmann::json(*serverTime).dump() +
+                         " is outside 2020 to 10 years from now; the device's clock is used");
+  }
+  {
     std::lock_guard lock(mutex_);
     lastAnswer_ = "200";
     failures_ = 0;
     initialised_ = true;
-    offset_ = 0.0;
-    if (json.is_object() && json.contains("server_ts") && json["server_ts"].is_number())
-      offset_ = json["server_ts"].get<double>() - (sentAt + Now()) / 2;
-    if (json.is_object() && json.contains("enabled") && json["enabled"].is_boolean() && !json["enabled"].get<bool>()) {
+    offset_ = sane ? *serverTime - (sentAt + now) / 2 : 0.0;
+    if (json.is_object() && json.contains("enabled") && json["enabled"].is_boolean() && !json["enabled"].get<bool>())
       serverDisabled_ = true;
-      engine::Log::Warning("analytics: the collector disabled sending for this game; events stay stored");
-      return {Outcome::Disabled};
-    }
   }
+  if (serverDisabled_) {
+    engine::Log::Warning("analytics: the collector disabled sending for this game; events stay stored");
+    return {Outcome::Disabled};
+  }
+  return Begin();
+}
 
-  int rowsLimit;
-  double offset;
-  {
-    std::lock_guard lock(mutex_);
-    rowsLimit = batchRows_;
-    offset = offset_.value_or(0.0);
-  }
-  const auto rows = db_.Oldest(rowsLimit, options_.batchBytes);
-  if (rows.empty()) return {};
-  std::string json = "[";
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i) json += ',';
-    json += CollectorEvent::WithTimestamp(rows[i].body, std::llround(rows[i].clientTime + offset));
-  }
-  json += ']';
-  std::vector<int64_t> ids;
-  ids.reserve(rows.size());
-  for (const auto& row : rows) ids.push_back(row.id);
-  const int n = static_cast<int>(rows.size());
-
-  const engine::HttpResponse r = post("events", json);
+CollectorClient::Step CollectorClient::FinishEvents(const engine::HttpResponse& r) {
+  const std::vector<int64_t> ids = std::move(exchange_->ids);
+  exchange_.reset();
+  const int n = static_cast<int>(ids.size());
+  auto deleted = [&](int64_t sent, int64_t rejected) {
+    engine::Result<void> done = db_.Delete(ids, sent, rejected);
+    if (done) return true;
+    // Delivered but still queued: nothing is sent until the delete goes through.
+    undeleted_ = ids;
+    undeletedSent_ = sent;
+    undeletedRejected_ = rejected;
+    engine::Log::Warning("analytics: delivered events cannot be deleted from the queue (" + done.Error() +
+                         "); sending waits until they can be");
+    return false;
+  };
   switch (r.status) {
     case 200: {
-      db_.Delete(ids);
-      db_.AddToCounter("sent", n);
+      if (!deleted(n, 0)) return Fail("200");
       std::lock_guard lock(mutex_);
       lastAnswer_ = "200";
       failures_ = 0;
@@ -336,86 +470,148 @@ CollectorClient::Step CollectorClient::DeliverOnce() {
     case 400: {
       // The collector processed the batch: what it rejected would be rejected again.
       const int rejected = RejectedCount(r.body, n);
-      db_.Delete(ids);
-      db_.AddToCounter("rejected", rejected);
-      db_.AddToCounter("sent", n - rejected);
-      engine::Log::Warning("analytics: the collector rejected " + std::to_string(rejected) + " of " + std::to_string(n) +
-                           " events (400)");
-      std::lock_guard lock(mutex_);
-      lastAnswer_ = "400";
-      failures_ = 0;
-      return {Outcome::Rejected, n};
+      const bool gone = deleted(n - rejected, rejected);
+      if (!rejectWarned_) {
+        rejectWarned_ = true;
+        engine::Log::Warning("analytics: the collector rejected " + std::to_string(rejected) + " of " + std::to_string(n) +
+                             " events (400; fields: " + RejectedFields(r.body) + "); further rejects are only counted");
+      }
+      Step step = Fail("400");
+      if (gone) step = {Outcome::Rejected, n, step.retryIn};
+      return step;
     }
     case 401:
       return RefuseKeys();
     case 413: {
-      if (n == 1) {
-        // One event alone is too large: it can never be delivered.
-        db_.Delete(ids);
-        db_.AddToCounter("rejected", 1);
-        engine::Log::Warning("analytics: the collector refused an event as too large (413); it is dropped");
-        std::lock_guard lock(mutex_);
-        lastAnswer_ = "413";
-        return {Outcome::Rejected, 1};
+      if (!tooLargeWarned_[n]) {
+        tooLargeWarned_[n] = true;
+        engine::Log::Warning(n > 1 ? "analytics: the collector refused a batch of " + std::to_string(n) +
+                                         " events as too large (413); sending " + std::to_string(n / 2) + " at a time"
+                                   : std::string("analytics: the collector refused a single event as too large (413); it "
+                                                 "stays queued and is retried with back-off"));
       }
+      if (n == 1) return Fail("413");
       std::lock_guard lock(mutex_);
       batchRows_ = std::max(1, n / 2);
       lastAnswer_ = "413";
       return {Outcome::Split, 0};
     }
     default:
-      return Fail(answerText(r));
+      break;
+  }
+  if (r.status) {
+    const std::string kind = r.status >= 500 ? "5xx" : std::to_string(r.status);
+    return Failed(kind, std::to_string(r.status), "the collector answered " + std::to_string(r.status));
+  }
+  const std::string kind = engine::HttpFaultName(r.fault);
+  return Failed(kind, r.timedOut ? "timeout" : "no answer", "no answer from the collector (" + kind + ": " + r.error + ")");
+}
+
+CollectorClient::Step CollectorClient::DeliverOnce() {
+  Step step = exchange_ ? Step{Outcome::Sending} : Begin();
+  while (step.outcome == Outcome::Sending) {
+    if (auto response = http_->Poll()) {
+      step = Finish(*response);
+      continue;
+    }
+    http_->WaitUntil(Clock::now() + std::chrono::milliseconds(200));
+  }
+  return step;
+}
+
+// --- driving the sender ------------------------------------------------------------------------
+
+void CollectorClient::Schedule(const Step& step, Clock::time_point now) {
+  switch (step.outcome) {
+    case Outcome::Delivered:
+    case Outcome::Split:
+      dueAt_ = now;  // more may be waiting
+      break;
+    case Outcome::Rejected:
+    case Outcome::Retry:
+      dueAt_ = now + Seconds(step.retryIn);
+      break;
+    case Outcome::Sending:
+      break;
+    default:
+      dueAt_ = Clock::time_point::max();  // until new events come
+      break;
   }
 }
 
-// --- the sender thread -----------------------------------------------------------------------
+Clock::time_point CollectorClient::NextDueLocked() const {
+  if (dueAt_ != Clock::time_point::max()) return dueAt_;
+  if (!pending_) return Clock::time_point::max();
+  // A burst of events goes in one request: the sender gathers after the first.
+  return pendingSince_ + Seconds(std::max(0.0, options_.gatherDelay));
+}
+
+void CollectorClient::Advance(Clock::time_point now) {
+  if (exchange_) {
+    auto response = http_->Poll();
+    if (!response) return;
+    Schedule(Finish(*response), now);
+    if (exchange_) return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (NextDueLocked() > now) return;
+    pending_ = false;
+  }
+  dueAt_ = Clock::time_point::max();
+  Schedule(Begin(), now);
+}
+
+void CollectorClient::Pump() { Advance(Clock::now()); }
 
 void CollectorClient::Start() {
   if (thread_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     stopping_ = false;
-    cutOff_ = false;
     pending_ = true;
+    pendingSince_ = Clock::now();
   }
   thread_ = std::thread([this] { Loop(); });
 }
 
 void CollectorClient::Loop() {
-  using Clock = std::chrono::steady_clock;
-  // A retry time, or none (time_point::max()) while waiting for events.
-  Clock::time_point retryAt = Clock::time_point::max();
-  bool draining = false;
   std::unique_lock lock(mutex_);
-  while (true) {
-    const bool retrying = retryAt != Clock::time_point::max();
-    if (retrying)
-      wake_.wait_until(lock, retryAt, [&] { return stopping_ || Clock::now() >= retryAt; });
-    else
-      wake_.wait(lock, [&] { return stopping_ || pending_; });
-    if (stopping_) break;
-    if (!retrying && !draining && options_.gatherDelay > 0) {
-      const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options_.gatherDelay));
-      wake_.wait_until(lock, until, [&] { return stopping_; });
-      if (stopping_) break;
+  while (!stopping_) {
+    lock.unlock();
+    Advance(Clock::now());
+    if (exchange_) {
+      // Woken by the answer, or by Stop.
+      http_->WaitUntil(Clock::now() + std::chrono::seconds(1));
+      lock.lock();
+      continue;
     }
-    pending_ = false;
-    retryAt = Clock::time_point::max();
-    lock.unlock();
-    const Step step = DeliverOnce();
     lock.lock();
-    draining = step.outcome == Outcome::Delivered || step.outcome == Outcome::Rejected || step.outcome == Outcome::Split;
-    if (draining)
-      pending_ = true;  // more may be waiting
-    else if (step.outcome == Outcome::Retry)
-      retryAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(step.retryIn));
+    wake_.wait_until(lock, NextDueLocked(), [&] { return stopping_ || NextDueLocked() <= Clock::now(); });
   }
-  // The last delivery: whatever fits in the grace; the rest stays stored for the next run.
-  while (!cutOff_ && Clock::now() < stopDeadline_) {
-    lock.unlock();
-    const Step step = DeliverOnce();
-    lock.lock();
-    if (step.outcome != Outcome::Delivered && step.outcome != Outcome::Rejected && step.outcome != Outcome::Split) break;
+  const Clock::time_point deadline = stopDeadline_;
+  lock.unlock();
+  // The last delivery: whatever fits in the grace; the rest stays stored for the next run. The
+  // request running at the deadline is cut off there.
+  bool more = true;
+  while (Clock::now() < deadline) {
+    if (exchange_) {
+      if (auto response = http_->Poll()) {
+        const Step step = Finish(*response);
+        more = step.outcome == Outcome::Delivered || step.outcome == Outcome::Split;
+        continue;
+      }
+      http_->WaitUntil(deadline);
+      continue;
+    }
+    if (!more) break;
+    const Step step = Begin();
+    more = step.outcome == Outcome::Delivered || step.outcome == Outcome::Split;
+    if (step.outcome != Outcome::Sending && !more) break;
+  }
+  if (exchange_) {
+    http_->Cancel();
+    exchange_.reset();
   }
 }
 
@@ -424,9 +620,9 @@ void CollectorClient::Stop(std::chrono::milliseconds grace) {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    stopDeadline_ = std::chrono::steady_clock::now() + grace;
-    if (grace.count() <= 0) cutOff_ = true;
+    stopDeadline_ = Clock::now() + grace;
   }
   wake_.notify_all();
+  http_->Wake();
   thread_.join();
 }

@@ -1,9 +1,9 @@
 #pragma once
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,12 +11,14 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "analytics/AnalyticsDatabase.h"
 #include "analytics/CollectorEvent.h"
 
 namespace engine {
 class HttpClient;
+struct HttpResponse;
 }
 
 /// The outside analytics service's keys: a game key of 32 hexadecimal digits and a secret key
@@ -25,6 +27,8 @@ struct CollectorKeys {
   std::string gameKey;
   std::string secretKey;
   bool Empty() const { return gameKey.empty() && secretKey.empty(); }
+  /// The keys as the collector takes them: hexadecimal digits in lower case.
+  CollectorKeys Normalised() const;
   /// The name of the first malformed key ("game key" or "secret key"), or empty when both are
   /// well formed.
   std::string Problem() const;
@@ -51,7 +55,7 @@ struct CollectorOptions {
   int64_t queueCap = 100000;
   /// [Units: s since 1970] The client's clock for time stamps and sessions.
   std::function<double()> clock;
-  /// Seeds identifiers and retry jitter; 0 draws from the system's entropy.
+  /// Seeds the user and session ids and retry jitter; 0 draws from the system's entropy.
   uint64_t seed = 0;
   /// Makes the HTTP client the sender uses (libcurl when not set).
   std::function<std::unique_ptr<engine::HttpClient>()> makeHttp;
@@ -70,17 +74,27 @@ struct CollectorStats {
 ///
 /// - `Track*` run on the game's thread: they check the name, stamp the event with the client's
 ///   clock and commit it to the queue before returning; they never wait on the network.
-/// - One sender thread (`Start`) first asks "/init" for the server's time offset and whether
-///   sending is enabled, then posts the oldest rows in batches (gzipped, signed with the base64
-///   HMAC-SHA256 of the exact body bytes). A row is deleted only after a 200, or after a 400
-///   answered for its batch (the collector processed it; its rejects are counted, never resent).
-///   401 keeps the rows and pauses sending until `Keys` changes them; 413 halves the batch;
-///   5xx, timeouts and resets keep the rows and back off exponentially with jitter.
+/// - The sender first asks "/init" for the server's time offset and whether sending is enabled,
+///   then posts the oldest rows in batches (gzipped, signed with the base64 HMAC-SHA256 of the
+///   exact body bytes), each event with its stored `event_uuid`. The rows of a batch are marked
+///   with the request's id before it goes and deleted in one commit after a 200, or after a 400
+///   (the collector processed it; its rejects are counted, never resent, and the sender backs
+///   off). 401 keeps the rows and pauses sending until `Keys` changes them; 413 halves the batch
+///   down to one event, which is then kept and retried with back-off; 5xx, timeouts and resets
+///   keep the rows and back off exponentially with jitter, with one log line per kind of
+///   failure and `kFailureLogInterval`. A delete that fails after a 200 holds sending (the
+///   delete alone is retried with back-off): a delivered batch is never sent again in a loop.
+/// - The sender runs either on a thread of its own (`Start`, native builds) or from the frame
+///   loop (`Pump`, a build without threads); both drive the same steps and neither blocks the
+///   game's thread. The HTTP request is asynchronous in both.
+/// - The queue's check and trim run on the sender's first step, never on the game's thread.
 /// - Sessions: a session starts with the first event of a run and when the game resumes after a
 ///   pause longer than `sessionTimeout`; it ends at `EndSession` (quitting) and with such a
 ///   pause. Each start writes a "user" event, each end a "session_end" with its length. The
 ///   session's start and last activity are stored with every event, so a session cut off by a
 ///   crash gets its end (up to its last event) written at the next start.
+/// - A failed store of an event (a full disk, a read-only file) keeps it in memory for the session
+///   (still delivered) with one warning per run of failures.
 /// - `DeliverOnce` runs one step of the sender synchronously; tests drive it without a thread.
 class CollectorClient {
  public:
@@ -108,12 +122,19 @@ class CollectorClient {
 
   /// Starts the sender thread.
   void Start();
-  /// Stops the sender: with a `grace` above zero it makes a last delivery first, giving up (the
-  /// request cut off, rows kept) when the grace has passed. Returns within about `grace`.
+  /// Stops the sender thread: with a `grace` above zero it makes a last delivery first, cutting
+  /// the request off (rows kept) when the grace has passed. Returns within `grace` and a few
+  /// milliseconds.
   void Stop(std::chrono::milliseconds grace);
   bool Running() const { return thread_.joinable(); }
+  /// One turn of the sender for a build without threads, called once per frame instead of
+  /// Start: runs what is due, starts or polls the request, and never waits.
+  void Pump();
 
-  enum class Outcome { Idle, Delivered, Rejected, Split, Unauthorized, Retry, Disabled };
+  /// [Units: s] Each kind of delivery failure is logged at most once per this long.
+  static constexpr double kFailureLogInterval = 600.0;
+
+  enum class Outcome { Idle, Delivered, Rejected, Split, Unauthorized, Retry, Disabled, Sending };
   struct Step {
     Outcome outcome = Outcome::Idle;
     /// Events the step took out of the queue.
@@ -121,7 +142,7 @@ class CollectorClient {
     /// [Units: s] For Retry: how long to wait before the next attempt.
     double retryIn = 0;
   };
-  /// One step of the sender: "/init" when needed, then one batch.
+  /// One step of the sender, waiting for its answers: "/init" when needed, then one batch.
   Step DeliverOnce();
 
   CollectorStats Stats();
@@ -139,10 +160,28 @@ class CollectorClient {
   void CloseCutOffSession();
   double Now() const;
   uint64_t NextRandom();
+  /// A new event's uuid: from the system's entropy even in a seeded client, since it must never
+  /// repeat across runs.
+  std::string EventUuid();
   std::string Url(std::string_view path) const;
   Step Fail(std::string answer);
+  /// A failed exchange: backs off, with one line per kind of failure and interval.
+  Step Failed(const std::string& kind, const std::string& answer, const std::string& line);
   /// A 401: rows kept, sending paused until the keys change.
   Step RefuseKeys();
+  /// Starts the next request (or answers at once when there is none to make).
+  Step Begin();
+  /// Handles the answer of the request in flight.
+  Step Finish(const engine::HttpResponse& response);
+  Step FinishInit(const engine::HttpResponse& response);
+  Step FinishEvents(const engine::HttpResponse& response);
+  void StartRequest(std::string_view path, const std::string& json);
+  /// Runs what is due at `now` without waiting; the sender's side only.
+  void Advance(std::chrono::steady_clock::time_point now);
+  void Schedule(const Step& step, std::chrono::steady_clock::time_point now);
+  /// When the sender next has something to do (max while it waits for events); mutex_ held.
+  std::chrono::steady_clock::time_point NextDueLocked() const;
+  void WarnStoreFailure(const engine::Result<void>& stored);
   void Loop();
 
   AnalyticsDatabase& db_;
@@ -153,9 +192,11 @@ class CollectorClient {
   double sessionStart_ = 0;
   std::optional<double> pausedAt_;
   bool capWarned_ = false;
+  bool storeFailing_ = false;  // a run of failed stores has been warned about
 
   std::mutex mutex_;  // guards what the sender thread shares with the game's thread
   std::mt19937_64 random_;
+  std::mt19937_64 eventIds_;
   CollectorKeys keys_;
   std::string endpoint_;
   bool keysRefused_ = false;
@@ -167,11 +208,27 @@ class CollectorClient {
   int batchRows_;
   std::string lastAnswer_;
 
+  // The sender's own state: touched only by whoever drives it (its thread, Pump or DeliverOnce).
+  struct Exchange {
+    bool init = false;
+    std::vector<int64_t> ids;
+    double sentAt = 0;
+  };
+  std::optional<Exchange> exchange_;
+  bool checked_ = false;
+  std::vector<int64_t> undeleted_;  // delivered, but their delete failed
+  int64_t undeletedSent_ = 0, undeletedRejected_ = 0;
+  std::map<std::string, double> failureLogged_;  // kind -> when last logged
+  std::map<int, bool> tooLargeWarned_;           // batch size -> warned
+  bool rejectWarned_ = false;
+  bool serverTimeWarned_ = false;
+  std::chrono::steady_clock::time_point dueAt_ = std::chrono::steady_clock::time_point::max();
+
   std::unique_ptr<engine::HttpClient> http_;
   std::thread thread_;
   std::condition_variable wake_;
   bool pending_ = false;
+  std::chrono::steady_clock::time_point pendingSince_{};
   bool stopping_ = false;
   std::chrono::steady_clock::time_point stopDeadline_{};
-  std::atomic<bool> cutOff_{false};
 };

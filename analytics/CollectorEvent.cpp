@@ -100,11 +100,15 @@ std::string Body(const Device& device, const Session& session, std::string_view 
   return out;
 }
 
-std::string WithTimestamp(std::string_view body, long long clientTs) {
+std::string WithTimestamp(std::string_view body, long long clientTs, std::string_view uuid) {
   std::string out;
-  out.reserve(body.size() + 24);
+  out.reserve(body.size() + 72);
   out += "{\"client_ts\":";
   out += std::to_string(clientTs);
+  if (!uuid.empty()) {
+    out += ",\"event_uuid\":";
+    out += Quote(uuid);
+  }
   if (body.size() > 2) out += ',';
   out.append(body.substr(1));
   return out;

@@ -37,8 +37,9 @@ struct Device {
 /// `"key":value` joined by commas, or empty.
 std::string Body(const Device& device, const Session& session, std::string_view category, std::string_view extra);
 
-/// `body` with "client_ts" set first.
-std::string WithTimestamp(std::string_view body, long long clientTs);
+/// `body` with "client_ts" set first and, when given, the event's "event_uuid" (which lets the
+/// collector drop an event it already has).
+std::string WithTimestamp(std::string_view body, long long clientTs, std::string_view uuid = {});
 
 /// A JSON string literal of `text`, quotes included.
 std::string Quote(std::string_view text);

@@ -43,7 +43,12 @@ AnalyticsDatabase& GameAnalyticsWrapper::Database() {
   State& s = S();
   if (!s.database) {
     s.database = std::make_unique<AnalyticsDatabase>();
-    if (engine::Prefs::IsOpen()) s.database->Open(engine::Prefs::FilePath().parent_path() / AnalyticsDatabase::kFileName);
+    // Beside the preferences; a process that does not own the folder queues in memory.
+    const std::filesystem::path folder = engine::Prefs::DataFolder();
+    if (!folder.empty())
+      (void)s.database->Open(folder / AnalyticsDatabase::kFileName, engine::Prefs::OwnsDataFolder()
+                                                                          ? engine::SqliteStore::Access::ReadWrite
+                                                                          : engine::SqliteStore::Access::ReadOnly);
   }
   return *s.database;
 }
@@ -73,6 +78,17 @@ void GameAnalyticsWrapper::Settings(const VoskSettings* settings) {
     s.keys.secretKey = *key;
     s.secretKeySource = "HERD_GA_SECRET_KEY";
   }
+  // The collector's paths and signatures take lower case; a key given in upper case is the same key.
+  s.keys = s.keys.Normalised();
+  if (!s.keys.Empty()) {
+    const std::string problem = s.keys.Problem();
+    if (!problem.empty()) {
+      const bool game = problem == "game key";
+      engine::Log::Error(std::string("analytics: the ") + problem + " in " + (game ? s.gameKeySource : s.secretKeySource) +
+                         " is malformed (expected " + (game ? "32" : "40") +
+                         " hexadecimal digits); events are stored and not sent");
+    }
+  }
   if (s.client) s.client->Keys(s.keys);
 }
 
@@ -83,20 +99,13 @@ bool GameAnalyticsWrapper::Initialize(bool consent) {
     disabled_ = true;
     initialised_ = false;
     if (s.client) s.client->Stop(std::chrono::milliseconds(0));
-    Database().Clear();
+    if (s.client) s.client->ClearQueue();
+    else (void)Database().Clear();
     VoskLog::Warning("GameAnalytics", "Analytics disabled: the player did not consent");
     return was;
   }
   if (disabled_) return false;
-  if (!s.keys.Empty()) {
-    const std::string problem = s.keys.Problem();
-    if (!problem.empty()) {
-      const bool game = problem == "game key";
-      engine::Log::Error(std::string("analytics: the ") + problem + " in " + (game ? s.gameKeySource : s.secretKeySource) +
-                         " is malformed (expected " + (game ? "32" : "40") + " hexadecimal digits); nothing is sent");
-      return false;
-    }
-  }
+  // Malformed keys were named where they were read; the events are still stored.
   CollectorClient& client = Client();
   client.Keys(s.keys);
   client.Start();

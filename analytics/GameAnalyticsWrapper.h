@@ -21,12 +21,14 @@ class GameAnalyticsWrapper {
   /// Options for the client made on first use (tests, tools); must be set before that.
   static void Options(CollectorOptions options);
 
-  /// Keys from the settings asset, overridden by $HERD_GA_GAME_KEY and $HERD_GA_SECRET_KEY;
-  /// $HERD_GA_ENDPOINT replaces the collector's address. `settings` may be null.
+  /// Keys from the settings asset, overridden by $HERD_GA_GAME_KEY and $HERD_GA_SECRET_KEY, in
+  /// lower case; a malformed key is one error line naming its setting (never its value), and
+  /// events are then stored and not sent. $HERD_GA_ENDPOINT replaces the collector's address.
+  /// `settings` may be null.
   static void Settings(const VoskSettings* settings);
 
-  /// With consent: starts the sender (queued events go in queue order) and reports success;
-  /// false with one error line naming the setting when a key is malformed. Without consent:
+  /// With consent: starts the sender (queued events go in queue order) and reports success,
+  /// also with malformed keys (events are stored, not sent). Without consent:
   /// disables tracking, clears the queue and reports whether it was initialised before.
   static bool Initialize(bool consent);
   static bool IsInitialized() { return initialised_; }

@@ -23,7 +23,7 @@ Services& S() {
 void Record(const char* service, const std::string& name, const nlohmann::json& parameters) {
   const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   const std::string text = parameters.dump();
-  GameAnalyticsWrapper::Database().RecordCall(service, name, text, now);
+  (void)GameAnalyticsWrapper::Database().RecordCall(service, name, text, now);  // a record for the diagnostics screen
   VoskLog::Debug(service, name + " " + text);
 }
 

@@ -153,7 +153,12 @@ void AnimalBody::OnTrigger(engine::Collider& other) {
   if (hunter->CurrentState() == AnimalType::Hunting && hunter->target.Get() == this) {
     engine::Ref<AnimalBody> victim(this);
     hunter->KillOne([victim] {
-      if (victim) victim->CurrentState(AnimalType::Dead);
+      // A level that ended within the meal's delay keeps the herd it ended with: no meal is
+      // counted, drawn or heard after the end pose.
+      if (!victim) return;
+      const AnimalType now = victim->CurrentState();
+      if (now == AnimalType::Win || now == AnimalType::Fail) return;
+      victim->CurrentState(AnimalType::Dead);
     });
   }
 }

@@ -10,22 +10,18 @@
 
 namespace herd {
 
-int RunAnalyticsFeed(const std::vector<std::string>& args) {
-  const bool track = args.size() == 3 && args[0] == "track";
-  const bool drain = args.size() == 1 && args[0] == "drain";
-  if (!track && !drain) {
-    std::fprintf(stderr, "herd analytics-feed: expected 'track <run> <count>' or 'drain'\n");
-    return 2;
-  }
+int RunAnalyticsFeed(const Options& options) {
+  const AnalyticsFeedOptions& o = options.analyticsFeed;
+  const bool drain = o.action == "drain";
   // stdout carries the numbers only.
   engine::Log::ConsoleEnabled(false);
   engine::Log::AddSink([](const engine::LogLine& line) {
     if (line.level != engine::LogLevel::Info) std::fprintf(stderr, "%s\n", line.text.c_str());
   });
   VoskLog::LogLevel(VoskLog::Level::Warning);
-  CollectorOptions options;
-  options.gatherDelay = 0;
-  GameAnalyticsWrapper::Options(options);
+  CollectorOptions collector;
+  collector.gatherDelay = 0;
+  GameAnalyticsWrapper::Options(collector);
   GameAnalyticsWrapper::Settings(nullptr);
   CollectorClient& client = GameAnalyticsWrapper::Client();
   if (drain) {
@@ -40,14 +36,8 @@ int RunAnalyticsFeed(const std::vector<std::string>& args) {
     std::_Exit(0);
   }
   if (!GameAnalyticsWrapper::Initialize(true)) return 1;
-  const std::string prefix = "Run" + args[1] + ":";
-  int count = 0;
-  try {
-    count = std::stoi(args[2]);
-  } catch (const std::exception&) {
-    std::fprintf(stderr, "herd analytics-feed: the count '%s' is not a number\n", args[2].c_str());
-    return 2;
-  }
+  const std::string prefix = "Run" + o.run + ":";
+  const int count = o.count;
   for (int n = 0; n < count; ++n) {
     if (!GameAnalyticsWrapper::TrackDesign(prefix + std::to_string(n))) return 1;
     std::printf("%d\n", n);

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Options.h"
+
 namespace herd {
 
 /// The hidden "analytics-feed" command, a helper for the crash tests of the analytics queue
@@ -12,6 +14,6 @@ namespace herd {
 ///                waits for stdin to close;
 ///   drain        delivers what is stored, without a thread, until the collector has it all or
 ///                stops taking it; prints the number of events left.
-int RunAnalyticsFeed(const std::vector<std::string>& args);
+int RunAnalyticsFeed(const Options& options);
 
 }  // namespace herd

@@ -26,7 +26,7 @@ std::string FormatReport(const LevelReport& r) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f", r.seconds);
   return "level=" + std::to_string(r.level) + " herd=" + std::to_string(r.herd) + " killers=" + std::to_string(r.killers) +
-         " allowance=" + std::to_string(r.allowance) + " result=" + (r.won ? "won" : "lost") + " seconds=" + seconds;
+         " allowance=" + std::to_string(r.allowance) + " misses=" + std::to_string(r.misses) + " result=" + (r.won ? "won" : "lost") + " seconds=" + seconds;
 }
 
 namespace {
@@ -62,6 +62,7 @@ std::optional<AutoplayPlayer> AutoplayPlayerNamed(std::string_view name) {
   if (name == "usual") return AutoplayPlayer::Usual;
   if (name == "watcher") return AutoplayPlayer::Watcher;
   if (name == "random") return AutoplayPlayer::Random;
+  if (name == "spam") return AutoplayPlayer::Spam;
   return std::nullopt;
 }
 
@@ -75,6 +76,8 @@ struct Autoplay::Impl {
     double since;
   };
   std::vector<Suspect> suspects;
+  /// The spam player's place in the herd list: the next animal it taps is at or after it.
+  size_t spamNext = 0;
 
   Impl(engine::Application& a, std::optional<uint32_t> seed, AutoplayPlayer p)
       : app(a), rand(seed ? Pelmor::SeededRandom(static_cast<int>(*seed & 0x7FFFFFFF)) : Pelmor::SeededRandom()), player(p) {}
@@ -121,6 +124,7 @@ struct Autoplay::Impl {
         return pool[static_cast<size_t>(rand.Next(0, static_cast<int>(pool.size())))];
       }
       case AutoplayPlayer::Random: return shown[static_cast<size_t>(rand.Next(0, static_cast<int>(shown.size())))];
+      case AutoplayPlayer::Spam: return NextInTurn();
       case AutoplayPlayer::Watcher: {
         // The longest known suspect that can be tapped, once the player has taken it in.
         const double now = engine::Time::Now();
@@ -129,6 +133,19 @@ struct Autoplay::Impl {
             return s.animal.Get();
         return nullptr;
       }
+    }
+    return nullptr;
+  }
+
+  /// The next animal of the herd list, from where the spam player stopped, that accepts a tap.
+  AnimalBody* NextInTurn() {
+    const auto& herd = PuzzleManager::Instance().ALiveAnimals();
+    for (size_t i = 0; i < herd.size(); ++i) {
+      const size_t at = (spamNext + i) % herd.size();
+      const auto& animal = herd[at];
+      if (!animal || !animal->gameObject().ActiveInHierarchy() || !Tappable(*animal)) continue;
+      spamNext = at + 1;
+      return animal.Get();
     }
     return nullptr;
   }
@@ -164,8 +181,10 @@ struct Autoplay::Impl {
     report.herd = count[0];
     report.killers = count[1];
     report.allowance = count[4];
+    report.misses = game->CanWrongTap();
     const double start = engine::Time::Now();
     suspects.clear();
+    spamNext = 0;
     float nextTap = static_cast<float>(kMinThink + (kMaxThink - kMinThink) * rand.NextDouble());
     float sinceTap = 0;
     while (!game->Result()) {
@@ -176,8 +195,11 @@ struct Autoplay::Impl {
       }
       sinceTap += kDt;
       if (player == AutoplayPlayer::Watcher) Watch();
-      // The watcher waits with its tap until it has someone to tap.
-      if (sinceTap >= nextTap && (TapSomeAnimal() || player != AutoplayPlayer::Watcher)) {
+      // The watcher waits with its tap until it has someone to tap; the spam player does not
+      // think between taps.
+      if (player == AutoplayPlayer::Spam) {
+        TapSomeAnimal();
+      } else if (sinceTap >= nextTap && (TapSomeAnimal() || player != AutoplayPlayer::Watcher)) {
         sinceTap = 0;
         nextTap = static_cast<float>(kMinThink + (kMaxThink - kMinThink) * rand.NextDouble());
       }

@@ -17,12 +17,14 @@ struct LevelReport {
   int herd = 0;
   int killers = 0;
   int allowance = 0;
+  /// The wrong tap that loses the level; 0 when wrong taps do not count.
+  int misses = 0;
   bool won = false;
   /// [Units: s] Simulated time from the start of play to the end of the level.
   double seconds = 0;
 };
 
-/// "level=<index> herd=<c> killers=<k> allowance=<a> result=<won|lost> seconds=<s.s>"
+/// "level=<index> herd=<c> killers=<k> allowance=<a> misses=<m> result=<won|lost> seconds=<s.s>"
 std::string FormatReport(const LevelReport& report);
 
 /// How a scripted player picks the animal it taps.
@@ -34,8 +36,11 @@ enum class AutoplayPlayer {
   Watcher,
   /// Taps any animal it can, at random.
   Random,
+  /// Taps every animal in turn, herd order, one tap a frame whenever one accepts a tap: as fast
+  /// as the rules allow, without looking.
+  Spam,
 };
-/// "usual", "watcher", "random"; nullopt for another name.
+/// "usual", "watcher", "random", "spam"; nullopt for another name.
 std::optional<AutoplayPlayer> AutoplayPlayerNamed(std::string_view name);
 
 /// A scripted player: it starts play from the start screen, taps animals through the same path

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -20,7 +19,6 @@
 
 #include "app/Autoplay.h"
 #include "app/ContentLocation.h"
-#include "app/ToolArgs.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
 #include "engine/Result.h"
@@ -34,25 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "usage: herd balance [--levels A..B] [--seeds N] [--jobs J] [--csv FILE] [--chart FILE.png]\n"
-    "\n"
-    "Plays every level index from A to B N times without a window, with two scripted players:\n"
-    "  watcher   taps only animals it has seen chasing another or grown by a meal\n"
-    "  random    taps any animal at random, at a person's pace\n"
-    "Each run is a `herd --autoplay` process of its own, J at a time. Prints per level the win\n"
-    "rate of each player and the median seconds to the level's end with the spread (the middle\n"
-    "half of the runs). The same arguments give the same numbers.\n"
-    "\n"
-    "options:\n"
-    "  --levels A..B         level indices (default: every entry of the first scene's list)\n"
-    "  --seeds N             runs of each level for each player (default 5)\n"
-    "  --jobs J              processes at once (default: one per processor)\n"
-    "  --csv FILE            also write the numbers as CSV\n"
-    "  --chart FILE.png      draw win rate and time by level for both players (gnuplot)\n"
-    "  --content-dir DIR     where content files are read from\n";
-
-constexpr std::array<const char*, 2> kPlayers = {"watcher", "random"};
+constexpr std::array<const char*, 4> kPlayers = {"watcher", "usual", "random", "spam"};
+/// Each player's colour and point type in the chart.
+constexpr std::array<const char*, 4> kPlayerColours = {"#1b7837", "#2166ac", "#b2182b", "#e08214"};
+constexpr std::array<int, 4> kPlayerPoints = {7, 9, 5, 13};
 
 struct Run {
   int level = 0;
@@ -77,18 +60,13 @@ double Quantile(const std::vector<double>& sorted, double q) {
   return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
 }
 
-bool ParseWhole(const std::string& text, int& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-/// A run's seed: the same for both players, so they meet the same herds.
+/// A run's seed: the same for every player, so they meet the same herds.
 int SeedOf(int level, int index) { return static_cast<int>((static_cast<unsigned>(level) * 7919u + static_cast<unsigned>(index) * 104729u + 1u) & 0x7fffffffu); }
 
 bool ParseReport(const std::string& out, LevelReport& r) {
   char result[8] = {};
-  return std::sscanf(out.c_str(), "level=%d herd=%d killers=%d allowance=%d result=%7s seconds=%lf", &r.level, &r.herd,
-                     &r.killers, &r.allowance, result, &r.seconds) == 6 &&
+  return std::sscanf(out.c_str(), "level=%d herd=%d killers=%d allowance=%d misses=%d result=%7s seconds=%lf", &r.level,
+                     &r.herd, &r.killers, &r.allowance, &r.misses, result, &r.seconds) == 7 &&
          ((r.won = std::string(result) == "won") || std::string(result) == "lost");
 }
 
@@ -270,6 +248,28 @@ std::string GnuplotString(const std::string& text) {
   return out + "'";
 }
 
+// The data file's columns: level, herd, killers, allowance, misses, then per player win rate,
+// median, first and third quartile.
+std::string WinPlot(const std::string& data) {
+  std::string plot = "plot ";
+  for (size_t p = 0; p < kPlayers.size(); ++p)
+    plot += (p ? ", \\\n     " : "") + data + " using 1:($" + std::to_string(6 + 4 * p) + "*100) with linespoints pt " +
+            std::to_string(kPlayerPoints[p]) + " lw 2 lc rgb '" + kPlayerColours[p] + "' title '" + kPlayers[p] + "'";
+  return plot + "\n";
+}
+
+std::string TimePlot(const std::string& data) {
+  std::string plot = "plot ";
+  for (size_t p = 0; p < kPlayers.size(); ++p) {
+    const size_t c = 7 + 4 * p;
+    const double shift = (static_cast<double>(p) - 1.5) * 0.08;
+    plot += (p ? ", \\\n     " : "") + data + " using ($1" + (shift < 0 ? "" : "+") + Fixed(shift, 2) + "):" + std::to_string(c) + ":" +
+            std::to_string(c + 1) + ":" + std::to_string(c + 2) + " with yerrorlines pt " + std::to_string(kPlayerPoints[p]) +
+            " lw 2 lc rgb '" + kPlayerColours[p] + "' title '" + kPlayers[p] + " (median, middle half)'";
+  }
+  return plot + "\n";
+}
+
 engine::Result<void> DrawChart(const std::string& chart, const std::string& data, int first, int last, int seeds) {
   const fs::path dir = fs::temp_directory_path();
   std::string dataFile = (dir / "herd-balance-data-XXXXXX").string();
@@ -292,11 +292,8 @@ engine::Result<void> DrawChart(const std::string& chart, const std::string& data
          << "set xtics 1\nset mxtics 1\n"
          << (last - first > 25 ? "set xtics 5\n" : "")
          << "set ylabel 'win rate (%)'\nset yrange [0:105]\n"
-         << "plot " << d << " using 1:($5*100) with linespoints pt 7 lw 2 lc rgb '#1b7837' title 'watcher', \\\n"
-         << "     " << d << " using 1:($9*100) with linespoints pt 5 lw 2 lc rgb '#b2182b' title 'random'\n"
-         << "set key inside top left box opaque\nset ylabel 'seconds to the end'\nset yrange [0:*]\n"
-         << "plot " << d << " using ($1-0.1):6:7:8 with yerrorlines pt 7 lw 2 lc rgb '#1b7837' title 'watcher (median, middle half)', \\\n"
-         << "     " << d << " using ($1+0.1):10:11:12 with yerrorlines pt 5 lw 2 lc rgb '#b2182b' title 'random (median, middle half)'\n"
+         << WinPlot(d) << "set key inside top left box opaque\nset ylabel 'seconds to the end'\nset yrange [0:*]\n"
+         << TimePlot(d)
          << "unset multiplot\n";
   script.close();
   std::string program = "gnuplot";
@@ -324,44 +321,17 @@ std::string SelfPath() {
 }  // namespace
 
 int RunBalanceTool(const Options& options) {
-  ToolArgs args("balance", options.toolArgs, {"--levels", "--seeds", "--jobs", "--csv", "--chart", "--content-dir"},
-                {"--help", "-h"});
-  if (args.Has("--help") || args.Has("-h")) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  const int seeds = args.Int("--seeds").value_or(5);
-  const int jobs = args.Int("--jobs").value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-  const std::string csv = args.String("--csv").value_or("");
-  const std::string chart = args.String("--chart").value_or("");
-  const std::string contentDir = args.String("--content-dir").value_or(options.contentDir);
-  std::optional<std::pair<int, int>> range;
-  if (auto levels = args.String("--levels")) {
-    const size_t dots = levels->find("..");
-    std::pair<int, int> r{0, 0};
-    bool ok = false;
-    if (dots == std::string::npos) {
-      ok = ParseWhole(*levels, r.first);
-      r.second = r.first;
-    } else {
-      ok = ParseWhole(levels->substr(0, dots), r.first) && ParseWhole(levels->substr(dots + 2), r.second);
-    }
-    if (!ok || r.first < 0 || r.second < r.first)
-      args.Fail("option '--levels' expects A..B with 0 <= A <= B (or one index), got '" + *levels + "'");
-    range = r;
-  }
-  if (seeds < 1) args.Fail("option '--seeds' expects at least 1");
-  if (jobs < 1) args.Fail("option '--jobs' expects at least 1");
-  if (!chart.empty() && fs::path(chart).extension() != ".png") args.Fail("option '--chart' expects a .png file");
-  if (!args.Ok()) {
-    std::fprintf(stderr, "%s\n", args.Error().c_str());
-    return 2;
-  }
-
+  const BalanceOptions& o = options.balance;
+  const int seeds = o.seeds;
+  const int jobs = o.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  const std::string& csv = o.csv;
+  const std::string& chart = o.chart;
+  const std::string& contentDir = options.contentDir;
+  std::optional<std::pair<int, int>> range = o.levels;
   if (!range) {
     // Every entry of the list the autoplay plays: the first scene's.
     engine::AppConfig config;
-    config.contentDir = contentDir.empty() ? DefaultContentDir() : fs::path(contentDir);
+    config.contentDir = ContentDirOf(options);
     engine::Application app(config);
     try {
       LevelListFile file(app.BuildList().at(0));
@@ -413,20 +383,29 @@ int RunBalanceTool(const Options& options) {
 
   std::cout << "balance: levels " << range->first << ".." << range->second << ", " << seeds
             << " runs per level and player; seconds from the start of play to the level's end\n"
-            << "                              watcher (taps what it saw hunt)   random (taps any, a person's pace)\n"
-            << "level  herd  killers  allow   won   median  middle half        won   median  middle half\n";
-  std::string data, csvText =
-                        "level,herd,killers,allowance,watcher_runs,watcher_win_rate,watcher_median_s,watcher_p25_s,"
-                        "watcher_p75_s,random_runs,random_win_rate,random_median_s,random_p25_s,random_p75_s\n";
+            << "                              ";
+  std::string header = "level  herd  killers  allow  miss", csvText = "level,herd,killers,allowance,misses";
+  for (const char* player : kPlayers) {
+    char name[40];
+    std::snprintf(name, sizeof name, "  %-27s", player);
+    std::cout << name;
+    header += "    won  median  middle half ";
+    for (const char* column : {"runs", "win_rate", "median_s", "p25_s", "p75_s"})
+      csvText += std::string(",") + player + "_" + column;
+  }
+  while (!header.empty() && header.back() == ' ') header.pop_back();
+  std::cout << "\n" << header << "\n";
+  csvText += "\n";
+  std::string data;
   for (int l = 0; l < levels; ++l) {
     const LevelReport& d = shape[static_cast<size_t>(l)];
     char line[256];
-    std::snprintf(line, sizeof line, "%5d  %4d  %7d  %5d", range->first + l, d.herd, d.killers, d.allowance);
+    std::snprintf(line, sizeof line, "%5d  %4d  %7d  %5d  %4d", range->first + l, d.herd, d.killers, d.allowance, d.misses);
     std::string text = line;
     std::string row = std::to_string(range->first + l) + "," + std::to_string(d.herd) + "," + std::to_string(d.killers) +
-                      "," + std::to_string(d.allowance);
+                      "," + std::to_string(d.allowance) + "," + std::to_string(d.misses);
     data += std::to_string(range->first + l) + " " + std::to_string(d.herd) + " " + std::to_string(d.killers) + " " +
-            std::to_string(d.allowance);
+            std::to_string(d.allowance) + " " + std::to_string(d.misses);
     for (const Summary& s : summaries[static_cast<size_t>(l)]) {
       std::snprintf(line, sizeof line, "  %4.0f%%  %6.1f  %5.1f-%-6.1f", s.WinRate() * 100, s.median, s.low, s.high);
       text += line;

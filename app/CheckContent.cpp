@@ -7,29 +7,24 @@
 #include <set>
 
 #include "app/ContentLocation.h"
-#include "app/ToolArgs.h"
 #include "engine/AnimatorController.h"
 #include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/Errors.h"
 #include "engine/Registry.h"
 #include "engine/graph/GraphAsset.h"
+#include "engine/Log.h"
 #include "engine/image/Image.h"
+#include "runner/LaneRunner.h"
+#include "runner/LevelController.h"
+#include "runner/RunnerLevelCheck.h"
+#include "runner/RunwayGenerator.h"
 #include "toolkit/PelmorStringExtensions.h"
 
 namespace herd {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kUsage =
-    "usage: herd check-content [--content-dir DIR]\n"
-    "\n"
-    "Loads every scene of the build list and every template, graph, animator controller,\n"
-    "settings asset and image of the content folder, and checks that no shipped scene clears\n"
-    "the player's progress (deleteAll). One line per problem, \"<file>: <JSON path>: <what was\n"
-    "expected>\", every problem of a file (at most 20, then \"and N more\"); exit status 1 when\n"
-    "there is any.\n";
 
 enum class Kind { Scene, Template, Graph, Animator, Settings, Image, Unknown };
 
@@ -87,7 +82,9 @@ class Checker {
         Problem(place + "expected a scene file, there is no '" + path + "'");
         continue;
       }
-      if (CheckFile(path, Kind::Scene)) CheckProgressKept(path);
+      if (!CheckFile(path, Kind::Scene)) continue;
+      CheckProgressKept(path);
+      runnerScenes_.push_back(path);
     }
     for (const std::string& path : ContentFiles()) {
       if (seen.count(path)) continue;
@@ -103,6 +100,8 @@ class Checker {
       }
       CheckFile(path, KindOf(path, parsed ? &json : nullptr));
     }
+    // Last: these checks play the scenes' own builds in the checker's application.
+    for (const std::string& scene : runnerScenes_) Guarded(scene, [&] { CheckRunnerLevels(scene); });
   }
 
   const std::vector<std::string>& Problems() const { return problems_; }
@@ -244,7 +243,54 @@ class Checker {
         WalkObject(scene, file, (*children)[i], at + ".children[" + std::to_string(i) + "]", chain);
   }
 
+  /// Every level of a shipped runner scene (one with a LevelController), built with its own
+  /// length and seed: its runway must not run over itself and no row of obstacles may close
+  /// all three lanes.
+  void CheckRunnerLevels(const std::string& scene) {
+    engine::Json json;
+    try {
+      json = engine::Content::ReadJson(scene);
+    } catch (const engine::ContentError&) {
+      return;  // reported by the load
+    }
+    std::string at;
+    if (json.is_object() && json.contains("objects") && json["objects"].is_array())
+      for (size_t i = 0; i < json["objects"].size() && at.empty(); ++i) {
+        const engine::Json& object = json["objects"][i];
+        if (!object.is_object() || !object.contains("components") || !object["components"].is_array()) continue;
+        for (size_t c = 0; c < object["components"].size(); ++c)
+          if (object["components"][c].value("type", "") == "LevelController") {
+            at = "$.objects[" + std::to_string(i) + "].components[" + std::to_string(c) + "].fields.levelList";
+            break;
+          }
+      }
+    if (at.empty()) return;
+    engine::LogCapture quiet;  // the builds' own lines are not the checker's
+    try {
+      app_.LoadSceneFileNow(scene);
+    } catch (const engine::ContentError&) {
+      return;  // reported by the load
+    }
+    LevelController* controller = LevelController::instance.Get();
+    RunwayGenerator* runway = controller ? controller->map.Get() : nullptr;
+    const LaneRunner* runner = app_.FindFirst<LaneRunner>();
+    if (!runway) return;
+    for (size_t i = 0; i < controller->levelList.size(); ++i) {
+      const Runway map = controller->levelList[i].map;
+      const std::string where = scene + ": " + at + "[" + std::to_string(i) + "]: level " + std::to_string(i) +
+                                " (runway length " + std::to_string(map.length) + ", seed " + std::to_string(map.seed) + "): ";
+      controller->levelIndex = static_cast<int>(i);
+      controller->BuildLevelEditor();
+      for (const std::string& line : RunnerLevelCheck::CrossingLines(*runway))
+        Problem(where + line + "; expected a runway that never runs over itself");
+      if (runner)
+        for (const std::string& line : RunnerLevelCheck::BlockedRows(*runner))
+          Problem(where + line + "; expected a free lane past every row of obstacles");
+    }
+  }
+
   engine::Application& app_;
+  std::vector<std::string> runnerScenes_;
   std::vector<std::string> problems_;
   std::map<Kind, int> counts_;
 };
@@ -252,17 +298,7 @@ class Checker {
 }  // namespace
 
 int RunCheckContent(const Options& options) {
-  ToolArgs args("check-content", options.toolArgs, {"--content-dir"}, {"--help", "-h"});
-  if (args.Has("--help") || args.Has("-h")) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (!args.Ok()) {
-    std::fprintf(stderr, "%s\n", args.Error().c_str());
-    return 2;
-  }
-  const std::string contentDir = args.String("--content-dir").value_or(options.contentDir);
-  const fs::path folder = contentDir.empty() ? DefaultContentDir() : fs::path(contentDir);
+  const fs::path folder = ContentDirOf(options);
   if (!fs::is_directory(folder)) {
     std::fprintf(stderr, "herd check-content: no content folder at %s\n", folder.string().c_str());
     return 2;

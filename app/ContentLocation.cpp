@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "app/Options.h"
+
 namespace herd {
 
 std::filesystem::path DefaultContentDir() {
@@ -15,6 +17,10 @@ std::filesystem::path DefaultContentDir() {
     if (fs::is_regular_file(installed / "build.json", ec)) return installed;
   }
   return HERD_CONTENT_DIR;
+}
+
+std::filesystem::path ContentDirOf(const Options& options) {
+  return options.contentDir.empty() ? DefaultContentDir() : std::filesystem::path(options.contentDir);
 }
 
 }  // namespace herd

@@ -8,4 +8,8 @@ namespace herd {
 /// source tree's content folder the build was made from.
 std::filesystem::path DefaultContentDir();
 
+struct Options;
+/// The content folder every command reads: --content-dir, else DefaultContentDir().
+std::filesystem::path ContentDirOf(const Options& options);
+
 }  // namespace herd

@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/ToolArgs.h"
+#include "app/ContentLocation.h"
+#include "app/Options.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
@@ -15,43 +16,18 @@ namespace {
 
 constexpr const char* kScene = "scenes/islands.json";
 
-constexpr const char* kUsage =
-    "usage: herd islands --length L [--seed S] [--json] [--content-dir DIR]\n"
-    "\n"
-    "Prints the island strip the generator of the islands scene (content/scenes/islands.json)\n"
-    "lines up for a length and a seed: one line per piece with its index, its kind and its world\n"
-    "position. Equal arguments print equal text.\n"
-    "\n"
-    "  --length L        pieces in the strip (required, 0 or more)\n"
-    "  --seed S          seed of the piece order (default 0)\n"
-    "  --json            print one JSON object instead\n"
-    "  --content-dir DIR where content files are read from\n"
-    "  --help            show this text\n";
-
 }  // namespace
 
-int RunIslandTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  ToolArgs a("islands", args, {"--length", "--seed", "--content-dir"}, {"--json", "--help", "-h"});
-  if (a.Ok() && (a.Has("--help") || a.Has("-h"))) {
-    out << kUsage;
-    return 0;
-  }
+int RunIslandTool(const Options& options, std::ostream& out, std::ostream& err) {
+  const IslandsOptions& o = options.islands;
   IslandInfo island;
-  const auto length = a.Int("--length");
-  const auto seed = a.Int("--seed");
-  if (a.Ok() && !length) a.Fail("--length L is required");
-  if (a.Ok() && *length < 0) a.Fail("option '--length' expects 0 or more, got " + std::to_string(*length));
-  if (!a.Ok()) {
-    err << a.Error() << "\n";
-    return 2;
-  }
-  island.length = *length;
-  island.seed = seed.value_or(0);
+  island.length = *o.length;
+  island.seed = o.seed;
 
   // The game's own generator on the shipped scene, headless; its log goes to `err`.
   engine::LogCapture log;
   engine::AppConfig config;
-  if (a.Has("--content-dir")) config.contentDir = *a.Text("--content-dir");
+  config.contentDir = ContentDirOf(options);
   engine::Application app(config);
   IslandGenerator* generator = nullptr;
   try {
@@ -75,12 +51,12 @@ int RunIslandTool(const std::vector<std::string>& args, std::ostream& out, std::
   for (size_t i = 0; i < generator->Islands.size(); ++i) {
     const engine::Ref<engine::GameObject>& piece = generator->Islands[i];
     const glm::vec3 p = piece->transform().Position();
-    if (a.Has("--json"))
+    if (o.json)
       pieces.push_back({{"index", i}, {"kind", piece->Name()}, {"position", {p.x, p.y, p.z}}});
     else
       out << i << " " << piece->Name() << " (" << p.x << ", " << p.y << ", " << p.z << ")\n";
   }
-  if (a.Has("--json")) {
+  if (o.json) {
     nlohmann::ordered_json j;
     j["length"] = island.length;
     j["seed"] = island.seed;
@@ -88,6 +64,14 @@ int RunIslandTool(const std::vector<std::string>& args, std::ostream& out, std::
     out << j.dump(2) << "\n";
   }
   return 0;
+}
+
+}  // namespace herd
+
+namespace herd {
+
+int RunIslandTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunCommand("islands", args, out, err, RunIslandTool);
 }
 
 }  // namespace herd

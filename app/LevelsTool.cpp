@@ -4,10 +4,11 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "app/TextDiff.h"
 #include "app/ContentLocation.h"
-#include "app/ToolArgs.h"
+#include "app/SceneChoice.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
@@ -19,43 +20,6 @@
 
 namespace herd {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: herd levels COMMAND [options]\n"
-    "\n"
-    "Shows and fills the level list of a scene's puzzle level controller.\n"
-    "\n"
-    "commands:\n"
-    "  list                  every entry (index, name, template, seed, the difficulty of its\n"
-    "                        index), what clearance removes, the order after clearance and\n"
-    "                        where the stored progress points\n"
-    "  fill-from-templates   one entry per template whose name has \"Level \" (natural order)\n"
-    "  add-empty             50 blank entries \"Level 1\" .. \"Level 50\"\n"
-    "  find-templates TEXT   the templates under content/templates whose name contains TEXT\n"
-    "\n"
-    "options:\n"
-    "  --scene S             a build index or a scene's path in the content folder\n"
-    "                        (default: build index 0)\n"
-    "  --dry-run             show the change, write nothing\n"
-    "  --force               replace a list that is not empty\n"
-    "  --data-dir DIR        where the stored progress is read from (list)\n"
-    "  --content-dir DIR     where content files are read from\n"
-    "\n"
-    "A fill prints the change as a diff, keeps the old file as FILE.bak and writes the new one\n"
-    "through a temporary file; nothing in the file but the level list changes.\n";
-
-/// The scene a --scene value names: a build index or a content path.
-std::string ScenePath(engine::Application& app, const std::string& scene) {
-  if (!scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos) {
-    const auto& list = app.BuildList();
-    const size_t index = std::stoul(scene);
-    if (index >= list.size())
-      throw engine::ContentError((app.ContentDir() / "build.json").string() + ": $.scenes: no scene at build index " + scene +
-                                 " (the list has " + std::to_string(list.size()) + ")");
-    return list[index];
-  }
-  return scene;
-}
 
 std::string Column(std::string text, size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
@@ -83,10 +47,50 @@ std::vector<int> AuthoredPositions(const std::vector<LevelItemPuzzle>& authored,
   return out;
 }
 
-std::string Describe(const LevelItemPuzzle& item, int index) {
-  const PuzzleManager::Difficulty d = PuzzleManager::DifficultyOf(index);
+PuzzleManager::Difficulty DifficultyIn(const LevelListFile& file, int index) {
+  return file.Game() ? file.Game()->DifficultyAt(index) : PuzzleManager::DifficultyOf(index);
+}
+
+std::string Describe(const LevelListFile& file, const LevelItemPuzzle& item, int index) {
+  const PuzzleManager::Difficulty d = DifficultyIn(file, index);
   return "\"" + item.levelname + "\" (herd " + std::to_string(d.herd) + ", killers " + std::to_string(d.killers) +
          ", allowance " + std::to_string(d.allowance) + ")";
+}
+
+/// Where the next start of the game begins, from the controller and the stored progress.
+struct NextStart {
+  bool clearsStore = false;
+  bool stored = false;
+  std::filesystem::path prefsFile;
+  int levelIndex = 0, clearance = 0;
+  /// The stored index as the game restores it, before it is brought into the list.
+  int restored = 0;
+  /// The index played, in the authored order or (clearance > 0) the order after clearance; -1:
+  /// no level to play.
+  int index = -1;
+};
+
+NextStart NextStartOf(const LevelControllerPuzzle& c, const std::filesystem::path& dataDir) {
+  NextStart next;
+  const int size = static_cast<int>(c.levelList.size());
+  if (c.ClearsStoreOnStart()) {
+    next.clearsStore = true;
+    next.index = c.IndexInList(c.levelIndex, size);
+    return next;
+  }
+  next.prefsFile = dataDir / "prefs.sqlite3";
+  if (std::filesystem::exists(next.prefsFile)) {
+    next.stored = true;
+    engine::Prefs::Open(dataDir);
+    next.levelIndex = engine::Prefs::GetInt("levelIndex");
+    next.clearance = engine::Prefs::GetInt("Clearance");
+    engine::Prefs::Close();
+  }
+  const size_t playing = next.clearance > 0 ? c.ListAfterClearance(true).size() : c.levelList.size();
+  if (playing == 0) return next;
+  next.restored = next.levelIndex >= 1 ? next.levelIndex : 0;
+  next.index = c.IndexInList(next.restored, static_cast<int>(playing));
+  return next;
 }
 
 int List(const LevelListFile& file, const std::filesystem::path& dataDir) {
@@ -102,7 +106,7 @@ int List(const LevelListFile& file, const std::filesystem::path& dataDir) {
     std::cout << "index  " << Column("name", nameWidth) << "  " << Column("template", templateWidth)
               << "  seed         herd  killers  allowance\n";
     for (size_t i = 0; i < list.size(); ++i) {
-      const PuzzleManager::Difficulty d = PuzzleManager::DifficultyOf(static_cast<int>(i));
+      const PuzzleManager::Difficulty d = DifficultyIn(file, static_cast<int>(i));
       char numbers[96];
       std::snprintf(numbers, sizeof numbers, "%-11d  %4d  %7d  %9d", list[i].seed, d.herd, d.killers, d.allowance);
       char index[32];
@@ -124,33 +128,63 @@ int List(const LevelListFile& file, const std::filesystem::path& dataDir) {
   std::cout << "order after the first clearance (authored entries): " << IndexList(AuthoredPositions(list, firstPass)) << "\n";
   std::cout << "order on every later start (authored entries): " << IndexList(AuthoredPositions(list, laterStarts)) << "\n";
 
-  if (c.ClearsStoreOnStart()) {
-    std::cout << "progress: deleteAll is on, so every start clears the preferences store and plays index "
-              << c.IndexInList(c.levelIndex, static_cast<int>(list.size())) << "\n";
+  const NextStart next = NextStartOf(c, dataDir);
+  if (next.clearsStore) {
+    std::cout << "progress: deleteAll is on, so every start clears the preferences store and plays index " << next.index << "\n";
     return 0;
   }
-  const std::filesystem::path prefsFile = dataDir / "prefs.sqlite3";
-  int stored = 0, cleared = 0;
-  if (std::filesystem::exists(prefsFile)) {
-    engine::Prefs::Open(dataDir);
-    stored = engine::Prefs::GetInt("levelIndex");
-    cleared = engine::Prefs::GetInt("Clearance");
-    engine::Prefs::Close();
-    std::cout << "progress in " << prefsFile.string() << ": levelIndex " << stored << ", Clearance " << cleared << "\n";
-  } else {
+  if (next.stored)
+    std::cout << "progress in " << next.prefsFile.string() << ": levelIndex " << next.levelIndex << ", Clearance " << next.clearance
+              << "\n";
+  else
     std::cout << "progress: nothing stored in " << dataDir.string() << " (a first start)\n";
-  }
-  const std::vector<LevelItemPuzzle>& playing = cleared > 0 ? laterStarts : list;
-  if (playing.empty()) {
+  if (next.index < 0) {
     std::cout << "the next start has no level to play (\"Put some level information\")\n";
     return 0;
   }
-  const int restored = stored >= 1 ? stored : 0;
-  const int index = c.IndexInList(restored, static_cast<int>(playing.size()));
-  std::cout << "the next start plays index " << index << " of the " << (cleared > 0 ? "order after clearance" : "authored order")
-            << ": " << Describe(playing[static_cast<size_t>(index)], index);
-  if (index != restored) std::cout << "; the stored index is outside the list and is brought back to " << index;
+  const std::vector<LevelItemPuzzle>& playing = next.clearance > 0 ? laterStarts : list;
+  std::cout << "the next start plays index " << next.index << " of the "
+            << (next.clearance > 0 ? "order after clearance" : "authored order") << ": "
+            << Describe(file, playing[static_cast<size_t>(next.index)], next.index);
+  if (next.index != next.restored) std::cout << "; the stored index is outside the list and is brought back to " << next.index;
   std::cout << "\n";
+  return 0;
+}
+
+/// `list --json`: what List prints, as one object.
+int ListJson(const LevelListFile& file, const std::filesystem::path& dataDir) {
+  const LevelControllerPuzzle& c = file.Controller();
+  const std::vector<LevelItemPuzzle>& list = c.levelList;
+  nlohmann::ordered_json j;
+  j["scene"] = file.ScenePath();
+  j["place"] = file.ListPlace();
+  auto& levels = j["levels"] = nlohmann::ordered_json::array();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const PuzzleManager::Difficulty d = DifficultyIn(file, static_cast<int>(i));
+    levels.push_back({{"index", i},
+                      {"name", list[i].levelname},
+                      {"template", list[i].levelPrefab.path},
+                      {"seed", list[i].seed},
+                      {"herd", d.herd},
+                      {"killers", d.killers},
+                      {"allowance", d.allowance}});
+  }
+  const LevelControllerPuzzle::Trim trim = c.TrimFor(static_cast<int>(list.size()));
+  auto& outside = j["clearance"]["skipped"] = nlohmann::ordered_json::array();
+  j["clearance"]["OutLevelWhenClearance"] = c.OutLevelWhenClearance;
+  j["clearance"]["removes"] = trim.removed;
+  for (const LevelControllerPuzzle::Trim::Outside& out : trim.outside)
+    outside.push_back({{"position", out.position}, {"entries", out.entries}});
+  j["clearance"]["orderAfterFirst"] = AuthoredPositions(list, c.ListAfterClearance(false));
+  j["clearance"]["orderOnLaterStarts"] = AuthoredPositions(list, c.ListAfterClearance(true));
+  const NextStart next = NextStartOf(c, dataDir);
+  auto& progress = j["progress"];
+  progress["deleteAll"] = next.clearsStore;
+  progress["stored"] = next.stored;
+  progress["levelIndex"] = next.levelIndex;
+  progress["Clearance"] = next.clearance;
+  progress["nextIndex"] = next.index < 0 ? nlohmann::ordered_json() : nlohmann::ordered_json(next.index);
+  std::cout << j.dump(2) << "\n";
   return 0;
 }
 
@@ -191,48 +225,25 @@ int Fill(LevelListFile& file, const std::string& command, bool dryRun, bool forc
 }  // namespace
 
 int RunLevelsTool(const Options& options) {
-  std::vector<std::string> rest = options.toolArgs;
-  // The command and the searched text are words before the flags.
-  auto word = [&rest]() -> std::optional<std::string> {
-    if (rest.empty() || rest.front().starts_with("-")) return std::nullopt;
-    std::string w = rest.front();
-    rest.erase(rest.begin());
-    return w;
-  };
-  const std::optional<std::string> command = word();
-  const std::optional<std::string> text = command == "find-templates" ? word() : std::nullopt;
-  ToolArgs args("levels", rest, {"--scene", "--data-dir", "--content-dir"}, {"--dry-run", "--force", "--help", "-h"});
-  if (args.Has("--help") || args.Has("-h")) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (!command || (*command != "list" && *command != "fill-from-templates" && *command != "add-empty" &&
-                   *command != "find-templates"))
-    args.Fail(command ? "unknown command '" + *command + "'" : "expected a command");
-  else if (*command == "find-templates" && !text)
-    args.Fail("find-templates expects the text to look for");
-  if (!args.Ok()) {
-    std::fprintf(stderr, "%s\n", args.Error().c_str());
-    return 2;
-  }
-  const std::string scene = args.String("--scene").value_or("0");
-  const bool dryRun = args.Has("--dry-run");
-  const bool force = args.Has("--force");
-  const std::string contentDir = args.String("--content-dir").value_or(options.contentDir);
-  const std::string dataDir = args.String("--data-dir").value_or(options.dataDir);
-
+  const LevelsOptions& o = options.levelList;
   engine::AppConfig config;
-  config.contentDir = contentDir.empty() ? DefaultContentDir() : std::filesystem::path(contentDir);
+  config.contentDir = ContentDirOf(options);
   engine::Application app(config);
   try {
-    if (*command == "find-templates") {
-      for (const engine::TemplateRef& t : CommonPelmor::GetPrefab(*text)) std::cout << t.path << "  \"" << t.Name() << "\"\n";
+    if (o.command == "find-templates") {
+      for (const engine::TemplateRef& t : CommonPelmor::GetPrefab(o.text)) std::cout << t.path << "  \"" << t.Name() << "\"\n";
       return 0;
     }
-    LevelListFile file(ScenePath(app, scene));
-    if (*command == "list")
-      return List(file, dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(dataDir));
-    return Fill(file, *command, dryRun, force);
+    const auto scene = ChooseScene(app, o.scene);
+    if (!scene) {
+      std::fprintf(stderr, "%s\n", CommandError("levels", "--scene: " + scene.Error()).c_str());
+      return 2;
+    }
+    LevelListFile file(scene->path);
+    const std::filesystem::path dataDir =
+        options.dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options.dataDir);
+    if (o.command == "list") return o.json ? ListJson(file, dataDir) : List(file, dataDir);
+    return Fill(file, o.command, o.dryRun, o.force);
   } catch (const engine::ContentError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -24,6 +24,8 @@ constexpr float kDt = 1.0f / 60.0f;
 /// [Units: world units] How far ahead the player looks, and the margin it keeps.
 constexpr float kLookAhead = 9.0f;
 constexpr float kMargin = 0.35f;
+/// [Units: world units] Clear road the middle lane needs for the player to cross it.
+constexpr float kPassThrough = 2.5f;
 /// [Units: px] Length of a swipe.
 constexpr float kSwipe = 60.0f;
 
@@ -31,17 +33,32 @@ RunnerGame* Game() { return dynamic_cast<RunnerGame*>(MapManager::instance.Get()
 
 /// Distance ahead along the path to the first obstacle in `lane`, or the look-ahead when clear.
 float ClearAhead(const LaneRunner& runner, int lane) {
-  if (!runner.obstacles) return kLookAhead;
   for (float ahead = 0; ahead < kLookAhead; ahead += 0.5f) {
     const float d = runner.Distance() + ahead;
-    glm::vec3 at, direction;
-    if (d > runner.PathLength() || !runner.PointOnRunway(d, float(lane) * runner.LaneWidth(), at, direction)) break;
-    for (const auto& placed : runner.obstacles->Obstacles()) {
-      const LaneObstacle* obstacle = placed.object ? placed.object->GetComponent<LaneObstacle>() : nullptr;
-      if (obstacle && obstacle->Touches(at, runner.radius + kMargin)) return ahead;
-    }
+    if (d > runner.PathLength()) break;
+    if (runner.Blocked(d, float(lane) * runner.LaneWidth(), runner.radius + kMargin)) return ahead;
   }
   return kLookAhead;
+}
+
+/// The lane to make for: the current one while it is clear, else the one clear the furthest
+/// (the nearer on a tie), through the middle lane only while the middle lets the player pass.
+int ChooseLane(const LaneRunner& runner) {
+  const int here = runner.Lane();
+  float clear[3];
+  for (int lane = -1; lane <= 1; ++lane) clear[lane + 1] = ClearAhead(runner, lane);
+  if (clear[here + 1] >= kLookAhead) return here;
+  int best = here;
+  for (int lane = -1; lane <= 1; ++lane) {
+    if (lane == here) continue;
+    const bool better = clear[lane + 1] > clear[best + 1] ||
+                        (clear[lane + 1] == clear[best + 1] && std::abs(lane - here) < std::abs(best - here));
+    if (!better) continue;
+    // Two lanes over crosses the middle one on the way.
+    if (std::abs(lane - here) == 2 && clear[1] < kPassThrough) continue;
+    best = lane;
+  }
+  return best;
 }
 
 void Swipe(float dx) {
@@ -81,23 +98,10 @@ bool RunnerAutoplay::Run(int levels, std::ostream& out) {
       if (swipeFrames > 0) {
         --swipeFrames;
       } else if (current->Running()) {
-        const float here = ClearAhead(runner, runner.Lane());
-        if (here < kLookAhead) {
-          int best = runner.Lane();
-          float bestClear = here;
-          for (int step : {-1, 1}) {
-            const int lane = runner.Lane() + step;
-            if (lane < -1 || lane > 1) continue;
-            const float clear = ClearAhead(runner, lane);
-            if (clear > bestClear) {
-              best = lane;
-              bestClear = clear;
-            }
-          }
-          if (best != runner.Lane()) {
-            Swipe(best < runner.Lane() ? -kSwipe : kSwipe);
-            swipeFrames = 4;
-          }
+        const int lane = ChooseLane(runner);
+        if (lane != runner.Lane()) {
+          Swipe(lane < runner.Lane() ? -kSwipe : kSwipe);
+          swipeFrames = 4;
         }
       }
       app_.Step(kDt);

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "app/ToolArgs.h"
+#include "app/ContentLocation.h"
+#include "app/Options.h"
 #include "engine/Application.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
@@ -11,25 +12,11 @@
 #include "engine/Transform.h"
 #include "engine/path/PathHolder.h"
 #include "runner/LevelController.h"
+#include "runner/RunnerLevelCheck.h"
 #include "runner/RunwayGenerator.h"
 
 namespace herd {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: herd runway (--length L --seed S | --level N) [--json] [--content-dir DIR]\n"
-    "\n"
-    "Lays the runway of the runner scene (content/scenes/runner.json) with the scene's own\n"
-    "generator and prints, per segment, the item picked, whether it was forced after a long\n"
-    "turn, its world position and the turn it carries; then the anchor count of each lane\n"
-    "path and where the end piece stands. Equal arguments print equal text.\n"
-    "\n"
-    "  --length L         segments to lay (0 or more)\n"
-    "  --seed S           seed of the segment choice (default 0)\n"
-    "  --level N          lay the runway of level N of the scene's level list instead\n"
-    "  --json             print one JSON object instead\n"
-    "  --content-dir DIR  read the content from DIR\n"
-    "  --help             show this text\n";
 
 std::string Vec(const glm::vec3& v) {
   char text[96];
@@ -48,24 +35,9 @@ size_t Anchors(engine::PathHolder* holder) {
 
 }  // namespace
 
-int RunRunwayTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  ToolArgs a("runway", args, {"--length", "--seed", "--level", "--content-dir"}, {"--json", "--help", "-h"});
-  if (a.Ok() && (a.Has("--help") || a.Has("-h"))) {
-    out << kUsage;
-    return 0;
-  }
-  const auto length = a.Int("--length");
-  const auto seed = a.Int("--seed");
-  const auto level = a.Int("--level");
-  if (a.Ok() && length && level) a.Fail("give --length or --level, not both");
-  if (a.Ok() && !length && !level) a.Fail("--length L (or --level N) is required");
-  if (a.Ok() && level && seed) a.Fail("--seed comes with --length; a level has its own seed");
-  if (a.Ok() && length && *length < 0) a.Fail("--length expects 0 or more, got " + std::to_string(*length));
-  if (a.Ok() && level && *level < 0) a.Fail("--level expects 0 or more, got " + std::to_string(*level));
-  if (!a.Ok()) {
-    err << a.Error() << "\n";
-    return 2;
-  }
+int RunRunwayTool(const Options& options, std::ostream& out, std::ostream& err) {
+  const RunwayOptions& o = options.runway;
+  const std::optional<int> length = o.length, seed = o.seed, level = o.level;
 
   // The tool's own log: warnings and errors go to `err`, one line each.
   engine::LogCapture quiet;
@@ -77,7 +49,7 @@ int RunRunwayTool(const std::vector<std::string>& args, std::ostream& out, std::
     quiet.Clear();
   };
   engine::AppConfig config;
-  if (auto dir = a.String("--content-dir")) config.contentDir = *dir;
+  config.contentDir = ContentDirOf(options);
   engine::Application app(config);
   RunwayGenerator* generator = nullptr;
   Runway runway{length.value_or(0), seed.value_or(0)};
@@ -90,7 +62,9 @@ int RunRunwayTool(const std::vector<std::string>& args, std::ostream& out, std::
       const size_t count = controller ? controller->levelList.size() : 0;
       if (static_cast<size_t>(*level) >= count) {
         flush();
-        err << "herd runway: --level " << *level << " is outside the runner scene's " << count << " levels\n";
+        err << CommandError("runway", "--level " + std::to_string(*level) + " is outside the runner scene's " +
+                                          std::to_string(count) + " levels")
+            << "\n";
         return 2;
       }
       runway = controller->levelList[static_cast<size_t>(*level)].map;
@@ -109,6 +83,14 @@ int RunRunwayTool(const std::vector<std::string>& args, std::ostream& out, std::
   flush();
   if (failed) return 1;
 
+  if (o.check) {
+    const std::string name = "runway length=" + std::to_string(runway.length) + " seed=" + std::to_string(runway.seed);
+    const std::vector<std::string> crossings = RunnerLevelCheck::CrossingLines(*generator);
+    for (const std::string& line : crossings) out << name << ": " << line << "\n";
+    if (crossings.empty()) out << name << ": no crossing\n";
+    return crossings.empty() ? 0 : 1;
+  }
+
   // The turn each segment carries is the sum of the items before it.
   std::vector<glm::vec3> turns;
   glm::vec3 turn(0);
@@ -118,7 +100,7 @@ int RunRunwayTool(const std::vector<std::string>& args, std::ostream& out, std::
   }
   const auto& segments = generator->Segments();
   const engine::GameObject* end = generator->runwayEnd.Get();
-  if (a.Has("--json")) {
+  if (o.json) {
     nlohmann::ordered_json j;
     j["length"] = runway.length;
     j["seed"] = runway.seed;
@@ -152,6 +134,14 @@ int RunRunwayTool(const std::vector<std::string>& args, std::ostream& out, std::
   if (end) out << "end position=" << Vec(end->transform().Position()) << " turn=" << Vec(turn) << "\n";
   else out << "end none\n";
   return 0;
+}
+
+}  // namespace herd
+
+namespace herd {
+
+int RunRunwayTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunCommand("runway", args, out, err, RunRunwayTool);
 }
 
 }  // namespace herd

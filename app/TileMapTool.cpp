@@ -2,57 +2,27 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/ToolArgs.h"
+#include "app/Options.h"
 #include "runner/TileMap.h"
 
 namespace herd {
-namespace {
 
-constexpr const char* kUsage =
-    "usage: herd tilemap --size WxH [--percent P] [--seed S] [--json] [--check]\n"
-    "\n"
-    "Prints the tile map the runner's map generator builds for a size, an obstacle percent and\n"
-    "a seed: one line per row from the top (y = H-1) down, x from left to right, '#' an\n"
-    "obstacle, '.' a free tile, 'C' the centre; then the candidates drawn, the obstacles\n"
-    "accepted, the candidates rejected and the free tiles. Equal arguments print equal text.\n"
-    "\n"
-    "  --size WxH     columns and rows (required)\n"
-    "  --percent P    share of the tiles tried as obstacles, 0 to 1 (default 0.2)\n"
-    "  --seed S       seed of the tile order (default 0)\n"
-    "  --json         print one JSON object instead\n"
-    "  --check        also run the reference flood-fill selection and fail on any difference\n"
-    "  --help         show this text\n";
-
-}  // namespace
-
-int RunTileMapTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  ToolArgs a("tilemap", args, {"--size", "--percent", "--seed"}, {"--json", "--check", "--help", "-h"});
-  if (a.Ok() && (a.Has("--help") || a.Has("-h"))) {
-    out << kUsage;
-    return 0;
-  }
+int RunTileMapTool(const Options& options, std::ostream& out, std::ostream& err) {
+  const TileMapOptions& o = options.tilemap;
   TileMap::Map map;
-  const auto size = a.Size("--size");
-  const auto percent = a.Float("--percent");
-  const auto seed = a.Int("--seed");
-  if (a.Ok() && !size) a.Fail("--size WxH is required");
-  if (a.Ok()) {
-    map.mapSize = TileMap::TileItem(size->first, size->second);
-    map.obstaclePercent = percent.value_or(0.2f);
-    map.seed = seed.value_or(0);
-    if (auto error = TileMap::SizeError(map)) a.Fail(*error);
-  }
-  if (!a.Ok()) {
-    err << a.Error() << "\n";
+  map.mapSize = TileMap::TileItem(o.size->first, o.size->second);
+  map.obstaclePercent = o.percent;
+  map.seed = o.seed;
+  if (auto error = TileMap::SizeError(map)) {
+    err << CommandError("tilemap", *error) << "\n";
     return 2;
   }
-  if (auto warning = TileMap::PercentWarning(map)) err << "warning: " << *warning << "\n";
   if (map.mapSize.x % 2 != 0 || map.mapSize.y % 2 != 0)
     err << "warning: odd size " << map.mapSize.x << "x" << map.mapSize.y
         << ": the map is shifted half a tile towards +x or +z\n";
 
-  const TileMap::ObstacleChoice choice = TileMap::ChooseObstacles(map, TileMap::Selection::CutTile);
-  if (a.Has("--json")) {
+  const TileMap::ObstacleChoice choice = TileMap::ChooseObstacles(map, TileMap::Selection::ObstacleGroups);
+  if (o.json) {
     nlohmann::ordered_json j;
     j["width"] = map.mapSize.x;
     j["height"] = map.mapSize.y;
@@ -79,7 +49,7 @@ int RunTileMapTool(const std::vector<std::string>& args, std::ostream& out, std:
         << " rejected=" << choice.rejected << " free=" << choice.FreeTiles() << "\n";
   }
 
-  if (a.Has("--check")) {
+  if (o.check) {
     const TileMap::ObstacleChoice reference = TileMap::ChooseObstacles(map, TileMap::Selection::FloodFill);
     if (reference.accepted != choice.accepted) {
       size_t i = 0;
@@ -91,6 +61,14 @@ int RunTileMapTool(const std::vector<std::string>& args, std::ostream& out, std:
     }
   }
   return 0;
+}
+
+}  // namespace herd
+
+namespace herd {
+
+int RunTileMapTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunCommand("tilemap", args, out, err, RunTileMapTool);
 }
 
 }  // namespace herd

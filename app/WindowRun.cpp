@@ -11,6 +11,9 @@
 #include "app/Script.h"
 #include "engine/Application.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/platform/FrameLoop.h"
+#include "engine/platform/Platform.h"
 
 #ifdef HERD_WINDOW
 #include <SDL.h>
@@ -118,7 +121,7 @@ struct WindowRun::Impl {
 
   bool Scripted() const { return !options.script.empty() || !options.screenshot.empty() || options.benchFrames > 0; }
   /// Screenshots and benchmarks are never shown (showing costs a copy to the window system).
-  bool Hidden() const { return options.benchFrames > 0 || (options.script.empty() && !options.screenshot.empty()); }
+  bool Hidden() const { return options.benchFrames > 0 || !options.screenshot.empty(); }
 
   void HookInput() {
     engine::WindowHooks& hooks = window->Hooks();
@@ -141,19 +144,32 @@ struct WindowRun::Impl {
     };
   }
 
-  int Play() {
+  /// Play's clock between frames.
+  std::chrono::steady_clock::time_point lastFrame;
+  float frameTime = 1.0f / 60.0f;
+  int played = 0;
+
+  /// One displayed frame of play: the game steps by the time the last frame took. False once
+  /// play is over (the window closed, or `frames` frames played).
+  bool PlayFrame() {
     using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    float dt = 1.0f / 60.0f;
-    for (int frame = 0; !app.QuitRequested() && (options.frames == 0 || frame < options.frames); ++frame) {
-      app.Step(dt);
-      // Without vsync (or with a rate asked for), frames are paced by sleeping.
-      const int rate = app.TargetFrameRate();
-      if (rate > 0) std::this_thread::sleep_until(last + std::chrono::duration<double>(1.0 / rate));
-      const Clock::time_point now = Clock::now();
-      dt = std::clamp(std::chrono::duration<float>(now - last).count(), 1.0f / 1000.0f, kLongestFrame);
-      last = now;
-    }
+    if (app.QuitRequested() || (options.frames > 0 && played >= options.frames)) return false;
+    app.Step(frameTime);
+    ++played;
+    // Without vsync (or with a rate asked for) native frames are paced by sleeping; a browser's
+    // are paced by its animation frames.
+    const int rate = app.TargetFrameRate();
+    if (!engine::platform::kBrowser && rate > 0)
+      std::this_thread::sleep_until(lastFrame + std::chrono::duration<double>(1.0 / rate));
+    const Clock::time_point now = Clock::now();
+    frameTime = std::clamp(std::chrono::duration<float>(now - lastFrame).count(), 1.0f / 1000.0f, kLongestFrame);
+    lastFrame = now;
+    return true;
+  }
+
+  int Play() {
+    lastFrame = std::chrono::steady_clock::now();
+    engine::platform::RunFrameLoop([this] { return PlayFrame(); });
     return 0;
   }
 
@@ -234,32 +250,28 @@ engine::Result<std::unique_ptr<WindowRun>> WindowRun::Open(engine::Application& 
   }
   const bool scripted = impl->Scripted();
   windowOptions.Hidden = impl->Hidden();
-  // Scripted frames are drawn offscreen (multisampled there) and copied to the window.
   windowOptions.Vsync = !scripted;
-  windowOptions.Samples = scripted ? 0 : options.samples.value_or(4);
+  // The window's own framebuffer is never multisampled: multisampled frames are drawn into an
+  // offscreen target and resolved into it, so how many samples a frame gets can be decided once
+  // the renderer is known, without opening the window again.
+  windowOptions.Samples = 0;
   windowOptions.Resizable = !scripted;
   auto opened = engine::Window::Open(windowOptions);
   if (!opened) return engine::Failure{"herd: " + opened.Error()};
   impl->window = std::move(*opened);
+  engine::Log::Info(std::string("window: ") + engine::GlDialectName(impl->window->Dialect()) + " asked, got " +
+                    impl->window->GlDescription());
   // Multisampling multiplies a software rasteriser's pixel work; play (and its benchmark) does
   // without it there unless asked. Screenshots keep it: they are not timed.
   int samples = options.samples.value_or(4);
   const bool timed = !scripted || options.benchFrames > 0;
-  if (!options.samples && timed && SoftwareRenderer(impl->window->GlDescription())) {
-    samples = 0;
-    if (!scripted) {
-      windowOptions.Samples = 0;
-      impl->window.reset();
-      auto reopened = engine::Window::Open(windowOptions);
-      if (!reopened) return engine::Failure{"herd: " + reopened.Error()};
-      impl->window = std::move(*reopened);
-    }
-  }
+  if (!options.samples && timed && SoftwareRenderer(impl->window->GlDescription())) samples = 0;
   engine::SceneRendererOptions rendererOptions;
-  rendererOptions.Offscreen = scripted;
-  rendererOptions.ShowOffscreen = scripted && !windowOptions.Hidden;
+  // Scripted frames are always drawn offscreen, so their pictures can be read back.
+  rendererOptions.Offscreen = scripted || samples > 1;
+  rendererOptions.ShowOffscreen = rendererOptions.Offscreen && !windowOptions.Hidden;
   rendererOptions.OffscreenSamples = samples;
-  impl->samples = scripted ? samples : impl->window->Samples();
+  impl->samples = samples > 1 ? samples : 0;
   rendererOptions.MeasureTimes = options.benchFrames > 0;
   impl->renderer = &app.GetService<engine::SceneRenderer>();
   if (auto attached = impl->renderer->Attach(*impl->window, rendererOptions); !attached)

@@ -1,7 +1,9 @@
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AnalyticsFeed.h"
@@ -15,6 +17,7 @@
 #include "app/Options.h"
 #include "app/RunnerAutoplay.h"
 #include "app/RunwayTool.h"
+#include "app/SceneChoice.h"
 #include "app/TileMapTool.h"
 #include "app/WindowRun.h"
 #include "engine/Application.h"
@@ -31,24 +34,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", options.Error().c_str());
     return 2;
   }
-  if (options->help) {
-    std::fputs(herd::UsageText().c_str(), stdout);
+  if (!options->text.empty()) {
+    std::fputs(options->text.c_str(), stdout);
     return 0;
   }
-  if (options->tool == "islands") return herd::RunIslandTool(options->toolArgs, std::cout, std::cerr);
-  if (options->tool == "analytics-feed") {
+  const std::string& tool = options->tool;
+  if (tool == "islands") return herd::RunIslandTool(*options, std::cout, std::cerr);
+  if (tool == "analytics-feed") {
     engine::Prefs::Open(options->dataDir.empty() ? engine::Prefs::DefaultDataDir() : std::filesystem::path(options->dataDir));
-    return herd::RunAnalyticsFeed(options->toolArgs);
+    return herd::RunAnalyticsFeed(*options);
   }
-  if (options->tool == "runway") return herd::RunRunwayTool(options->toolArgs, std::cout, std::cerr);
-  if (options->tool == "tilemap") return herd::RunTileMapTool(options->toolArgs, std::cout, std::cerr);
-  if (options->tool == "levels") return herd::RunLevelsTool(*options);
-  if (options->tool == "check-content") return herd::RunCheckContent(*options);
-  if (options->tool == "balance") return herd::RunBalanceTool(*options);
-  if (!options->tool.empty()) {
-    std::fprintf(stderr, "herd: unknown command '%s' (see --help)\n", options->tool.c_str());
-    return 2;
-  }
+  if (tool == "runway") return herd::RunRunwayTool(*options, std::cout, std::cerr);
+  if (tool == "tilemap") return herd::RunTileMapTool(*options, std::cout, std::cerr);
+  if (tool == "levels") return herd::RunLevelsTool(*options);
+  if (tool == "check-content") return herd::RunCheckContent(*options);
+  if (tool == "balance") return herd::RunBalanceTool(*options);
 
   // Autoplay plays without a window, as headless runs do.
   const bool headless = options->headless || options->autoplay;
@@ -64,13 +64,14 @@ int main(int argc, char** argv) {
   struct ClosePrefs {
     ~ClosePrefs() { engine::Prefs::Close(); }
   } closePrefs;
+  // Before anything can log: the analytics and the scene speak from their first moment.
+  const herd::LogRouting logRouting(*options, dataDir);
 
   engine::AppConfig config;
-  config.contentDir = options->contentDir.empty() ? herd::DefaultContentDir() : std::filesystem::path(options->contentDir);
+  config.contentDir = herd::ContentDirOf(*options);
   engine::Application app(config);
   // Seeded before the scene loads: the herd is drawn in the first frame.
   if (options->seed) engine::Random::Seed(static_cast<uint32_t>(*options->seed));
-  const herd::LogRouting logRouting(*options, dataDir);
   LevelControllerPuzzle::StartLevel = options->level;
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;
@@ -83,16 +84,13 @@ int main(int argc, char** argv) {
     window = std::move(*opened);
   }
   try {
-    int scene = 0;
-    if (!options->scene.empty()) {
-      const auto found = app.BuildIndexOf(options->scene);
-      if (!found) {
-        engine::Log::Error("herd: no scene '" + options->scene + "' in the build list (see --help)");
-        return 2;
-      }
-      scene = *found;
+    const auto scene = herd::ChooseScene(app, options->scene);
+    if (!scene) {
+      engine::Log::Error("herd: " + scene.Error() + " (see --help)");
+      return 2;
     }
-    app.LoadSceneNow(scene);
+    if (scene->buildIndex >= 0) app.LoadSceneNow(scene->buildIndex);
+    else app.LoadSceneFileNow(scene->path);
   } catch (const engine::ContentError& e) {
     engine::Log::Error(e.what());
     return 1;
@@ -107,8 +105,21 @@ int main(int argc, char** argv) {
   }
   if (window) return window->Run();
   const float dt = 1.0f / 60.0f;
-  if (options->frames > 0) app.RunFrames(options->frames, dt);
-  else
-    while (!app.QuitRequested()) app.Step(dt);
+  if (options->frames > 0) {
+    app.RunFrames(options->frames, dt);
+    return 0;
+  }
+  // An endless headless run keeps the game's own time, not a core's full speed.
+  const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(dt));
+  auto next = std::chrono::steady_clock::now();
+  while (!app.QuitRequested()) {
+    app.Step(dt);
+    if (options->fast) continue;
+    next += frame;
+    const auto now = std::chrono::steady_clock::now();
+    // After a stall the clock starts again from now rather than racing to catch up.
+    if (next < now) next = now;
+    else std::this_thread::sleep_until(next);
+  }
   return 0;
 }

@@ -23,7 +23,7 @@ std::filesystem::path BenchFile() {
 void TrackIntoDurableQueue(benchmark::State& state) {
   {
     AnalyticsDatabase db;
-    db.Open(BenchFile());
+    (void)db.Open(BenchFile());
     CollectorOptions options;
     options.seed = 3;
     CollectorClient client(db, options);

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 #include <array>
@@ -149,8 +149,7 @@ BENCHMARK(BM_CollectSceneDrawItems)->Arg(35)->Unit(benchmark::kMicrosecond);
 class BareInstancedDraw {
  public:
   engine::Result<void> Init() {
-    const char* litVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+    const char* litVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iWorld;
 layout(location = 6) in vec4 iColor;
@@ -169,12 +168,10 @@ void main() {
   vec3 c = iColor.rgb * light + uLightColor * shine + uSky * rim;
   vColor = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), iColor.a);
 })";
-    const char* litFragment = R"(#version 330 core
-in vec4 vColor;
+    const char* litFragment = R"(in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; })";
-    const char* shadowVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+    const char* shadowVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 2) in mat4 iWorld;
 uniform mat4 uViewProjection;
 uniform vec3 uTravel;
@@ -184,8 +181,7 @@ void main() {
   p += uTravel * (p.y / -uTravel.y);
   gl_Position = uViewProjection * vec4(p.x, 0.0, p.z, 1.0);
 })";
-    const char* shadowFragment = R"(#version 330 core
-uniform vec4 uColor;
+    const char* shadowFragment = R"(uniform vec4 uColor;
 out vec4 fragColor;
 void main() { fragColor = uColor; })";
     if (auto built = lit_.Build("bare lit", litVertex, litFragment); !built) return built;

@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include "LevelInPlay.h"
 #include "WindowSizes.h"
 #include "app/NewCount.h"
+#include "engine/render/Gl.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/UiButton.h"

@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,7 +25,7 @@ TileMap::Map BenchMap(const benchmark::State& state) {
 }
 
 // One obstacle choice per iteration. Counters: candidates tested per choice and, for the
-// cut-tile test, the share of them that needed the exact search.
+// obstacle groups, the share of them whose ring needed the groups looked up.
 void ChooseObstacles(benchmark::State& state, TileMap::Selection selection) {
   const TileMap::Map map = BenchMap(state);
   TileMap::ObstacleChoice choice;
@@ -33,12 +35,12 @@ void ChooseObstacles(benchmark::State& state, TileMap::Selection selection) {
   }
   state.counters["tested"] = choice.tested;
   state.counters["accepted"] = static_cast<double>(choice.accepted.size());
-  if (selection == TileMap::Selection::CutTile)
-    state.counters["exact_share"] = choice.tested ? static_cast<double>(choice.exactSearches) / choice.tested : 0.0;
+  if (selection == TileMap::Selection::ObstacleGroups)
+    state.counters["lookup_share"] = choice.tested ? static_cast<double>(choice.groupLookups) / choice.tested : 0.0;
 }
 
 void TileMapFloodFill(benchmark::State& state) { ChooseObstacles(state, TileMap::Selection::FloodFill); }
-void TileMapCutTile(benchmark::State& state) { ChooseObstacles(state, TileMap::Selection::CutTile); }
+void TileMapObstacleGroups(benchmark::State& state) { ChooseObstacles(state, TileMap::Selection::ObstacleGroups); }
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (auto [w, h] : {std::pair{16, 9}, {50, 50}, {100, 100}, {200, 200}})
@@ -47,7 +49,54 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(TileMapFloodFill)->Apply(Sizes);
-BENCHMARK(TileMapCutTile)->Apply(Sizes);
+BENCHMARK(TileMapObstacleGroups)->Apply(Sizes);
+
+// Maps far past what a flood fill per candidate can do: growth with the tile count shows beside
+// the 200x200 case above (100 times fewer tiles than 2,000 x 2,000), and the corridors are the
+// shape where a search per candidate walked the longest.
+BENCHMARK(TileMapObstacleGroups)
+    ->ArgNames({"w", "h", "percent"})
+    ->Args({1000, 1000, 100})
+    ->Args({2000, 2000, 100})
+    ->Args({2000, 2000, 50})
+    ->Args({1, 100000, 100})
+    ->Args({100000, 1, 100})
+    ->Unit(benchmark::kMillisecond);
+
+// Both selections of one map in each iteration, one after the other, so that the machine's load
+// falls on both alike: `speedup` is the flood fill's time over the obstacle groups'.
+void TileMapSpeedUp(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const TileMap::Map map = BenchMap(state);
+  double reference = 0, groups = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const TileMap::ObstacleChoice slow = TileMap::ChooseObstacles(map, TileMap::Selection::FloodFill);
+    const Clock::time_point between = Clock::now();
+    const TileMap::ObstacleChoice fast = TileMap::ChooseObstacles(map, TileMap::Selection::ObstacleGroups);
+    const Clock::time_point done = Clock::now();
+    benchmark::DoNotOptimize(slow.accepted.data());
+    benchmark::DoNotOptimize(fast.accepted.data());
+    if (slow.accepted != fast.accepted) {
+      state.SkipWithError("the two selections differ");
+      return;
+    }
+    reference += std::chrono::duration<double>(between - start).count();
+    groups += std::chrono::duration<double>(done - between).count();
+    state.SetIterationTime(std::chrono::duration<double>(done - between).count());
+  }
+  state.counters["flood_us"] = 1e6 * reference / static_cast<double>(state.iterations());
+  state.counters["speedup"] = reference / std::max(groups, 1e-12);
+}
+BENCHMARK(TileMapSpeedUp)
+    ->ArgNames({"w", "h", "percent"})
+    ->Args({16, 9, 20})
+    ->Args({16, 9, 50})
+    ->Args({16, 9, 100})
+    ->Args({50, 50, 50})
+    ->Args({200, 200, 20})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole GenerateMap with its tile and obstacle objects (templates with a mesh and a carving
 // navigation obstacle, as the shipped scene has), the old map destroyed each time.

@@ -51,6 +51,8 @@ endif()
 list(APPEND HERD_GAME_SOURCES ${HERD_GAME_FROM_TOOLKIT})
 
 file(GLOB_RECURSE HERD_APP_SOURCES CONFIGURE_DEPENDS ${root}/app/*.cpp)
+# main() and the counting operator new go into the program only (see NewCount.h).
+list(REMOVE_ITEM HERD_APP_SOURCES ${root}/app/main.cpp ${root}/app/NewCount.cpp)
 file(GLOB_RECURSE HERD_TEST_SOURCES CONFIGURE_DEPENDS ${root}/tests/*.cpp)
 file(GLOB_RECURSE HERD_BENCH_SOURCES CONFIGURE_DEPENDS ${root}/bench/*.cpp)
 

@@ -17,6 +17,8 @@ struct State {
   glm::vec2 position{0};
   glm::vec2 previous{0};
   bool held = false, pressed = false, released = false;
+  /// The press being held (or released this frame) landed on the interface.
+  bool pressOnUi = false;
   bool keys[static_cast<int>(Key::Count)] = {};
   bool keysPressed[static_cast<int>(Key::Count)] = {};
   bool keysReleased[static_cast<int>(Key::Count)] = {};
@@ -33,6 +35,7 @@ glm::vec2 Input::PointerPosition() { return S().position; }
 bool Input::PointerHeld() { return S().held; }
 bool Input::PointerPressed() { return S().pressed; }
 bool Input::PointerReleased() { return S().released; }
+bool Input::PressBeganOnUi() { return S().pressOnUi; }
 glm::vec2 Input::PointerDelta() { return S().position - S().previous; }
 
 float Input::GetAxis(std::string_view name) {
@@ -59,6 +62,7 @@ void Input::QueueTap(glm::vec2 p) {
 void Input::Sample() {
   State& s = S();
   s.previous = s.position;
+  if (!s.held) s.pressOnUi = false;
   s.pressed = s.released = false;
   for (auto& k : s.keysPressed) k = false;
   for (auto& k : s.keysReleased) k = false;
@@ -71,7 +75,12 @@ void Input::Sample() {
         // A touch lands where it lands: the jump to it is not movement of the pointer.
         if (!s.held) s.previous = e.position;
         s.position = e.position;
-        if (!s.held) s.pressed = true;
+        if (!s.held) {
+          s.pressed = true;
+          // Judged against the interface as it was drawn, before this frame's clicks hide or
+          // show anything: a button released in its press frame keeps its press.
+          s.pressOnUi = PointerOverUi();
+        }
         s.held = true;
         break;
       case Kind::Up:

@@ -20,6 +20,10 @@ class Input {
   /// The pointer went down during this frame.
   static bool PointerPressed();
   static bool PointerReleased();
+  /// The press being held, or released this frame, landed on an interface element
+  /// (`PointerOverUi` at the moment of the press): it belongs to the interface, not to the scene,
+  /// even once the element it pressed has gone.
+  static bool PressBeganOnUi();
   /// [Units: px] Pointer movement during this frame; a press counts from where it lands, so a
   /// touch away from the last pointer position is no movement.
   static glm::vec2 PointerDelta();

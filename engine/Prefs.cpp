@@ -1,6 +1,8 @@
 #include "engine/Prefs.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/SqliteStore.h"
 
 namespace engine {
 namespace {
@@ -25,17 +28,6 @@ enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs("
     "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
-
-// A row read back while checking a file, kept so that a damaged file's readable rows survive.
-struct Row {
-  std::string key;
-  int kind = kInt;
-  sqlite3_int64 intValue = 0;
-  double floatValue = 0.0;
-  std::string text;
-};
-
-enum class OpenResult { Ok, Damaged, Failed };
 
 class Statement {
  public:
@@ -73,27 +65,67 @@ class Use {
   sqlite3_stmt* stmt_;
 };
 
+// Copies every row of the prefs table that reads from `from` into `to` (when given). Returns the
+// first code that stopped the reading, or SQLITE_OK.
+int CopyRows(sqlite3* from, sqlite3* to) {
+  sqlite3_stmt* read = nullptr;
+  sqlite3_stmt* write = nullptr;
+  int rc = sqlite3_prepare_v2(from, "SELECT key, kind, value FROM prefs", -1, &read, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  if (to) {
+    sqlite3_prepare_v2(to, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &write, nullptr);
+    sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr);
+  }
+  while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+    const int kind = sqlite3_column_int(read, 1);
+    // Not a value this store wrote, or no key: nothing to carry over.
+    if (!write || sqlite3_column_type(read, 0) == SQLITE_NULL || kind < kInt || kind > kString) continue;
+    sqlite3_bind_value(write, 1, sqlite3_column_value(read, 0));
+    sqlite3_bind_int(write, 2, kind);
+    sqlite3_bind_value(write, 3, sqlite3_column_value(read, 2));
+    sqlite3_step(write);
+    sqlite3_reset(write);
+  }
+  sqlite3_finalize(read);
+  if (to) {
+    sqlite3_finalize(write);
+    sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+const SqliteStore::Spec& PrefsSpec() {
+  static const SqliteStore::Spec spec = [] {
+    SqliteStore::Spec s;
+    s.name = "prefs";
+    s.schema = [](sqlite3* db) { return sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr); };
+    s.copy = &CopyRows;
+    s.keep = &CopyRows;
+    s.memoryNote = "progress will not be saved";
+    return s;
+  }();
+  return spec;
+}
+
 struct Store {
-  sqlite3* db = nullptr;
-  fs::path file;  // empty while in memory
+  SqliteStore file;
   Statement get, set, has, remove, removeAll;
   bool writeFailureLogged = false;
+  bool started = false;
 
-  ~Store() { CloseDb(); }
+  ~Store() { Finalize(); }
 
-  void CloseDb() {
+  void Finalize() {
     get.Reset();
     set.Reset();
     has.Reset();
     remove.Reset();
     removeAll.Reset();
-    if (db) sqlite3_close(db);
-    db = nullptr;
-    file.clear();
     writeFailureLogged = false;
   }
 
   bool PrepareStatements() {
+    sqlite3* db = file.Db();
     return get.Prepare(db, "SELECT kind, value FROM prefs WHERE key = ?1") &&
            set.Prepare(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)") &&
            has.Prepare(db, "SELECT 1 FROM prefs WHERE key = ?1") &&
@@ -101,17 +133,26 @@ struct Store {
            removeAll.Prepare(db, "DELETE FROM prefs");
   }
 
+  // Every (re)opening of the database goes through here, so statements never outlive it.
+  template <typename OpenIt>
+  Result<void> Reopen(OpenIt&& open) {
+    Finalize();
+    Result<void> opened = open();
+    started = true;
+    if (!file.Db() || !PrepareStatements()) Log::Error("prefs: cannot start the in-memory store");
+    return opened;
+  }
+
   void OpenMemory() {
-    CloseDb();
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK || !PrepareStatements()) {
-      Log::Error("prefs: cannot start the in-memory store");
-    }
+    (void)Reopen([&]() -> Result<void> {
+      file.OpenMemory(PrefsSpec());
+      return {};
+    });
   }
 
   sqlite3* Db() {
-    if (!db) OpenMemory();
-    return db;
+    if (!started) OpenMemory();
+    return file.Db();
   }
 };
 
@@ -120,209 +161,36 @@ Store& TheStore() {
   return store;
 }
 
-bool IsDamageCode(int rc) {
-  const int primary = rc & 0xFF;
-  // SQLITE_ERROR here means the table exists with another shape: it cannot be read as ours.
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
-         primary == SQLITE_FORMAT || primary == SQLITE_MISMATCH;
-}
+// The advisory lock that makes one process the owner of a data folder, held while it is open.
+struct FolderLock {
+  int fd = -1;
+  fs::path dir;
+  bool owner = true;
 
-// Reads every row of the prefs table into `rows`. Returns the first failing code, or SQLITE_OK.
-int ReadRows(sqlite3* db, std::vector<Row>& rows) {
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    Row row;
-    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    if (!key) continue;
-    row.key.assign(key, static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
-    row.kind = sqlite3_column_int(stmt, 1);
-    if (row.kind == kInt) {
-      row.intValue = sqlite3_column_int64(stmt, 2);
-    } else if (row.kind == kFloat) {
-      row.floatValue = sqlite3_column_double(stmt, 2);
-    } else if (row.kind == kString) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
-      if (text) row.text.assign(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 2)));
-    } else {
-      continue;  // not a value this store wrote: nothing to carry over
-    }
-    rows.push_back(std::move(row));
+  void Release() {
+    if (fd >= 0) close(fd);  // closing the descriptor drops the lock
+    fd = -1;
+    dir.clear();
+    owner = true;
   }
-  sqlite3_finalize(stmt);
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-// Opens `file` into `store`, checking that the database and its table read back whole.
-OpenResult OpenFile(Store& store, const fs::path& file, std::vector<Row>& readable, std::string& why) {
-  store.CloseDb();
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close(db);
-    return OpenResult::Failed;
-  }
-  store.db = db;
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 2000);
-
-  auto fail = [&](int code) {
-    why = sqlite3_errmsg(db);
-    if (why.empty()) why = sqlite3_errstr(code);
-    const int primary = code & 0xFF;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) why = "another process holds its lock: " + why;
-    return IsDamageCode(code) ? OpenResult::Damaged : OpenResult::Failed;
-  };
-
-  // quick_check reads every page: a file that merely starts well is not taken as sound. A
-  // damaged file is still read as far as it goes, so that its readable rows can be kept.
-  bool sound = true;
-  {
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        if (!text || std::string_view(text) != "ok") sound = false;
-      }
-      if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_OK) {
-      if (!IsDamageCode(rc)) return fail(rc);
-      sound = false;
-      why = sqlite3_errstr(rc);
-    } else if (!sound) {
-      why = "the database failed its integrity check";
-    }
-  }
-
-  rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    const int primary = rc & 0xFF;
-    if (primary == SQLITE_READONLY || primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return fail(rc);
-    if (sound) why = sqlite3_errmsg(db);
-    return OpenResult::Damaged;
-  }
-  rc = ReadRows(db, readable);
-  if (rc != SQLITE_OK) {
-    if (!IsDamageCode(rc)) return fail(rc);
-    if (sound) why = sqlite3_errmsg(db);
-    return OpenResult::Damaged;
-  }
-  if (!sound) return OpenResult::Damaged;
-
-  // WAL keeps each commit atomic and cheap; NORMAL sync survives a crash of the program.
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  // Reading is not enough: a store that cannot take a write (its folder read-only) is not
-  // opened as the file store, so that it is played from memory with one warning instead.
-  rc = sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    // Worded first: the rollback's own message ("no transaction is active") would replace it.
-    const OpenResult failed = fail(rc);
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return failed;
-  }
-  if (!store.PrepareStatements()) {
-    why = sqlite3_errmsg(db);
-    return OpenResult::Failed;
-  }
-  store.file = file;
-  return OpenResult::Ok;
-}
-
-fs::path AsideName(const fs::path& file) {
-  for (int n = 1;; ++n) {
-    fs::path candidate = file;
-    candidate += ".corrupt-" + std::to_string(n);
+  // True when this process owns `folder`. A folder without locks (or without a lock file that
+  // can be made) is owned: there the platform decides, or the store finds the fault itself.
+  bool Take(const fs::path& folder) {
+    Release();
+    dir = folder;
     std::error_code ec;
-    if (!fs::exists(candidate, ec) || ec) return candidate;  // on error the rename reports it
+    fs::create_directories(folder, ec);
+    fd = open((folder / "herd.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return owner = true;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return owner = true;
+    owner = errno != EWOULDBLOCK;
+    return owner;
   }
-}
+};
 
-// Keeps the damaged file under `aside` while it stays in place (a second name, or a copy), so
-// that nothing is lost before the fresh store replaces it.
-bool KeepAside(const fs::path& file, fs::path& aside, std::string& why) {
-  aside = AsideName(file);
-  std::error_code ec;
-  fs::create_hard_link(file, aside, ec);
-  if (ec) fs::copy_file(file, aside, ec);
-  if (ec) {
-    why = ec.message();
-    return false;
-  }
-  // A journal belongs to the file it was written for: it goes along, never onto the fresh store.
-  for (const char* suffix : {"-wal", "-journal"}) {
-    fs::path from = file, to = aside;
-    from += suffix;
-    to += suffix;
-    if (fs::exists(from, ec)) fs::rename(from, to, ec);
-  }
-  fs::path shm = file;
-  shm += "-shm";
-  fs::remove(shm, ec);
-  return true;
-}
-
-// Writes `rows` into `db`'s prefs table in one transaction. False when any write fails.
-bool CarryOver(sqlite3* db, const std::vector<Row>& rows) {
-  if (sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-  if (rows.empty()) return true;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &stmt, nullptr) != SQLITE_OK)
-    return false;
-  bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-  for (const Row& row : rows) {
-    if (!ok) break;
-    Use use(stmt);
-    sqlite3_bind_text(stmt, 1, row.key.data(), static_cast<int>(row.key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(stmt, 2, row.kind);
-    if (row.kind == kInt) sqlite3_bind_int64(stmt, 3, row.intValue);
-    if (row.kind == kFloat) sqlite3_bind_double(stmt, 3, row.floatValue);
-    if (row.kind == kString)
-      sqlite3_bind_text(stmt, 3, row.text.data(), static_cast<int>(row.text.size()), SQLITE_TRANSIENT);
-    ok = sqlite3_step(stmt) == SQLITE_DONE;
-  }
-  sqlite3_finalize(stmt);
-  return ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-void RemoveWithJournals(const fs::path& file) {
-  std::error_code ec;
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    fs::path p = file;
-    p += suffix;
-    fs::remove(p, ec);
-  }
-}
-
-// Builds a complete store of `rows` in `fresh`, closed and durable (rollback journal, full sync)
-// before it is used to replace anything.
-bool BuildFreshStore(const fs::path& fresh, const std::vector<Row>& rows, std::string& why) {
-  RemoveWithJournals(fresh);  // left over from a repair cut short
-  sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
-            sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK && CarryOver(db, rows);
-  if (!ok) why = db ? sqlite3_errmsg(db) : "out of memory";
-  if (sqlite3_close(db) != SQLITE_OK) ok = false;
-  if (!ok) RemoveWithJournals(fresh);
-  return ok;
-}
-
-// Reads the rows of a store that cannot be opened for writing (its folder is read-only, say),
-// without locks or a shared-memory file, which could not be created beside it.
-bool ReadOnlyRows(const fs::path& file, std::vector<Row>& rows) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return false;
-  sqlite3* db = nullptr;
-  const std::string uri = "file:" + file.string() + "?immutable=1";
-  bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
-            ReadRows(db, rows) == SQLITE_OK;
-  sqlite3_close(db);
-  return ok;
+FolderLock& TheLock() {
+  static FolderLock lock;
+  return lock;
 }
 
 void BindKey(sqlite3_stmt* stmt, std::string_view key) {
@@ -332,8 +200,9 @@ void BindKey(sqlite3_stmt* stmt, std::string_view key) {
 void LogWriteFailure(Store& store, std::string_view key) {
   if (store.writeFailureLogged) return;
   store.writeFailureLogged = true;
-  const std::string where = store.file.empty() ? std::string("the in-memory store") : "'" + store.file.string() + "'";
-  Log::Error("prefs: cannot write '" + std::string(key) + "' to " + where + ": " + sqlite3_errmsg(store.db));
+  const std::string where =
+      store.file.InMemory() ? std::string("the in-memory store") : "'" + store.file.File().string() + "'";
+  Log::Error("prefs: cannot write '" + std::string(key) + "' to " + where + ": " + sqlite3_errmsg(store.file.Db()));
 }
 
 // Runs one write statement whose key is bound first; `bind` binds the rest.
@@ -346,7 +215,10 @@ void Write(Statement Store::*which, std::string_view key, Bind&& bind) {
   Use use(stmt);
   BindKey(stmt, key);
   bind(stmt);
-  if (sqlite3_step(stmt) != SQLITE_DONE) LogWriteFailure(store, key);
+  if (sqlite3_step(stmt) != SQLITE_DONE)
+    LogWriteFailure(store, key);
+  else
+    store.file.Committed();
 }
 
 // Looks `key` up; `read` turns the row into a value when the row holds `kind`.
@@ -370,81 +242,31 @@ std::optional<fs::path> HomeDir() {
 
 }  // namespace
 
-bool Prefs::Open(const fs::path& dataDir) {
+bool Prefs::Open(const fs::path& dataDir, Access access) {
   Store& store = TheStore();
-  store.CloseDb();
-
-  std::error_code ec;
-  fs::create_directories(dataDir, ec);
-  if (ec) {
-    Log::Error("prefs: cannot create the data folder '" + dataDir.string() + "': " + ec.message());
-    store.OpenMemory();
-    return false;
+  FolderLock& lock = TheLock();
+  if (!lock.Take(dataDir) && access == Access::ReadWrite) {
+    access = Access::ReadOnly;
+    Log::Warning("prefs: another Herd process is using the data folder '" + dataDir.string() +
+                 "'; this one plays with its preferences read-only and keeps analytics in memory until quit");
   }
-
-  const fs::path file = dataDir / kFileName;
-  std::vector<Row> readable;
-  std::string why;
-  OpenResult result = OpenFile(store, file, readable, why);
-
-  // Plays on from the rows that could be read, in memory, when no file can take writes.
-  auto playFromMemory = [&](const std::vector<Row>& rows) {
-    store.OpenMemory();
-    CarryOver(store.db, rows);
-  };
-
-  if (result == OpenResult::Damaged) {
-    store.CloseDb();
-    // The fresh store is complete beside the damaged one before one rename swaps it in: a crash
-    // at any moment leaves the damaged file (repaired again at the next start) or the whole
-    // fresh one, never a store without the rows that could be read.
-    fs::path fresh = file;
-    fresh += ".repair";
-    fs::path aside;
-    std::string repairWhy;
-    std::error_code ec;
-    if (!BuildFreshStore(fresh, readable, repairWhy) || !KeepAside(file, aside, repairWhy)) {
-      RemoveWithJournals(fresh);
-      Log::Error("prefs: '" + file.string() + "' cannot be read (" + why + ") nor repaired: " + repairWhy +
-                 "; playing from the rows that could be read, progress will not be saved");
-      playFromMemory(readable);
-      return false;
-    }
-    fs::rename(fresh, file, ec);
-    if (ec) {
-      RemoveWithJournals(fresh);
-      Log::Error("prefs: '" + file.string() + "' cannot be read (" + why + ") nor replaced: " + ec.message() +
-                 "; playing from the rows that could be read, progress will not be saved");
-      playFromMemory(readable);
-      return false;
-    }
-    Log::Warning("prefs: '" + file.string() + "' could not be read (" + why + "); moved it to '" +
-                 aside.string() + "' and started a fresh store");
-    std::vector<Row> none;
-    result = OpenFile(store, file, none, why);
-  }
-
-  if (result != OpenResult::Ok) {
-    store.CloseDb();
-    std::vector<Row> rows;
-    if (ReadOnlyRows(file, rows)) {
-      Log::Warning("prefs: '" + file.string() + "' cannot be written (" + why +
-                   "); playing from its stored values, progress will not be saved");
-      playFromMemory(rows);
-      return false;
-    }
-    Log::Error("prefs: cannot open '" + file.string() + "': " + why);
-    store.OpenMemory();
-    return false;
-  }
-  return true;
+  lock.owner = lock.owner && access == Access::ReadWrite;
+  const auto mode = access == Access::ReadOnly ? SqliteStore::Access::ReadOnly : SqliteStore::Access::ReadWrite;
+  return store.Reopen([&] { return store.file.Open(dataDir / kFileName, PrefsSpec(), mode); }).Ok();
 }
 
-void Prefs::Close() { TheStore().OpenMemory(); }
+void Prefs::Close() {
+  TheStore().OpenMemory();
+  TheLock().Release();
+}
 
-bool Prefs::IsOpen() { return !TheStore().file.empty(); }
+fs::path Prefs::DataFolder() { return TheLock().dir; }
 
-fs::path Prefs::FilePath() { return TheStore().file; }
+bool Prefs::OwnsDataFolder() { return !TheLock().dir.empty() && TheLock().owner; }
+
+bool Prefs::IsOpen() { return !TheStore().file.InMemory(); }
+
+fs::path Prefs::FilePath() { return TheStore().file.File(); }
 
 fs::path Prefs::DefaultDataDir() {
   if (const char* dir = std::getenv("HERD_DATA_DIR"); dir && *dir) return fs::path(dir);
@@ -509,7 +331,10 @@ void Prefs::DeleteAll() {
   if (!store.Db() || !store.removeAll.get()) return;
   sqlite3_stmt* stmt = store.removeAll.get();
   Use use(stmt);
-  if (sqlite3_step(stmt) != SQLITE_DONE) LogWriteFailure(store, "*");
+  if (sqlite3_step(stmt) != SQLITE_DONE)
+    LogWriteFailure(store, "*");
+  else
+    store.file.Committed();
 }
 
 }  // namespace engine

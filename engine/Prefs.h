@@ -15,23 +15,36 @@ namespace engine {
 /// - Each write is its own committed transaction: a crash loses at most the write in flight.
 /// - Until Open succeeds, and again after Close, the store is an empty in-memory database, so
 ///   code that never opens a file (tests, tools) reads and writes as usual and leaves no trace.
-/// - A file that is not a readable SQLite database, or whose table cannot be read, is kept aside
-///   as "prefs.sqlite3.corrupt-<n>" (smallest free n >= 1) with one warning line naming it; a
-///   fresh store holding every row that could still be read is built beside it first
-///   ("prefs.sqlite3.repair") and renamed over it, so a crash during the repair loses nothing.
-/// - A store that can be read but not written (a read-only data folder) is played from memory:
-///   its values read as stored, writes last until Close, and one warning line says that
-///   progress will not be saved.
+/// - Opening, checking and repairing follow `SqliteStore`: a damaged file (or one whose table is
+///   not ours) is kept aside as "prefs.sqlite3.corrupt-<n>" with one warning line naming it and
+///   a fresh store holding every row that could still be read replaces it; a file that cannot
+///   be used for any other reason (read-only, locked, a full disk) is left as it is and played
+///   from memory: its values read as stored, writes last until Close, and one warning line says
+///   that progress will not be saved.
 ///
 /// Thread safety: main thread only. No call is synchronised.
 class Prefs {
  public:
+  enum class Access {
+    ReadWrite,
+    /// Another process owns the data folder: its values are read, the file is never written and
+    /// nothing is logged here (the folder's lock says it once).
+    ReadOnly,
+  };
+
   /// Creates `dataDir` if needed and opens (or creates) its store file, closing any store open
   /// before. Values written to the in-memory store before this call are dropped. Returns false
-  /// (with one error line) when no file store could be opened; the store is then in memory.
-  static bool Open(const std::filesystem::path& dataDir);
+  /// (after one line) when no file store could be opened; the store is then in memory.
+  static bool Open(const std::filesystem::path& dataDir, Access access = Access::ReadWrite);
   /// Closes the file store; the store is an empty in-memory one afterwards.
   static void Close();
+  /// The folder given to the last Open (also when its store runs in memory), empty after Close.
+  static std::filesystem::path DataFolder();
+  /// True while this process owns DataFolder(): an advisory lock on "herd.lock" there, taken
+  /// by Open and kept until Close. A second process gets the store read-only (one warning)
+  /// and must write nothing else into the folder. Where the file system has no locks, the
+  /// process owns the folder unless Open was told ReadOnly (a browser knows its other tabs).
+  static bool OwnsDataFolder();
   /// True while a file store is open.
   static bool IsOpen();
   /// The file of the open store, or empty while in memory.

@@ -42,13 +42,13 @@ void HerdSounds::OnFirstFrame() {
   ambientVoice_ = engine::Mixer::Current().Play(ambient_, ambientVolume, true);
 
   using Pelmor::EventManager;
-  EventManager::EnemyInfo.AddListener(*this, [this](const EventManager::TransformRef&) { Play(tap_, 0.8f); });
+  EventManager::EnemyInfo.AddListener(*this, [this](const EventManager::TransformRef&) { Play(tap_, Volumes::tap); });
   EventManager::EnemyDeath.AddListener(*this, [this](const EventManager::TransformRef& animal) {
     const AnimalBody* body = animal ? animal->gameObject().GetComponent<AnimalBody>() : nullptr;
-    Play(body && body->killer ? killerDeath_ : meal_);
+    Play(body && body->killer ? killerDeath_ : meal_, body && body->killer ? Volumes::killerDeath : Volumes::meal);
   });
   if (auto* picker = engine::Application::Current().FindFirst<AnimalTapPicker>())
-    picker->Missed.AddListener(*this, [this](const glm::vec3&) { Play(miss_, 0.7f); });
+    picker->Missed.AddListener(*this, [this](const glm::vec3&) { Play(miss_, Volumes::miss); });
 }
 
 void HerdSounds::OnFrame() {
@@ -63,7 +63,7 @@ void HerdSounds::OnFrame() {
   sinceEnd_ += engine::Time::DeltaTime();
   if (sinceEnd_ < endDelay) return;
   endPlayed_ = true;
-  Play(*result ? win_ : loss_, 0.9f);
+  Play(*result ? win_ : loss_, Volumes::end);
 }
 
 void HerdSounds::OnDestroyed() {

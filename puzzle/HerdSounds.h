@@ -20,6 +20,11 @@ class HerdSounds : public engine::Component {
   /// [Limit: 0..1]
   float ambientVolume = 0.35f;
 
+  /// The volume each sound is played at (1 as made).
+  struct Volumes {
+    static constexpr float tap = 0.8f, miss = 0.7f, refused = 0.35f, killerDeath = 1.0f, meal = 1.0f, end = 0.9f;
+  };
+
   static void Describe(engine::FieldList<HerdSounds>& f);
 
  protected:

@@ -1,5 +1,7 @@
 #include "puzzle/LevelListFile.h"
 
+#include "puzzle/PuzzleManager.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +94,8 @@ LevelListFile::LevelListFile(const std::string& scenePath)
   }
   controller_ = built.front();
   entry_ = entries.front();
+  for (engine::GameObject* root : scene_->Roots())
+    if (!game_) game_ = root->FindInChildren<PuzzleManager>(true);
 }
 
 LevelListFile::~LevelListFile() {

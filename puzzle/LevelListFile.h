@@ -22,6 +22,8 @@ class Scene;
 ///
 /// Needs a current engine::Application (content paths resolve against its content folder).
 /// Main thread only.
+class PuzzleManager;
+
 class LevelListFile {
  public:
   /// Reads and builds the scene at `scenePath`, a content path.
@@ -34,6 +36,8 @@ class LevelListFile {
 
   /// The scene's controller, as the file sets it up (its creation step has not run).
   LevelControllerPuzzle& Controller() const { return *controller_; }
+  /// The scene's game manager, whose curve sets each index's difficulty; nullptr without one.
+  const PuzzleManager* Game() const { return game_; }
   const std::string& ScenePath() const { return scenePath_; }
   /// The file on disk.
   const std::filesystem::path& File() const { return file_; }
@@ -66,4 +70,5 @@ class LevelListFile {
   engine::json_text::Path entry_;
   std::unique_ptr<engine::Scene> scene_;
   LevelControllerPuzzle* controller_ = nullptr;
+  PuzzleManager* game_ = nullptr;
 };

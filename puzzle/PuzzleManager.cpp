@@ -46,11 +46,40 @@ void PuzzleManager::CheckContent(const engine::ContentCheck& check) const {
   }
 }
 
+void LevelShape::Describe(engine::FieldList<LevelShape>& f) {
+  f.Field("herd", &LevelShape::herd)
+      .Field("killers", &LevelShape::killers)
+      .Field("allowance", &LevelShape::allowance)
+      .Field("misses", &LevelShape::misses);
+}
+
+namespace {
+
+// Each value is bounded by the ones before it, so a shape is checked whole, where it is written.
+void KeepShape(PuzzleManager& game, LevelShape&& shape, const engine::Json& j, engine::LoadContext& ctx) {
+  auto within = [&](const char* what, int value, int min, int max) {
+    if (value < min || value > max)
+      ctx.Fail("expected \"" + std::string(what) + "\" from " + std::to_string(min) + " to " + std::to_string(max) +
+               ", got " + std::to_string(value) + " in " + j.dump());
+  };
+  within("herd", shape.herd, 2, 60);
+  within("killers", shape.killers, 1, shape.herd - 1);
+  within("allowance", shape.allowance, 1, shape.herd - shape.killers);
+  within("misses", shape.misses, 0, 99);
+  game.curve.push_back(shape);
+}
+
+}  // namespace
+
 void PuzzleManager::Describe(engine::FieldList<PuzzleManager>& f) {
+  engine::FieldList<LevelShape> shape;
+  LevelShape::Describe(shape);
   f.Field("animals", &PuzzleManager::animals)
       .Field("reloadScene", &PuzzleManager::reloadScene)
       .Field("player", &PuzzleManager::player)
-      .Field("UiMap", &PuzzleManager::UiMap);
+      .Field("UiMap", &PuzzleManager::UiMap)
+      .Field("wrongTaps", &PuzzleManager::wrongTaps)
+      .Records<LevelShape>("curve", std::move(shape), "an array of level shapes", KeepShape);
 }
 
 std::array<int, 2> PuzzleManager::AnimalsCount() const {
@@ -75,14 +104,20 @@ PuzzleManager::Difficulty PuzzleManager::DifficultyOf(int levelIndex) {
   const int c = std::max(levelIndex + 2, 5);
   int k = static_cast<int>(std::fabs(static_cast<float>(c) / 5.0f));
   k = std::max(std::min(k, 6), 1);
-  return {c, k, std::min((c - k) / 2, k + 2)};
+  return {c, k, std::min((c - k) / 2, k + 2), k + 2};
+}
+
+PuzzleManager::Difficulty PuzzleManager::DifficultyAt(int levelIndex) const {
+  if (curve.empty()) return DifficultyOf(levelIndex);
+  const LevelShape& s = curve[static_cast<size_t>(std::clamp(levelIndex, 0, static_cast<int>(curve.size()) - 1))];
+  return {s.herd, s.killers, s.allowance, s.misses > 0 ? s.misses : s.killers + 2};
 }
 
 void PuzzleManager::BeforeBuild(const LevelItemPuzzle&, bool) {}
 
 void PuzzleManager::GameBuild(bool editor) {
   if (editor) return;
-  const Difficulty d = DifficultyOf(LevelControllerPuzzle::instance->levelIndex);
+  const Difficulty d = DifficultyAt(LevelControllerPuzzle::instance->levelIndex);
   const int c = d.herd;
   const int k = d.killers;
 
@@ -91,6 +126,8 @@ void PuzzleManager::GameBuild(bool editor) {
   killerIndex = 0;
   maxNormal = c - k;
   canDeadNormal = d.allowance;
+  canWrongTap_ = d.misses;
+  wrongTapCount_ = 0;
   result_.reset();
 
   const float killerChance = static_cast<float>(k) / static_cast<float>(c);
@@ -151,6 +188,13 @@ void PuzzleManager::EnemyDeath(const engine::Ref<engine::Transform>& enemy) {
 void PuzzleManager::EnemyInfo(const engine::Ref<engine::Transform>& enemy) {
   if (!enemy) return;
   AnimalBody* body = enemy->gameObject().GetComponent<AnimalBody>();
+  if (body && !body->killer && wrongTaps && !result_) {
+    // Every animal's tap test raises EnemyInfo: for a normal animal it was a wrong tap.
+    ++wrongTapCount_;
+    engine::Log::Info("wrong taps: " + std::to_string(wrongTapCount_) + " of " + std::to_string(canWrongTap_));
+    if (wrongTapCount_ >= canWrongTap_) GameEnd(false);
+    return;
+  }
   if (!body || !body->killer) return;
   auto it = std::find_if(_list.begin(), _list.end(), [body](const engine::Ref<AnimalBody>& a) { return a.Get() == body; });
   if (it == _list.end()) return;

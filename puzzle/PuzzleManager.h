@@ -14,6 +14,21 @@
 
 class AnimalBody;
 
+/// One level's shape as the content sets it: the herd, the killers in it, how many animals they
+/// may eat and, with the wrong-tap rule on, how many wrong taps end the level.
+struct LevelShape {
+  /// [Limit: 2..60]
+  int herd = 5;
+  /// [Limit: 1..herd - 1]
+  int killers = 1;
+  /// [Limit: 1..herd - killers] Meals that lose the level.
+  int allowance = 2;
+  /// [Limit: 1..99] The wrong tap that loses the level (the rule on); 0 leaves it to the rule.
+  int misses = 0;
+
+  static void Describe(engine::FieldList<LevelShape>& f);
+};
+
 /// Runs one puzzle level: derives the difficulty from the level index, spawns the herd from the
 /// pool with its secret killers, drops it in when play starts, counts the dead, decides win or
 /// loss, tells the screens' graphs ("GameEnd" on `UiMap`) and every animal, advances the level on
@@ -34,9 +49,20 @@ class PuzzleManager : public Singleton<PuzzleManager>, public Pelmor::ILevelBuil
     int herd = 0;
     int killers = 0;
     int allowance = 0;
+    /// The wrong tap that loses the level, when wrong taps count.
+    int misses = 0;
   };
-  /// The difficulty follows from the level index alone.
+  /// The difficulty follows from the level index alone; wrong taps: killers + 2.
   static Difficulty DifficultyOf(int levelIndex);
+  /// The difficulty of a level index in this scene: the entry of `curve` at the index (the last
+  /// one past its end), or `DifficultyOf` when the content sets no curve.
+  Difficulty DifficultyAt(int levelIndex) const;
+
+  /// Wrong taps count: each tap that tests a normal animal uses one of the level's misses, and
+  /// the last one loses the level. Off, a wrong tap only makes the animal hop.
+  bool wrongTaps = false;
+  /// The shipped levels' shapes by level index; empty: the difficulty rule of the index.
+  std::vector<LevelShape> curve;
 
   /// The species; earlier entries appear from the first level, later ones as the herd grows.
   std::vector<engine::TemplateRef> animals;
@@ -49,6 +75,9 @@ class PuzzleManager : public Singleton<PuzzleManager>, public Pelmor::ILevelBuil
   std::array<int, 2> AnimalsCount() const;
   /// The bool scene variable "GameType" of the active scene (false when undeclared).
   bool GameType() const;
+  /// Wrong taps this level, and the one that loses it (0 when wrong taps do not count).
+  int WrongTapCount() const { return wrongTapCount_; }
+  int CanWrongTap() const { return wrongTaps ? canWrongTap_ : 0; }
 
   void BeforeBuild(const LevelItemPuzzle& level, bool editor) override;
   /// Spawns the level's herd hidden and marks exactly `maxKiller` killers; nothing when `editor`.
@@ -97,4 +126,6 @@ class PuzzleManager : public Singleton<PuzzleManager>, public Pelmor::ILevelBuil
   std::vector<engine::Ref<engine::GameObject>> herd_;
   /// Set by the first GameEnd of a level; cleared by the build.
   std::optional<bool> result_;
+  int canWrongTap_ = 0;
+  int wrongTapCount_ = 0;
 };

@@ -18,18 +18,29 @@ void UIGameManager::Describe(engine::FieldList<UIGameManager>& f) {
       .Field("n", &UIGameManager::n)
       .Field("killer", &UIGameManager::killer)
       .Field("normal", &UIGameManager::normal)
-      .Field("item", &UIGameManager::item);
+      .Field("item", &UIGameManager::item)
+      .Field("w", &UIGameManager::w)
+      .Field("wrong", &UIGameManager::wrong);
 }
 
 void UIGameManager::OnFirstFrame() {
   HideAll(false);
   EventManager::GameType.AddListener(*this, [this](bool ready) { GameTypeChange(ready); });
   EventManager::EnemyDeath.AddListener(*this, [this](const engine::Ref<engine::Transform>& t) { ChangeUIItems(t); });
+  // At the frame's tween step, whichever of the two listeners the hub calls first: by then the
+  // game manager has counted the tap.
+  EventManager::EnemyInfo.AddListener(*this, [this](const engine::Ref<engine::Transform>&) {
+    engine::Ref<UIGameManager> self(this);
+    CommonPelmor::Invoke(0.0f, [self] {
+      if (self) self->UpdateWrongTaps();
+    });
+  });
 }
 
 void UIGameManager::HideAll(bool show) {
   killer->gameObject().SetActive(show);
   normal->gameObject().SetActive(show);
+  if (wrong) wrong->gameObject().SetActive(show && PuzzleManager::Instance().CanWrongTap() > 0);
 }
 
 void UIGameManager::GameTypeChange(bool ready) {
@@ -45,6 +56,11 @@ void UIGameManager::GameTypeChange(bool ready) {
   normals.clear();
   for (int i = 0; i < allowance; ++i) normals.push_back(MakeIcon(*normal, n));
   for (int i = 0; i < killerCount; ++i) killers.push_back(MakeIcon(*killer, k));
+  wrongs.clear();
+  if (wrong) {
+    Pelmor::PelmorExtensions::Clear(*wrong);
+    for (int i = 0; i < PuzzleManager::Instance().CanWrongTap(); ++i) wrongs.push_back(MakeIcon(*wrong, w));
+  }
 }
 
 engine::Ref<engine::Transform> UIGameManager::MakeIcon(engine::Transform& row, const engine::SpriteRef& sprite) {
@@ -60,17 +76,24 @@ void UIGameManager::ChangeUIItems(const engine::Ref<engine::Transform>&) {
   });
 }
 
+namespace {
+
+void Mark(const std::vector<engine::Ref<engine::Transform>>& icons, int upTo) {
+  const int made = static_cast<int>(icons.size());
+  for (int i = 0; i < std::min(upTo, made); ++i) {
+    const auto& icon = icons[static_cast<size_t>(i)];
+    if (icon && icon->ChildCount() > 0) icon->GetChild(0).gameObject().SetActive(true);
+  }
+}
+
+}  // namespace
+
 void UIGameManager::UpdateUI() {
   PuzzleManager& game = PuzzleManager::Instance();
   const auto count = game.Count();
   const auto alive = game.AnimalsCount();
-  auto mark = [](const std::vector<engine::Ref<engine::Transform>>& icons, int upTo) {
-    const int made = static_cast<int>(icons.size());
-    for (int i = 0; i < std::min(upTo, made); ++i) {
-      const auto& icon = icons[static_cast<size_t>(i)];
-      if (icon && icon->ChildCount() > 0) icon->GetChild(0).gameObject().SetActive(true);
-    }
-  };
-  mark(normals, count[3] - alive[0]);
-  mark(killers, count[1] - alive[1]);
+  Mark(normals, count[3] - alive[0]);
+  Mark(killers, count[1] - alive[1]);
 }
+
+void UIGameManager::UpdateWrongTaps() { Mark(wrongs, PuzzleManager::Instance().WrongTapCount()); }

@@ -11,6 +11,9 @@
 /// dead killers and the eaten animals are marked from the left, 0.1 s later. It reads the game
 /// manager's counts and changes nothing in the game.
 ///
+/// With the game manager's wrong-tap rule on, a third row shows the wrong taps the level allows,
+/// one marked at each wrong tap, at once.
+///
 /// Marks are set only on icons that exist: deaths past the allowance and refreshes before the
 /// first start of play touch nothing.
 ///
@@ -27,8 +30,13 @@ class UIGameManager : public engine::Component {
   engine::TemplateRef item;
   std::vector<engine::Ref<engine::Transform>> killers;
   std::vector<engine::Ref<engine::Transform>> normals;
+  /// The picture of a wrong-tap icon, and their row (none: wrong taps are not shown).
+  engine::SpriteRef w;
+  engine::Ref<engine::Transform> wrong;
+  std::vector<engine::Ref<engine::Transform>> wrongs;
 
-  /// Shows (`show` true) or hides both rows, killer row first.
+  /// Shows (`show` true) or hides both rows, killer row first (and the wrong-tap row, shown
+  /// only while wrong taps count).
   void HideAll(bool show);
 
   static void Describe(engine::FieldList<UIGameManager>& f);
@@ -40,5 +48,6 @@ class UIGameManager : public engine::Component {
   void GameTypeChange(bool ready);
   void ChangeUIItems(const engine::Ref<engine::Transform>& dead);
   void UpdateUI();
+  void UpdateWrongTaps();
   engine::Ref<engine::Transform> MakeIcon(engine::Transform& row, const engine::SpriteRef& sprite);
 };

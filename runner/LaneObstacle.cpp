@@ -1,10 +1,12 @@
 #include "runner/LaneObstacle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "engine/path/PathHolder.h"
 #include "runner/RunwayGenerator.h"
 
 HERD_REGISTER_COMPONENT(LaneObstacle);
@@ -38,6 +40,34 @@ void LaneObstacle::Evaluate(engine::Transform& target, RunwayGenerator& runway, 
   if (place.wide > 0) scale.x *= place.wide;
   target.LocalScale(scale);
   if (setting.filterType == ObstacleSetting::FilterType::Simple) ObstaclePassNumber(1, 0, setting.number);
+  FindStretch(runway, segment);
+}
+
+void LaneObstacle::FindStretch(const RunwayGenerator& runway, size_t segment) {
+  stretchFrom = -1e30f;
+  stretchTo = 1e30f;
+  const float at = runway.CenterDistanceOf(segment);
+  const engine::PathHolder* holder = runway.PathCenterCreator();
+  const engine::BezierPath* center = holder ? holder->Path() : nullptr;
+  if (at < 0 || !center) return;
+  // The footprint's corners measured along the path's direction at the segment's marker: exact
+  // on a straight, and the slack covers the curve of a bend.
+  const glm::vec3 origin = center->PointAtDistance(at);
+  const glm::vec3 direction = center->TangentAtDistance(at);
+  const glm::vec3 scale = transform().LossyScale();
+  const float halfX = halfSize.x * std::abs(scale.x), halfZ = halfSize.z * std::abs(scale.z);
+  const float rowLength = static_cast<float>(rowCount - 1) * rowDistance;
+  float lo = 1e30f, hi = -1e30f;
+  for (float x : {-halfX, halfX})
+    for (float z : {-halfZ, rowLength + halfZ}) {
+      const glm::vec3 corner = transform().Position() + transform().Rotation() * glm::vec3(x, 0, z);
+      const float d = glm::dot(corner - origin, direction);
+      lo = std::min(lo, d);
+      hi = std::max(hi, d);
+    }
+  constexpr float kSlack = 1.5f;
+  stretchFrom = at + lo - kSlack;
+  stretchTo = at + hi + kSlack;
 }
 
 void LaneObstacle::ObstaclePassNumber(int count, float distance, const ObstacleSettingNumber& obstacleSettingNumber) {
@@ -62,10 +92,13 @@ void LaneObstacle::ObstaclePassNumber(int count, float distance, const ObstacleS
   }
 }
 
-bool LaneObstacle::Touches(const glm::vec3& point, float radius) const {
+bool LaneObstacle::Touches(const glm::vec3& feet, float radius, float height) const {
   if (!gameObject().ActiveInHierarchy()) return false;
-  const glm::vec3 local = glm::inverse(transform().Rotation()) * (point - transform().Position());
+  const glm::vec3 local = glm::inverse(transform().Rotation()) * (feet - transform().Position());
   const glm::vec3 scale = transform().LossyScale();
+  // The obstacle stands on its origin and rises 2 * halfSize.y.
+  const float top = 2 * halfSize.y * std::abs(scale.y);
+  if (local.y >= top || local.y + height <= 0) return false;
   const float halfX = halfSize.x * std::abs(scale.x) + radius;
   const float halfZ = halfSize.z * std::abs(scale.z) + radius;
   const float rowLength = static_cast<float>(rowCount - 1) * rowDistance;

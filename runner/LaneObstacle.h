@@ -1,5 +1,6 @@
 #pragma once
 #include <glm/glm.hpp>
+#include <cstddef>
 
 #include "engine/Component.h"
 #include "engine/Registry.h"
@@ -24,8 +25,16 @@ class LaneObstacle : public engine::Component, public IObstacleFilter, public IN
   void OnOjbectUsing() override {}
   void OnOjbectRecycle() override {}
 
-  /// Whether a circle of `radius` at the world point touches the footprint (height ignored).
-  bool Touches(const glm::vec3& point, float radius) const;
+  /// Whether a runner standing at `feet`, `radius` round and `height` tall, touches the
+  /// obstacle: within its footprint (grown by `radius`) and below its top, in the obstacle's axes.
+  bool Touches(const glm::vec3& feet, float radius, float height = 1.8f) const;
+  /// Whether a runner `along` the centre path is on the obstacle's own stretch of the runway, so
+  /// that where the runway passes over itself an obstacle of one pass never stops the other.
+  /// Always true when the runway had no centre path at placement.
+  bool OnStretch(float along) const { return along >= stretchFrom && along <= stretchTo; }
+  /// [Units: world units along the centre path] The stretch that OnStretch accepts.
+  float StretchFrom() const { return stretchFrom; }
+  float StretchTo() const { return stretchTo; }
 
   static void Describe(engine::FieldList<LaneObstacle>& f);
 
@@ -34,6 +43,10 @@ class LaneObstacle : public engine::Component, public IObstacleFilter, public IN
 
  private:
   glm::vec3 authoredScale{1};
+  void FindStretch(const RunwayGenerator& runway, size_t segment);
+
   int rowCount = 1;
   float rowDistance = 0;
+  float stretchFrom = -1e30f;
+  float stretchTo = 1e30f;
 };

@@ -25,6 +25,7 @@ void LaneRunner::Describe(engine::FieldList<LaneRunner>& f) {
       .Field("laneChangeTime", &LaneRunner::laneChangeTime, engine::Limit::AboveTo(0, 3600))
       .Field("dragScale", &LaneRunner::dragScale, engine::Limit::AboveTo(0, 1e4))
       .Field("radius", &LaneRunner::radius, engine::Limit::AboveTo(0, 1e4))
+      .Field("height", &LaneRunner::height, engine::Limit::Between(0, 1e4))
       .Field("runway", &LaneRunner::runway)
       .Field("obstacles", &LaneRunner::obstacles)
       .Field("input", &LaneRunner::input);
@@ -110,15 +111,17 @@ void LaneRunner::OnFrame() {
   }
   Place();
   if (!obstacles) return;
-  const glm::vec3 at = transform().Position();
+  if (Blocked(distance, offset, radius)) End(RunResult::Crashed);
+}
+
+bool LaneRunner::Blocked(float along, float sideOffset, float reach) const {
+  glm::vec3 at, direction;
+  if (!obstacles || !PointOnRunway(along, sideOffset, at, direction)) return false;
   for (const auto& placed : obstacles->Obstacles()) {
-    if (!placed.object) continue;
-    const LaneObstacle* obstacle = placed.object->GetComponent<LaneObstacle>();
-    if (obstacle && obstacle->Touches(at, radius)) {
-      End(RunResult::Crashed);
-      return;
-    }
+    const LaneObstacle* obstacle = placed.object ? placed.object->GetComponent<LaneObstacle>() : nullptr;
+    if (obstacle && obstacle->OnStretch(along) && obstacle->Touches(at, reach, height)) return true;
   }
+  return false;
 }
 
 void LaneRunner::End(RunResult how) {

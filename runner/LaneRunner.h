@@ -32,6 +32,8 @@ class LaneRunner : public engine::Component {
   float dragScale = 0.02f;
   /// [Units: world units] Reach of the player for obstacle contacts.
   float radius = 0.45f;
+  /// [Units: world units] Height of the player above its feet, for obstacle contacts.
+  float height = 1.8f;
   engine::Ref<RunwayGenerator> runway;
   engine::Ref<ObstacleGenerator> obstacles;
   /// Reads the input of this controller; PlayerInputController::instance when not set.
@@ -58,6 +60,10 @@ class LaneRunner : public engine::Component {
   /// Where a runner `offset` to the right of the centre path stands at `along` on it, and the
   /// direction it runs there; false without a centre path.
   bool PointOnRunway(float along, float sideOffset, glm::vec3& point, glm::vec3& direction) const;
+
+  /// Whether a runner `along` the centre path and `sideOffset` to its right, reaching `reach`
+  /// round, would touch an obstacle of that stretch of the runway.
+  bool Blocked(float along, float sideOffset, float reach) const;
 
   static void Describe(engine::FieldList<LaneRunner>& f);
 

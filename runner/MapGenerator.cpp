@@ -80,10 +80,10 @@ MapGenerator& MapGenerator::GenerateMap(const Map& _m) {
 
   if (navmeshMaskPrefab) {
     const float W = maxMapSize.x, H = maxMapSize.y;
-    // The top and bottom masks span the largest map's full width W, so they meet the side masks
-    // at the corners whatever the map's shape.
+    // The top and bottom masks take their x extent from the largest map's row count H, as the
+    // authored scenes are laid out with: where H >= W they reach over the corners.
     const glm::vec3 side((W - X) * 0.5f * t, t, Y * t);
-    const glm::vec3 cap(W * t, t, (H - Y) * 0.5f * t);
+    const glm::vec3 cap(H * t, t, (H - Y) * 0.5f * t);
     Place(navmeshMaskPrefab, holder, {-(W + X) * 0.25f * t, 0, 0}, glm::vec3(0), side);
     Place(navmeshMaskPrefab, holder, {(W + X) * 0.25f * t, 0, 0}, glm::vec3(0), side);
     Place(navmeshMaskPrefab, holder, {0, 0, (H + Y) * 0.25f * t}, glm::vec3(0), cap);

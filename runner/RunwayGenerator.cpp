@@ -159,6 +159,7 @@ RunwayGenerator& RunwayGenerator::Generate(const Runway& runway, bool editor) {
   pickedItems.clear();
   forcedItems.clear();
   segments.clear();
+  centerAnchors.clear();
   Pelmor::SeededRandom random(runway.seed);
   int forced = 0;
   glm::vec3 turn(0);
@@ -202,6 +203,28 @@ RunwayGenerator& RunwayGenerator::Generate(const Runway& runway, bool editor) {
   return *this;
 }
 
+float RunwayGenerator::CenterDistanceOf(size_t segment) const {
+  const engine::BezierPath* path = pathCenterCreator ? pathCenterCreator->Path() : nullptr;
+  if (!path || segment >= centerAnchors.size() || centerAnchors[segment] < 0) return -1;
+  return path->AnchorDistance(static_cast<size_t>(centerAnchors[segment]));
+}
+
+int RunwayGenerator::SegmentAt(float along) const {
+  const engine::BezierPath* path = pathCenterCreator ? pathCenterCreator->Path() : nullptr;
+  if (!path) return -1;
+  int found = 0;
+  float nearest = 1e30f;
+  for (size_t s = 0; s < centerAnchors.size(); ++s) {
+    if (centerAnchors[s] < 0) continue;
+    const float gap = std::abs(path->AnchorDistance(static_cast<size_t>(centerAnchors[s])) - along);
+    if (gap < nearest) {
+      nearest = gap;
+      found = int(s);
+    }
+  }
+  return found;
+}
+
 void RunwayGenerator::BuildLanePaths(GameObject* container) {
   using MarkerList = std::vector<engine::Ref<GameObject>>;
   using Record = ::Points;
@@ -224,9 +247,14 @@ void RunwayGenerator::BuildLanePaths(GameObject* container) {
       for (GameObject* marker : piece->FindDescendants(lane.marker)) anchors.push_back(marker->transform().Position());
     };
     addPiece(runwayStart);
-    for (const Record& record : Points)
-      for (const auto& marker : record.*lane.points)
-        if (marker) anchors.push_back(marker->transform().Position());
+    const bool center = lane.holder == &pathCenterCreator;
+    if (center) centerAnchors.assign(Points.size(), -1);
+    for (size_t s = 0; s < Points.size(); ++s)
+      for (const auto& marker : Points[s].*lane.points) {
+        if (!marker) continue;
+        if (center && centerAnchors[s] < 0) centerAnchors[s] = static_cast<int>(anchors.size());
+        anchors.push_back(marker->transform().Position());
+      }
     addPiece(runwayEnd);
     auto path = engine::BezierPath::FromAnchors(anchors, false, engine::PathSpace::XYZ);
     if (path) path->GlobalNormalsAngle(90);

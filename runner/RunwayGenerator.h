@@ -91,6 +91,12 @@ class RunwayGenerator : public engine::Component {
   /// Items picked by the last generation, one per segment, and whether each was forced.
   const std::vector<int>& PickedItems() const { return pickedItems; }
   const std::vector<bool>& ForcedItems() const { return forcedItems; }
+  /// [Units: world units] How far along the centre path the first centre marker of `segment`
+  /// lies; -1 without a centre path or such a marker.
+  float CenterDistanceOf(size_t segment) const;
+  /// The segment whose first centre marker lies nearest to `along` on the centre path; -1
+  /// without a centre path.
+  int SegmentAt(float along) const;
   /// The segments laid by the last generation, in laying order.
   const std::vector<engine::Ref<engine::GameObject>>& Segments() const { return segments; }
 
@@ -130,4 +136,6 @@ class RunwayGenerator : public engine::Component {
   std::vector<int> pickedItems;
   std::vector<bool> forcedItems;
   std::vector<engine::Ref<engine::GameObject>> segments;
+  /// Per segment, the centre path's anchor of its first centre marker (-1 for none).
+  std::vector<int> centerAnchors;
 };

@@ -53,145 +53,165 @@ int CandidateCount(const Map& map) {
 
 namespace {
 
-/// The free area of one map while obstacles are chosen, with the buffers its tests reuse.
-class FreeArea {
+/// The reference test: a full fill from the centre for every candidate.
+class FloodFill {
  public:
-  FreeArea(int width, int height, TileItem center, std::vector<uint8_t>& obstacle)
-      : w_(width), h_(height), center_(center.y * width + center.x), obstacle_(obstacle) {
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    seen_.assign(count, 0);
-    owner_.assign(count, 0);
-  }
+  FloodFill(int width, int height, TileItem center, std::vector<uint8_t>& obstacle)
+      : w_(width), h_(height), center_(center.y * width + center.x), obstacle_(obstacle),
+        seen_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
 
-  /// The fill from the centre, run in full for every candidate. `c` is flagged while it runs.
-  bool FloodFillAllows(int c, int obstaclesAfter) {
+  /// `c` is flagged while the fill runs.
+  bool Allows(int c, int obstaclesAfter) {
     obstacle_[static_cast<size_t>(c)] = 1;
-    NextEpoch();
+    if (++epoch_ == 0) {
+      std::fill(seen_.begin(), seen_.end(), 0);
+      epoch_ = 1;
+    }
     fill_.clear();
     fill_.push_back(center_);
     seen_[static_cast<size_t>(center_)] = epoch_;
     int reached = 1;
+    const auto visit = [&](int n) {
+      if (obstacle_[static_cast<size_t>(n)] || seen_[static_cast<size_t>(n)] == epoch_) return;
+      seen_[static_cast<size_t>(n)] = epoch_;
+      fill_.push_back(n);
+      ++reached;
+    };
     for (size_t head = 0; head < fill_.size(); ++head) {
       const int t = fill_[head];
-      ForFreeNeighbours(t, [&](int n) {
-        if (seen_[static_cast<size_t>(n)] == epoch_) return;
-        seen_[static_cast<size_t>(n)] = epoch_;
-        fill_.push_back(n);
-        ++reached;
-      });
+      const int x = t % w_, y = t / w_;
+      if (x + 1 < w_) visit(t + 1);
+      if (x > 0) visit(t - 1);
+      if (y + 1 < h_) visit(t + w_);
+      if (y > 0) visit(t - w_);
     }
     obstacle_[static_cast<size_t>(c)] = 0;
     return w_ * h_ - obstaclesAfter == reached;
   }
 
-  /// Whether the free tiles, connected now, stay connected without `c`.
-  bool CutTileAllows(int c, int& exactSearches) {
-    static constexpr int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    static constexpr int dy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-    const int cx = c % w_, cy = c / w_;
-    bool free[8];
+ private:
+  int w_, h_, center_;
+  std::vector<uint8_t>& obstacle_;
+  std::vector<uint32_t> seen_;
+  uint32_t epoch_ = 0;
+  std::vector<int> fill_;
+};
+
+/// The obstacles' 8-connected groups, everything outside the grid one more group (the border).
+/// Free tiles (4-connected) and obstacles (8-connected) are each other's complement, so an
+/// obstacle cuts the free tiles in two exactly when it closes a loop of obstacles: when it
+/// touches one group through two separate gaps of its ring. Obstacles are only ever added, so
+/// the groups only merge, which a union-find keeps in near-constant time per tile.
+class ObstacleGroups {
+ public:
+  ObstacleGroups(int width, int height, std::vector<uint8_t>& obstacle)
+      : w_(width), h_(height), border_(width * height), obstacle_(obstacle),
+        parent_(static_cast<size_t>(border_) + 1), rank_(static_cast<size_t>(border_) + 1, 0) {
+    for (size_t i = 0; i < parent_.size(); ++i) parent_[i] = static_cast<int>(i);
+  }
+
+  /// Makes the free tile (x, y) an obstacle when the free tiles, connected now, stay connected
+  /// without it; returns whether it did.
+  bool TryAdd(int x, int y, int& lookups) {
+    // The ring clockwise from north; even places are the orthogonal sides. A blocked place holds
+    // a tile of the group it belongs to (the border for a place outside), a free one -1.
+    int ring[8];
     int start = -1;
     for (int i = 0; i < 8; ++i) {
-      free[i] = IsFree(cx + dx[i], cy + dy[i]);
-      if (!free[i] && start < 0) start = i;
+      ring[i] = Blocked(x + kDx[i], y + kDy[i]);
+      if (ring[i] >= 0 && start < 0) start = i;
     }
-    if (start < 0) return true;  // a ring of eight free tiles joins all four sides
-    // Free runs around the ring; each that holds a side is one way in. One way in: c is no cut.
-    int sides[4];
+    const int c = y * w_ + x;
+    // Eight free tiles around join all four sides. Nothing to join either: a lone obstacle.
+    if (start < 0) return Accept(c);
+    // Only free runs that hold a side reach `c`; the blocked places between two such runs are one
+    // gap, and all of one group: consecutive places touch, and across a free corner the two
+    // sides beside it touch diagonally. The first blocked place after each such run stands for
+    // the gap it opens.
+    int gaps[4];
     int k = 0;
     bool runHasSide = false;
     for (int j = 1; j <= 8; ++j) {
       const int i = (start + j) % 8;
-      if (!free[i]) {
+      if (ring[i] < 0) {
+        runHasSide |= i % 2 == 0;
+      } else if (runHasSide) {
+        gaps[k++] = ring[i];
         runHasSide = false;
-        continue;
-      }
-      if (i % 2 == 0 && !runHasSide) {
-        sides[k++] = (cy + dy[i]) * w_ + cx + dx[i];
-        runHasSide = true;
       }
     }
-    if (k <= 1) return true;
-    ++exactSearches;
-    obstacle_[static_cast<size_t>(c)] = 1;
-    const bool joined = SidesJoin(sides, k);
-    obstacle_[static_cast<size_t>(c)] = 0;
-    return joined;
+    // One gap: its group takes `c` without looking up the root. `c` hangs beside its neighbour,
+    // no deeper in the tree, and the neighbour's entry is at hand (Prefetch).
+    if (k <= 1) {
+      parent_[static_cast<size_t>(c)] = parent_[static_cast<size_t>(ring[start])];
+      return Accept(c);
+    }
+    ++lookups;
+    int roots[4];
+    for (int g = 0; g < k; ++g) {
+      roots[g] = Find(gaps[g]);
+      for (int h = 0; h < g; ++h)
+        if (roots[h] == roots[g]) return false;
+    }
+    int top = roots[0];
+    for (int g = 1; g < k; ++g) top = Union(top, roots[g]);
+    parent_[static_cast<size_t>(c)] = top;
+    return Accept(c);
+  }
+
+  /// Asks for the memory TryAdd(x, y) reads, ahead of time: the grid's order is random, so
+  /// every candidate's rows are a miss on a large map.
+  void Prefetch(int x, int y) const {
+    const size_t t = static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x);
+    const size_t w = static_cast<size_t>(w_);
+    for (const size_t row : {t, t >= w ? t - w : t, t + w < static_cast<size_t>(border_) ? t + w : t}) {
+      __builtin_prefetch(obstacle_.data() + row);
+      __builtin_prefetch(parent_.data() + row);
+    }
   }
 
  private:
-  bool IsFree(int x, int y) const {
-    return x >= 0 && y >= 0 && x < w_ && y < h_ && !obstacle_[static_cast<size_t>(y) * w_ + x];
+  static constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+  static constexpr int kDy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+
+  bool Accept(int c) {
+    obstacle_[static_cast<size_t>(c)] = 1;
+    return true;
   }
 
-  template <class F>
-  void ForFreeNeighbours(int t, F&& visit) const {
-    const int x = t % w_, y = t / w_;
-    if (x + 1 < w_ && !obstacle_[static_cast<size_t>(t + 1)]) visit(t + 1);
-    if (x > 0 && !obstacle_[static_cast<size_t>(t - 1)]) visit(t - 1);
-    if (y + 1 < h_ && !obstacle_[static_cast<size_t>(t + w_)]) visit(t + w_);
-    if (y > 0 && !obstacle_[static_cast<size_t>(t - w_)]) visit(t - w_);
+  int Blocked(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) return border_;
+    const int t = y * w_ + x;
+    return obstacle_[static_cast<size_t>(t)] ? t : -1;
   }
 
-  void NextEpoch() {
-    if (++epoch_ == 0) {
-      std::fill(seen_.begin(), seen_.end(), 0);
-      epoch_ = 1;
+  // Finds run only for rings of two gaps or more; most obstacles join a group through one.
+  int Find(int t) {
+    while (parent_[static_cast<size_t>(t)] != t) {
+      int& up = parent_[static_cast<size_t>(t)];
+      up = parent_[static_cast<size_t>(up)];
+      t = up;
     }
+    return t;
   }
 
-  /// Searches from every side in turn, one tile each; searches that meet join. All joined: the
-  /// sides are connected. A search (joined or not) that runs dry first has closed a part off,
-  /// and the smallest part is found at the cost of a few times its size.
-  bool SidesJoin(const int* sides, int k) {
-    NextEpoch();
-    int group[4];
-    for (int s = 0; s < k; ++s) {
-      group[s] = s;
-      queue_[s].clear();
-      head_[s] = 0;
-      queue_[s].push_back(sides[s]);
-      seen_[static_cast<size_t>(sides[s])] = epoch_;
-      owner_[static_cast<size_t>(sides[s])] = static_cast<uint8_t>(s);
+  /// Union by rank of two roots; returns the root of both.
+  int Union(int a, int b) {
+    uint8_t& ra = rank_[static_cast<size_t>(a)];
+    uint8_t& rb = rank_[static_cast<size_t>(b)];
+    if (ra < rb) {
+      parent_[static_cast<size_t>(a)] = b;
+      return b;
     }
-    int groups = k;
-    const auto root = [&](int s) {
-      while (group[s] != s) s = group[s];
-      return s;
-    };
-    for (;;) {
-      for (int s = 0; s < k; ++s) {
-        if (group[s] != s) continue;
-        if (head_[s] == queue_[s].size()) return false;
-        const int t = queue_[s][head_[s]++];
-        bool allJoined = false;
-        ForFreeNeighbours(t, [&](int n) {
-          if (allJoined) return;
-          if (seen_[static_cast<size_t>(n)] != epoch_) {
-            seen_[static_cast<size_t>(n)] = epoch_;
-            owner_[static_cast<size_t>(n)] = static_cast<uint8_t>(s);
-            queue_[s].push_back(n);
-            return;
-          }
-          const int r = root(owner_[static_cast<size_t>(n)]);
-          if (r == s) return;
-          queue_[s].insert(queue_[s].end(), queue_[r].begin() + static_cast<std::ptrdiff_t>(head_[r]), queue_[r].end());
-          group[r] = s;
-          allJoined = --groups == 1;
-        });
-        if (allJoined) return true;
-      }
-    }
+    parent_[static_cast<size_t>(b)] = a;
+    if (ra == rb) ++ra;
+    return a;
   }
 
-  int w_, h_, center_;
+  int w_, h_, border_;
   std::vector<uint8_t>& obstacle_;
-  std::vector<uint32_t> seen_;
-  std::vector<uint8_t> owner_;
-  uint32_t epoch_ = 0;
-  std::vector<int> fill_;
-  std::vector<int> queue_[4];
-  size_t head_[4] = {};
+  std::vector<int> parent_;
+  std::vector<uint8_t> rank_;
 };
 
 }  // namespace
@@ -209,21 +229,31 @@ ObstacleChoice ChooseObstacles(const Map& map, Selection selection) {
   }
   const std::vector<TileItem> order = ShuffledTiles(map);
   const TileItem center = map.MapCenter();
-  FreeArea area(out.width, out.height, center, out.obstacle);
+  std::optional<FloodFill> fill;
+  std::optional<ObstacleGroups> groups;
+  if (selection == Selection::FloodFill) fill.emplace(out.width, out.height, center, out.obstacle);
+  else groups.emplace(out.width, out.height, out.obstacle);
+  // How many candidates ahead the obstacle groups ask for their memory.
+  constexpr int kAhead = 32;
   int sinceChange = 0;
   for (int i = 0; i < out.candidates; ++i) {
     // A whole round of the order without a change: every later draw repeats a decision.
     if (sinceChange >= count) break;
     ++sinceChange;
+    if (groups) {
+      const TileItem next = order[static_cast<size_t>((i + kAhead) % count)];
+      groups->Prefetch(next.x, next.y);
+    }
     const TileItem c = order[static_cast<size_t>(i % count)];
     const int index = c.y * out.width + c.x;
     if (c == center || out.obstacle[static_cast<size_t>(index)]) continue;
     ++out.tested;
-    const int after = static_cast<int>(out.accepted.size()) + 1;
-    const bool allowed = selection == Selection::FloodFill ? area.FloodFillAllows(index, after)
-                                                           : area.CutTileAllows(index, out.exactSearches);
-    if (!allowed) continue;
-    out.obstacle[static_cast<size_t>(index)] = 1;
+    if (fill) {
+      if (!fill->Allows(index, static_cast<int>(out.accepted.size()) + 1)) continue;
+      out.obstacle[static_cast<size_t>(index)] = 1;
+    } else if (!groups->TryAdd(c.x, c.y, out.groupLookups)) {
+      continue;
+    }
     out.accepted.push_back(c);
     sinceChange = 0;
   }

@@ -78,9 +78,10 @@ int CandidateCount(const Map& map);
 enum class Selection {
   /// A breadth-first fill from the centre per candidate: about candidates × tiles visits.
   FloodFill,
-  /// The same decisions from a cut-tile test: a look at the eight neighbours, and an exact
-  /// search from each free side only where that cannot settle it.
-  CutTile,
+  /// The same decisions from the obstacles' own connectivity: 8-connected obstacle groups, the
+  /// border one of them, kept in a union-find. A candidate cuts the free tiles when two separate
+  /// gaps of its ring of eight belong to one group. Near-linear in the tiles.
+  ObstacleGroups,
 };
 
 /// The obstacles chosen for a map and what it took.
@@ -97,8 +98,9 @@ struct ObstacleChoice {
   int rejected = 0;
   /// Candidates that needed a connectivity test (not the centre, not already an obstacle).
   int tested = 0;
-  /// Of those, the ones the eight-neighbour look could not settle (CutTile only).
-  int exactSearches = 0;
+  /// Of those, the ones whose ring has two or more gaps, settled by looking the gaps' groups up
+  /// (ObstacleGroups only).
+  int groupLookups = 0;
 
   bool IsObstacle(int x, int y) const { return obstacle[static_cast<size_t>(y) * width + x] != 0; }
   int FreeTiles() const { return width * height - static_cast<int>(accepted.size()); }
@@ -108,7 +110,7 @@ struct ObstacleChoice {
 /// is not the centre, not already an obstacle, and whose loss leaves every free tile reachable
 /// from the centre through orthogonal steps. Both selections make identical choices. The size
 /// must pass SizeError.
-ObstacleChoice ChooseObstacles(const Map& map, Selection selection = Selection::CutTile);
+ObstacleChoice ChooseObstacles(const Map& map, Selection selection = Selection::ObstacleGroups);
 
 /// The map as text: one line per row from the top (y = rows − 1) down, x from left to right, '#'
 /// an obstacle, '.' a free tile, 'C' the centre.

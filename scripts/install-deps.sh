@@ -8,7 +8,7 @@ packages=(
   librecast-dev libbullet-dev libglm-dev
   libsqlite3-dev nlohmann-json3-dev libstb-dev
   libcurl4-openssl-dev libcpp-httplib-dev zlib1g-dev libssl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   xvfb xauth libgl1-mesa-dri mesa-utils-bin
   fonts-dejavu-core
   gnuplot-nox

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the counter's icons (content/sprites/*.png): a killer's face, a herd animal's face and
-the cross that marks one, as smooth shapes at 192 px so they stay sharp on desktop screens.
+"""Draws the counter's icons (content/sprites/*.png): a killer's face, a herd animal's face, a
+tap (a wrong tap the level forgives) and the cross that marks one, as smooth shapes at 192 px so they stay sharp on desktop screens.
 Run from the repository root: scripts/make-icons.py"""
 import math
 import struct
@@ -97,6 +97,16 @@ def normal(x, y):
     return disc(x, y, (0.99, 0.97, 0.92, 1), face)
 
 
+def wrong(x, y):
+    # A fingertip's tap: a dot and a ring around it, the ripple a tap leaves on the grass.
+    def face(x, y):
+        d = math.hypot(x, y)
+        if d < 0.18 or 0.42 < d < 0.56:
+            return (1, 1, 1, 1)
+        return None
+    return disc(x, y, (0.25, 0.52, 0.86, 1), face)
+
+
 def mark(x, y):
     # A bold cross, dark with a light rim, so it reads on red and on cream alike.
     u, v = (x + y) / math.sqrt(2), (x - y) / math.sqrt(2)
@@ -114,5 +124,5 @@ def mark(x, y):
 if __name__ == "__main__":
     import sys
     folder = sys.argv[1] if len(sys.argv) > 1 else "content/sprites"
-    for name, shade in (("killer_icon", killer), ("normal_icon", normal), ("mark", mark)):
+    for name, shade in (("killer_icon", killer), ("normal_icon", normal), ("wrong_icon", wrong), ("mark", mark)):
         write_png(f"{folder}/{name}.png", render(shade))

@@ -1,6 +1,7 @@
 #include "engine/audio/Mixer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -34,7 +35,18 @@ void Mixer::Render(float* out, size_t count) {
     }
   }
   std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= v.clip->samples.size(); });
-  for (size_t i = 0; i < count; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  Limit(out, count);
+}
+
+void Mixer::Limit(float* out, size_t count) {
+  // One-pole return towards whole gain; no look-ahead, so no sample is delayed.
+  static const float kReturn = 1.0f - std::exp(-1.0f / (Release * static_cast<float>(Rate)));
+  for (size_t i = 0; i < count; ++i) {
+    const float peak = std::fabs(out[i]);
+    if (gain_ < 1.0f) gain_ = std::min(1.0f, gain_ + (1.0f - gain_) * kReturn + 1e-6f);
+    if (peak * gain_ > Ceiling) gain_ = Ceiling / peak;
+    out[i] *= gain_;
+  }
 }
 
 }  // namespace engine

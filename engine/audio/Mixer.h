@@ -40,9 +40,19 @@ class Mixer final : public Service {
   void Paused(bool paused) { paused_ = paused; }
   bool Paused() const { return paused_; }
 
-  /// Writes the next `count` samples of the mix to `out`, clipped to -1..1, and moves every
-  /// voice on by as much (unless paused); finished one-shot voices end.
+  /// Writes the next `count` samples of the mix to `out` and moves every voice on by as much
+  /// (unless paused); finished one-shot voices end. The mix passes a peak limiter: a sample
+  /// that would pass `Ceiling` turns the gain down at once, so that it lands on the ceiling,
+  /// and the gain comes back over `Release`; while the gain is whole, samples within the
+  /// ceiling pass unchanged. Nothing is ever clipped.
   void Render(float* out, size_t count);
+
+  /// The loudest sample the limiter lets out (about -0.9 dB full scale).
+  static constexpr float Ceiling = 0.9f;
+  /// [Units: s] Time constant of the gain's return after a loud peak.
+  static constexpr float Release = 0.08f;
+  /// The limiter's gain now (1: nothing turned down).
+  float LimiterGain() const { return gain_; }
 
  private:
   struct Voice {
@@ -52,10 +62,13 @@ class Mixer final : public Service {
     float volume;
     bool loop;
   };
+  void Limit(float* out, size_t count);
+
   std::vector<Voice> voices_;
   int nextId_ = 1;
   bool muted_ = false;
   bool paused_ = false;
+  float gain_ = 1.0f;
 };
 
 }  // namespace engine

@@ -1221,7 +1221,7 @@ std::vector<Collision> Physics::Contacts(const Collider& collider) {
 // --- taps ------------------------------------------------------------------------------------
 
 void Physics::DispatchTap() {
-  if (!Input::PointerPressed() || Input::PointerOverUi()) return;
+  if (!Input::PointerPressed() || Input::PressBeganOnUi() || Input::PointerOverUi()) return;
   Camera* camera = Camera::Main();
   if (!camera) return;
   const Ray ray = camera->ScreenPointToRay(Input::PointerPosition());

@@ -1,6 +1,6 @@
 #include "engine/render/Renderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 #include <array>
@@ -26,8 +26,7 @@ namespace {
 // the scene pass). Lighting is done in linear light and written back as sRGB by hand, so the
 // picture does not depend on the framebuffer having an sRGB format; the instance's colour
 // arrives linear already (sRGB as given when unlit).
-const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* kLitVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iWorld;
 layout(location = 6) in vec3 iNormal0;
@@ -61,14 +60,12 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
-in vec4 vColor;
+const char* kLitFragment = R"(in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-const char* kShadowVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* kShadowVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 2) in mat4 iWorld;
 uniform mat4 uViewProjection;
 uniform vec3 uLightTravel;
@@ -84,8 +81,7 @@ void main() {
 }
 )";
 
-const char* kShadowFragment = R"(#version 330 core
-uniform vec4 uShadowColor;
+const char* kShadowFragment = R"(uniform vec4 uShadowColor;
 out vec4 fragColor;
 void main() { fragColor = uShadowColor; }
 )";
@@ -421,7 +417,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
   glStencilMask(0xFF);
   if (view.Clear) {
     glClearColor(view.ClearColor.r, view.ClearColor.g, view.ClearColor.b, view.ClearColor.a);
-    glClearDepth(1.0);
+    glClearDepthf(1.0f);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   } else {

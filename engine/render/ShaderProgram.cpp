@@ -1,6 +1,6 @@
 #include "engine/render/ShaderProgram.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <vector>
 
@@ -21,9 +21,10 @@ std::string InfoLog(GLuint object, bool program) {
 }
 
 /// The compiled shader, or the compiler's log.
-Result<GLuint> Compile(GLenum stage, const char* source) {
+Result<GLuint> Compile(GLenum stage, const char* preamble, const char* source) {
   GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[] = {preamble, source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -47,10 +48,11 @@ void ShaderProgram::Release() {
 Result<void> ShaderProgram::Build(const std::string& name, const char* vertexSource,
                                   const char* fragmentSource) {
   Release();
-  Result<GLuint> compiledVs = Compile(GL_VERTEX_SHADER, vertexSource);
+  const char* preamble = GlslPreamble(CurrentGlDialect());
+  Result<GLuint> compiledVs = Compile(GL_VERTEX_SHADER, preamble, vertexSource);
   if (!compiledVs) return Failure{name + " vertex shader: " + compiledVs.Error()};
   const GLuint vs = *compiledVs;
-  Result<GLuint> compiledFs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+  Result<GLuint> compiledFs = Compile(GL_FRAGMENT_SHADER, preamble, fragmentSource);
   if (!compiledFs) {
     glDeleteShader(vs);
     return Failure{name + " fragment shader: " + compiledFs.Error()};

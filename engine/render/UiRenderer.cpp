@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "engine/Content.h"
 #include "engine/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiDrawPass.h"
 #include "engine/render/UiFontSet.h"
 #include "engine/window/Window.h"
 
@@ -80,11 +80,13 @@ Result<void> UiRenderer::Init(Window& window, const UiRendererOptions& options) 
     context_ = nullptr;
     return Failure{"UI: Dear ImGui's SDL backend did not start"};
   }
-  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+  drawPass_ = std::make_unique<UiDrawPass>();
+  if (Result<void> drawing = drawPass_->Init(); !drawing) {
+    drawPass_.reset();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(context_);
     context_ = nullptr;
-    return Failure{"UI: Dear ImGui's OpenGL backend did not start"};
+    return Failure{"UI: " + drawing.Error()};
   }
   window_ = &window;
   observer_ = window.AddEventObserver([this](const SDL_Event& event) {
@@ -100,7 +102,7 @@ void UiRenderer::Shutdown() {
   if (inFrame_) ImGui::EndFrame();
   byContentPath_.clear();
   textures_.clear();
-  ImGui_ImplOpenGL3_Shutdown();
+  drawPass_.reset();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext(context_);
   context_ = nullptr;
@@ -112,7 +114,6 @@ void UiRenderer::Shutdown() {
 void UiRenderer::BeginFrame() {
   if (!context_ || inFrame_) return;
   ImGui::SetCurrentContext(context_);
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   inFrame_ = true;
@@ -122,7 +123,7 @@ void UiRenderer::EndFrame() {
   if (!context_ || !inFrame_) return;
   ImGui::SetCurrentContext(context_);
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  drawPass_->Draw(*ImGui::GetDrawData());
   inFrame_ = false;
 }
 

@@ -11,6 +11,7 @@ struct ImGuiContext;
 namespace engine {
 
 class Texture;
+class UiDrawPass;
 class Window;
 
 struct UiRendererOptions {
@@ -20,8 +21,8 @@ struct UiRendererOptions {
   std::string BoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
-/// The 2D layer drawn over the scene with Dear ImGui: owns its context, its SDL and OpenGL
-/// backends, the fonts and the pictures loaded for the UI. One at a time; it must shut down
+/// The 2D layer drawn over the scene with Dear ImGui: owns its context, its SDL backend, the GL
+/// pass that draws its lists (UiDrawPass), the fonts and the pictures loaded for the UI. One at a time; it must shut down
 /// before its window closes.
 ///
 /// Each frame: BeginFrame, then any number of painter calls (and ImGui widgets, for the
@@ -72,6 +73,7 @@ class UiRenderer {
   int observer_ = 0;
   bool inFrame_ = false;
   std::unique_ptr<UiFontSet> fonts_;
+  std::unique_ptr<UiDrawPass> drawPass_;
   std::map<std::string, std::unique_ptr<Texture>> textures_;
   std::map<std::string, const Texture*, std::less<>> byContentPath_;
 };

@@ -1,30 +1,38 @@
 #include "engine/window/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Gl.h"
 
 namespace engine {
 
 namespace {
 
 bool HasDisplay() {
+  if (platform::kBrowser) return true;  // the page's canvas
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 && *x11) || (wayland && *wayland);
 }
 
-void SetContextAttributes(int samples) {
+void SetContextAttributes(GlDialect dialect, int samples) {
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  if (dialect == GlDialect::Es30) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  }
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -33,6 +41,22 @@ void SetContextAttributes(int samples) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+}
+
+/// The context made is of the dialect asked for, at its version or later.
+Result<void> CheckContext(GlDialect dialect) {
+  if (CurrentGlDialect() != dialect)
+    return Failure{std::string("asked for ") + GlDialectName(dialect) + ", the driver gave " +
+                   (dialect == GlDialect::Es30 ? "desktop OpenGL" : "OpenGL ES")};
+#ifndef __EMSCRIPTEN__  // WebGL 2 is GL ES 3.0 by definition
+  const int version = epoxy_gl_version();
+  const int least = dialect == GlDialect::Es30 ? 30 : 33;
+  if (version < least)
+    return Failure{std::string(dialect == GlDialect::Es30 ? "OpenGL ES " : "OpenGL ") +
+                   std::to_string(version / 10) + "." + std::to_string(version % 10) + " is older than " +
+                   std::to_string(least / 10) + "." + std::to_string(least % 10)};
+#endif
+  return {};
 }
 
 PointerButton ButtonOf(Uint8 sdlButton, bool* known) {
@@ -75,7 +99,7 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
   std::vector<int> attempts{options.Samples > 1 ? options.Samples : 0};
   if (attempts[0] > 1) attempts.push_back(0);
   for (int samples : attempts) {
-    SetContextAttributes(samples);
+    SetContextAttributes(options.Dialect, samples);
     self->window_ = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED,
                                      SDL_WINDOWPOS_CENTERED, options.Width, options.Height, flags);
     if (!self->window_) {
@@ -88,18 +112,16 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     SDL_DestroyWindow(self->window_);
     self->window_ = nullptr;
   }
-  if (!self->context_) return fail("no OpenGL 3.3 core context: " + lastError);
+  if (!self->context_) return fail(std::string("no ") + GlDialectName(options.Dialect) + " context: " + lastError);
   SDL_GL_MakeCurrent(self->window_, self->context_);
-  if (epoxy_gl_version() < 33) {
-    const int version = epoxy_gl_version();
+  if (Result<void> fits = CheckContext(options.Dialect); !fits) {
     self.reset();
-    return fail("OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
-                " is older than 3.3");
+    return fail(fits.Error());
   }
+  self->dialect_ = options.Dialect;
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLES, &samples);
   self->samples_ = samples;
-  if (samples > 1) glEnable(GL_MULTISAMPLE);
   self->SetVsync(options.Vsync);
   Clipboard::SetBackend([](const std::string& text) {
     if (SDL_SetClipboardText(text.c_str()) == 0) return true;

@@ -8,6 +8,7 @@
 
 #include "engine/Event.h"
 #include "engine/Result.h"
+#include "engine/render/GlDialect.h"
 #include "engine/window/WindowHooks.h"
 
 struct SDL_Window;
@@ -28,6 +29,8 @@ struct WindowOptions {
   /// Multisampling of the window's own framebuffer; 0 or 1 turns it off. When the driver refuses
   /// it, the window opens without.
   int Samples = 4;
+  /// The GL the context speaks; the platform's unless a test or HERD_GL says otherwise.
+  GlDialect Dialect = PlatformGlDialect();
 
   /// 1280x720, landscape.
   static WindowOptions Desktop() { return {}; }
@@ -40,8 +43,8 @@ struct WindowOptions {
   }
 };
 
-/// An SDL2 window with an OpenGL 3.3 core context, current on the thread that opened it, with
-/// entry points loaded through libepoxy.
+/// An SDL2 window with an OpenGL 3.3 core or OpenGL ES 3.0 context (WebGL 2 in a browser),
+/// current on the thread that opened it; natively its entry points come through libepoxy.
 class Window {
  public:
   /// Opens the window, or fails with one line saying why.
@@ -73,6 +76,7 @@ class Window {
   /// Samples per pixel of the window's framebuffer (0 without multisampling).
   int Samples() const { return samples_; }
   bool QuitRequested() const { return quitRequested_; }
+  GlDialect Dialect() const { return dialect_; }
   /// The SDL video driver in use ("x11", "wayland", "offscreen", ...).
   std::string VideoDriver() const;
   /// "OpenGL version | renderer", e.g. "4.5 (Core Profile) Mesa 22.3.6 | llvmpipe (...)".
@@ -97,6 +101,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   int samples_ = 0;
+  GlDialect dialect_ = GlDialect::Desktop33;
   bool quitRequested_ = false;
   /// The finger that acts as the primary pointer while it is down; -1 when none.
   long long primaryFinger_ = -1;

@@ -10,6 +10,7 @@
 #include "analytics/VoskSDK.h"
 #include "analytics/VoskSettings.h"
 #include "analytics/AnalyticsFixture.h"
+#include "support/LoopbackCollector.h"
 
 namespace {
 
@@ -215,7 +216,9 @@ TEST_F(AnalyticsTest, WithdrawnConsentClearsTheQueueAndStopsTracking) {
   EXPECT_EQ(AnalyticsStorageHelper::GetGameCount(), 2);  // the counters still count
 }
 
-TEST_F(AnalyticsTest, MalformedKeysFailInitialisationNamingTheSettingOnly) {
+// A malformed key is named once where it is read; the provider stays subscribed, so the
+// events are still stored (and sent once the keys are mended).
+TEST_F(AnalyticsTest, MalformedKeysAreNamedOnceAndEventsAreStillStored) {
   struct Case {
     const char* gameKey;
     const char* secretKey;
@@ -233,17 +236,38 @@ TEST_F(AnalyticsTest, MalformedKeysFailInitialisationNamingTheSettingOnly) {
     VoskSettings settings;
     settings.gaAndroidGameKey = c.gameKey;
     settings.gaAndroidSecretKey = c.secretKey;
-    GameAnalyticsWrapper::Settings(&settings);
     engine::LogCapture log;
-    EXPECT_FALSE(AnalyticsManager::Initialize(settings, true));
+    GameAnalyticsWrapper::Settings(&settings);
+    EXPECT_TRUE(AnalyticsManager::Initialize(settings, true));
     const auto errors = log.Texts(engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(c.names), std::string::npos) << errors[0];
     EXPECT_EQ(errors[0].find(c.gameKey), std::string::npos);
     EXPECT_EQ(errors[0].find(c.secretKey), std::string::npos);
-    // A provider that failed to start no longer takes events.
-    EXPECT_FALSE(VoskSDK::OnGameStarted("level_1"));
+    EXPECT_TRUE(VoskSDK::OnGameStarted("level_1"));
+    EXPECT_EQ(QueuedIds(), (Strings{"user", "Start:level_1"}));
   }
+}
+
+// The collector's paths and signatures take the keys in lower case: given in upper case, they
+// are the same keys and deliver.
+TEST_F(AnalyticsTest, KeysGivenInUpperCaseDeliver) {
+  const std::string gameKey = "0123456789abcdef0123456789abcdef", secretKey = "00112233445566778899aabbccddeeff00112233";
+  LoopbackCollector collector(gameKey, secretKey);
+  CollectorOptions options;
+  options.clock = [this] { return reset_.now; };
+  options.endpoint = collector.Endpoint();
+  GameAnalyticsWrapper::Options(options);
+  VoskSettings settings;
+  settings.gaAndroidGameKey = "0123456789ABCDEF0123456789abcdef";
+  settings.gaAndroidSecretKey = "00112233445566778899AABBCCDDEEFF00112233";
+  engine::LogCapture log;
+  GameAnalyticsWrapper::Settings(&settings);
+  EXPECT_TRUE(log.Texts(engine::LogLevel::Error).empty());
+  ASSERT_TRUE(GameAnalyticsWrapper::TrackDesign("Shop:open"));
+  EXPECT_EQ(GameAnalyticsWrapper::Client().DeliverOnce().outcome, CollectorClient::Outcome::Delivered);
+  EXPECT_EQ(collector.CountsById().count("Shop:open"), 1u);
+  EXPECT_EQ(collector.Problems(), Strings{});
 }
 
 TEST_F(AnalyticsTest, SdkLinesUseTheLogFormatAndLevel) {

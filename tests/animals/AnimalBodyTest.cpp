@@ -18,6 +18,11 @@ using engine::LogCapture;
 
 class AnimalBodyTest : public PuzzleSceneTest {
  protected:
+  // These cases check the game's rules by level index: no curve, wrong taps free.
+  void SetUp() override {
+    PuzzleSceneTest::SetUp();
+    UseTheRulesOfTheIndex();
+  }
   /// Level 33: 35 animals, 6 killers, every animal landed and wandering.
   void Level33InPlay() {
     LoadLevel(33);

@@ -33,20 +33,20 @@ AutoplayRun Autoplay(const std::string& args) {
 }
 
 struct Report {
-  int level, herd, killers, allowance;
+  int level, herd, killers, allowance, misses;
   bool won;
   double seconds;
 };
 
 Report Parse(const std::string& line) {
   static const std::regex form(
-      R"(level=(\d+) herd=(\d+) killers=(\d+) allowance=(\d+) result=(won|lost) seconds=(\d+\.\d))");
+      R"(level=(\d+) herd=(\d+) killers=(\d+) allowance=(\d+) misses=(\d+) result=(won|lost) seconds=(\d+\.\d))");
   std::smatch m;
   if (!std::regex_match(line, m, form)) {
     ADD_FAILURE() << "not a report line: '" << line << "'";
     return {};
   }
-  return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), m[5] == "won", std::stod(m[6])};
+  return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), m[6] == "won", std::stod(m[7])};
 }
 
 TEST(AutoplayRun, FortyLevelsFollowTheRulesAndASeedRepeatsTheRun) {
@@ -60,10 +60,11 @@ TEST(AutoplayRun, FortyLevelsFollowTheRulesAndASeedRepeatsTheRun) {
     SCOPED_TRACE(line);
     const Report r = Parse(line);
     EXPECT_EQ(r.level, expectedLevel);
-    const Difficulty d = DifficultyOf(r.level);
+    const Difficulty d = ShippedDifficulty(r.level);
     EXPECT_EQ(r.herd, d.herd);
     EXPECT_EQ(r.killers, d.killers);
     EXPECT_EQ(r.allowance, d.allowance);
+    EXPECT_EQ(r.misses, d.misses) << "the shipped scene counts wrong taps";
     EXPECT_GT(r.seconds, 0.0);
     // A win advances the level; a loss plays the same level again.
     if (r.won) ++wins, ++expectedLevel;

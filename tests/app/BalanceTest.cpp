@@ -8,6 +8,7 @@
 
 #include "engine/image/Image.h"
 #include "support/AppFixture.h"
+#include "support/PuzzleScene.h"
 #include "support/RunHerd.h"
 
 namespace herd::test {
@@ -20,6 +21,12 @@ std::vector<std::string> CsvRow(const std::string& line) {
   return cells;
 }
 
+std::string ShippedShape(int level) {
+  const Difficulty d = ShippedDifficulty(level);
+  return std::to_string(d.herd) + " " + std::to_string(d.killers) + " " + std::to_string(d.allowance) + " " +
+         std::to_string(d.misses);
+}
+
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
@@ -27,7 +34,7 @@ std::string ReadFile(const std::filesystem::path& file) {
   return text.str();
 }
 
-// Two levels, two runs each for both players: eight short headless games.
+// Two levels, two runs each for the four players: sixteen short headless games.
 TEST(Balance, ATinyRangeGivesTheSameNumbersTwiceAndAChart) {
   TempDir out;
   const std::string csv = (out.Path() / "b.csv").string(), chart = (out.Path() / "b.png").string();
@@ -39,17 +46,18 @@ TEST(Balance, ATinyRangeGivesTheSameNumbersTwiceAndAChart) {
   std::string header, row;
   std::getline(lines, header);
   EXPECT_EQ(header,
-            "level,herd,killers,allowance,watcher_runs,watcher_win_rate,watcher_median_s,watcher_p25_s,watcher_p75_s,"
-            "random_runs,random_win_rate,random_median_s,random_p25_s,random_p75_s");
+            "level,herd,killers,allowance,misses,watcher_runs,watcher_win_rate,watcher_median_s,watcher_p25_s,watcher_p75_s,"
+            "usual_runs,usual_win_rate,usual_median_s,usual_p25_s,usual_p75_s,"
+            "random_runs,random_win_rate,random_median_s,random_p25_s,random_p75_s,"
+            "spam_runs,spam_win_rate,spam_median_s,spam_p25_s,spam_p75_s");
   int level = 0;
   while (std::getline(lines, row)) {
     SCOPED_TRACE(row);
     const std::vector<std::string> cells = CsvRow(row);
-    ASSERT_EQ(cells.size(), 14u);
+    ASSERT_EQ(cells.size(), 25u);
     EXPECT_EQ(std::stoi(cells[0]), level);
-    // Levels 0 and 1: five animals, one killer, two meals allowed.
-    EXPECT_EQ(cells[1] + " " + cells[2] + " " + cells[3], "5 1 2");
-    for (size_t p : {4u, 9u}) {
+    EXPECT_EQ(cells[1] + " " + cells[2] + " " + cells[3] + " " + cells[4], ShippedShape(level));
+    for (size_t p : {5u, 10u, 15u, 20u}) {
       EXPECT_EQ(cells[p], "2");
       const double winRate = std::stod(cells[p + 1]), median = std::stod(cells[p + 2]);
       const double low = std::stod(cells[p + 3]), high = std::stod(cells[p + 4]);
@@ -61,7 +69,7 @@ TEST(Balance, ATinyRangeGivesTheSameNumbersTwiceAndAChart) {
     ++level;
   }
   EXPECT_EQ(level, 2);
-  EXPECT_NE(first.out.find("level  herd  killers  allow"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("level  herd  killers  allow  miss"), std::string::npos) << first.out;
 
   const auto picture = engine::Image::Load(chart);
   ASSERT_TRUE(picture) << picture.Error();
@@ -82,9 +90,9 @@ TEST(Balance, BadArgumentsAreRefused) {
   };
   const Case cases[] = {
       {{"--levels", "3..1"}, "herd balance: option '--levels' expects A..B with 0 <= A <= B (or one index), got '3..1'"},
-      {{"--seeds", "0"}, "herd balance: option '--seeds' expects at least 1"},
+      {{"--seeds", "0"}, "herd balance: option '--seeds' expects a whole number of at least 1, got '0'"},
       {{"--chart", "b.svg"}, "herd balance: option '--chart' expects a .png file"},
-      {{"--level", "2"}, "herd balance: unknown argument '--level'"},
+      {{"--level", "2"}, "herd balance: unknown option '--level'"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"balance"};

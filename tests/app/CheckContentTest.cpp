@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -141,10 +142,40 @@ TEST(CheckContent, EachBrokenPieceIsOneLineNamingFileAndPlace) {
   }
 }
 
+TEST(CheckContent, EveryRunnerLevelIsBuiltAndItsRunwayAndRowsChecked) {
+  // The shipped content, with level 0 given a seed whose runway comes back over its start, and
+  // level 1 a row of three crates across the road.
+  TempDir dir;
+  std::filesystem::copy(HERD_CONTENT_DIR, dir.Path(), std::filesystem::copy_options::recursive);
+  const std::filesystem::path scenePath = dir.Path() / "scenes/runner.json";
+  json scene = json::parse(std::ifstream(scenePath));
+  json& levels = scene["objects"][8]["components"][0]["fields"]["levelList"];
+  ASSERT_TRUE(levels.is_array());
+  levels[0]["map"] = {{"length", 32}, {"seed", 48514}};
+  json crate = {{"obj", "templates/runner/crate.json"}, {"setting", {{"simple", {{"index", 5}}}}}};
+  levels[1]["obstacleSetting"] = json::array();
+  for (const char* lane : {"Left", "Center", "Right"}) {
+    crate["setting"]["simple"]["postion"] = lane;
+    levels[1]["obstacleSetting"].push_back(crate);
+  }
+  std::ofstream(scenePath) << scene.dump(2);
+  const HerdRun run = RunHerd({"check-content", "--content-dir", dir.Path().string()});
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 3u) << run.out;
+  const std::string at = "scenes/runner.json: $.objects[8].components[0].fields.levelList";
+  EXPECT_EQ(lines[0], at + "[0]: level 0 (runway length 32, seed 48514): segment 2 runs over the start piece; "
+                           "expected a runway that never runs over itself");
+  const std::string& row = lines[lines.size() - 2];
+  EXPECT_EQ(row.rfind(at + "[1]: level 1 (runway length 17, seed 8919): all three lanes are blocked at ", 0), 0u) << row;
+  EXPECT_TRUE(row.ends_with("(segment 5); expected a free lane past every row of obstacles")) << row;
+  for (size_t i = 0; i + 2 < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(at + "[0]: level 0 ", 0), 0u) << lines[i];
+}
+
 TEST(CheckContent, ABadCommandLineIsRefused) {
   const HerdRun run = RunHerd({"check-content", "--content-dri", "x"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.err, "herd check-content: unknown argument '--content-dri' (see herd check-content --help)\n");
+  EXPECT_EQ(run.err, "herd check-content: unknown option '--content-dri' (see herd check-content --help)\n");
 }
 
 }  // namespace

@@ -37,15 +37,15 @@ TEST(CommandLine, BadFlagsAreRefusedWithOneLine) {
   const Case cases[] = {
       {{"--bogus"}, "herd: unknown option '--bogus' (see --help)"},
       {{"--frames"}, "herd: option '--frames' needs a value (see --help)"},
-      {{"--frames", "ten"}, "herd: option '--frames' expects a whole number of at least 1, got 'ten'"},
-      {{"--levels", "0"}, "herd: option '--levels' expects a whole number of at least 1, got '0'"},
-      {{"--size", "big"}, "herd: option '--size' expects WIDTHxHEIGHT (at least 16x16), got 'big'"},
-      {{"--data-dir", ""}, "herd: option '--data-dir' needs a non-empty folder"},
-      {{"--content-dir", ""}, "herd: option '--content-dir' needs a non-empty folder"},
-      {{"--screenshot", ""}, "herd: option '--screenshot' needs a non-empty file"},
-      {{"--script", ""}, "herd: option '--script' needs a non-empty file"},
-      {{"--script", "/"}, "herd: option '--script' expects a file, got the folder '/'"},
-      {{"--screenshot", "/tmp"}, "herd: option '--screenshot' expects a file, got the folder '/tmp'"},
+      {{"--frames", "ten"}, "herd: option '--frames' expects a whole number of at least 1, got 'ten' (see --help)"},
+      {{"--levels", "0"}, "herd: option '--levels' expects a whole number of at least 1, got '0' (see --help)"},
+      {{"--size", "big"}, "herd: option '--size' expects WIDTHxHEIGHT (at least 16x16), got 'big' (see --help)"},
+      {{"--data-dir", ""}, "herd: option '--data-dir' needs a non-empty folder (see --help)"},
+      {{"--content-dir", ""}, "herd: option '--content-dir' needs a non-empty folder (see --help)"},
+      {{"--screenshot", ""}, "herd: option '--screenshot' needs a non-empty file (see --help)"},
+      {{"--script", ""}, "herd: option '--script' needs a non-empty file (see --help)"},
+      {{"--script", "/"}, "herd: option '--script' expects a file, got the folder '/' (see --help)"},
+      {{"--screenshot", "/tmp"}, "herd: option '--screenshot' expects a file, got the folder '/tmp' (see --help)"},
   };
   for (const Case& c : cases) EXPECT_EQ(herd::test::ErrorOf(herd::ParseOptions(c.args)), c.error);
   auto ok = herd::ParseOptions({"--headless", "--frames", "5", "--seed", "-3", "--size", "540x960"});
@@ -54,6 +54,63 @@ TEST(CommandLine, BadFlagsAreRefusedWithOneLine) {
   EXPECT_EQ(ok->frames, 5);
   EXPECT_EQ(ok->seed, -3);
   EXPECT_EQ(ok->width, 540);
+}
+
+// Every command reads one definition: the global options before or after the command, a flag
+// given twice refused wherever it is, the game's options only without a command.
+TEST(CommandLine, EveryCommandSharesOneSetOfRules) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--headless", "--headless"}, "herd: option '--headless' is given more than once (see --help)"},
+      {{"--frames", "2", "--frames", "3"}, "herd: option '--frames' is given more than once (see --help)"},
+      {{"tilemap", "--size", "2x2", "--json", "--json"},
+       "herd tilemap: option '--json' is given more than once (see herd tilemap --help)"},
+      {{"--content-dir", "a", "check-content", "--content-dir", "b"},
+       "herd check-content: option '--content-dir' is given more than once (see herd check-content --help)"},
+      {{"--headless", "tilemap", "--size", "2x2"},
+       "herd tilemap: option '--headless' is the game's, not herd tilemap's (see herd tilemap --help)"},
+      {{"tilemap", "--size", "2x2", "--headless"}, "herd tilemap: unknown option '--headless' (see herd tilemap --help)"},
+      {{"tilemap", "--size"}, "herd tilemap: option '--size' needs a value (see herd tilemap --help)"},
+      {{"tilemap", "--size", "2x2", "extra"}, "herd tilemap: unexpected argument 'extra' (see herd tilemap --help)"},
+      {{"nothing"}, "herd: unknown command 'nothing' (see --help)"},
+      {{"--fast", "--frames", "3"}, "herd: --fast goes with --headless (see --help)"},
+      {{"--player", "lucky"}, "herd: option '--player' expects usual, watcher, random or spam, got 'lucky' (see --help)"},
+      {{"runway", "--length", "2", "--level", "0"}, "herd runway: give --length or --level, not both (see herd runway --help)"},
+      {{"balance", "--jobs", "0"}, "herd balance: option '--jobs' expects a whole number of at least 1, got '0' (see herd balance --help)"},
+      {{"analytics-feed", "track", "1"}, "herd analytics-feed: expected 'track <run> <count>' or 'drain' (see herd analytics-feed --help)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(herd::test::ErrorOf(herd::ParseOptions(c.args)), c.error);
+  }
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--content-dir", "mine", "--data-dir", "d", "levels", "list"},
+                                               std::vector<std::string>{"levels", "list", "--content-dir", "mine", "--data-dir", "d"}}) {
+    auto parsed = herd::ParseOptions(args);
+    ASSERT_TRUE(parsed) << parsed.Error();
+    EXPECT_EQ(parsed->tool, "levels");
+    EXPECT_EQ(parsed->contentDir, "mine");
+    EXPECT_EQ(parsed->dataDir, "d");
+    EXPECT_EQ(parsed->levelList.command, "list");
+  }
+}
+
+TEST(CommandLine, EveryCommandHasHelpAndTheVersion) {
+  for (const char* command : {"", "islands", "runway", "tilemap", "levels", "check-content", "balance", "analytics-feed"}) {
+    SCOPED_TRACE(command);
+    const std::string prefix = *command ? std::string(command) + " " : "";
+    const RunResult help = RunHerd(prefix + "--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.output.rfind("usage: herd " + prefix, 0), 0u) << help.output;
+    EXPECT_NE(help.output.find("--content-dir DIR"), std::string::npos) << help.output;
+    const RunResult version = RunHerd(prefix + "--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output.rfind("herd " HERD_TEST_VERSION " (git ", 0), 0u) << version.output;
+  }
+  // The hidden command stays out of the list.
+  EXPECT_EQ(RunHerd("--help").output.find("analytics-feed"), std::string::npos);
 }
 
 TEST(CommandLine, DiagnosticLinesGoToTheLogFileAndToTheConsoleOnlyWhenVerbose) {
@@ -72,6 +129,8 @@ TEST(CommandLine, DiagnosticLinesGoToTheLogFileAndToTheConsoleOnlyWhenVerbose) {
     EXPECT_NE(logged.find(screen), std::string::npos) << "the log file has every line";
     if (!verbose) {
       EXPECT_NE(logged.find(module), std::string::npos);
+      // A build without analytics keys is no news to a player.
+      EXPECT_EQ(run.output.find("no collector keys"), std::string::npos) << run.output;
     }
   }
   // Errors still reach the console.

@@ -32,8 +32,8 @@ class RunnerAutoplayTest : public herd::test::AppTest {
   }
 };
 
-TEST_F(RunnerAutoplayTest, SteersThroughTheFirstLevelsAndRepeatsItself) {
-  const std::string report = Play(3);
+TEST_F(RunnerAutoplayTest, FinishesEveryShippedLevelAndRepeatsItself) {
+  const std::string report = Play(12);
   std::istringstream in(report);
   static const std::regex form(R"(level=(\d+) segments=(\d+) obstacles=(\d+) result=(finished|crashed) seconds=(\d+\.\d\d))");
   int n = 0;
@@ -44,13 +44,13 @@ TEST_F(RunnerAutoplayTest, SteersThroughTheFirstLevelsAndRepeatsItself) {
     EXPECT_EQ(std::stoi(m[1]), n);
     EXPECT_EQ(std::stoi(m[2]), level.map.length);
     EXPECT_EQ(size_t(std::stoi(m[3])), level.obstacleSetting.size());
-    // The first levels leave a free lane wherever an obstacle stands.
+    // Every shipped level leaves a lane free wherever obstacles stand.
     EXPECT_EQ(m[4], "finished") << line;
     EXPECT_GT(std::stod(m[5]), 1.0);
   }
-  EXPECT_EQ(n, 3);
+  EXPECT_EQ(n, 12);
   app.reset();
-  EXPECT_EQ(Play(3), report);
+  EXPECT_EQ(Play(12), report);
 }
 
 // A level list with nothing in it lays no runway: that is a failure, not a finished level.

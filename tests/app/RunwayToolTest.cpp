@@ -67,16 +67,30 @@ TEST_F(RunwayToolTest, JsonAndLevelRunwaysShowTheForcedRun) {
   EXPECT_TRUE(j["end"].is_null());
 }
 
+TEST_F(RunwayToolTest, CheckNamesEveryStretchThatRunsOverAnEarlierOne) {
+  // Right turns of 90 degrees: the fourth segment closes the square on the first.
+  const ToolRun square = Run({"--length", "4", "--seed", "1", "--check"});
+  EXPECT_EQ(square.code, 1) << square.err;
+  EXPECT_EQ(square.out, "runway length=4 seed=1: segment 3 runs over segment 0\n");
+  const ToolRun open = Run({"--length", "3", "--seed", "1", "--check"});
+  EXPECT_EQ(open.code, 0) << open.err;
+  EXPECT_EQ(open.out, "runway length=3 seed=1: no crossing\n");
+  const ToolRun level = Run({"--level", "0", "--check"});
+  EXPECT_EQ(level.code, 1);
+  EXPECT_EQ(level.out, "runway length=4 seed=9: segment 3 runs over segment 0\n");
+}
+
 TEST_F(RunwayToolTest, BadArgumentsAreOneLineAndExitNonZero) {
   struct Case { std::vector<std::string> args; int code; std::string starts; };
   const Case cases[] = {
       {{}, 2, "herd runway: --length L (or --level N) is required"},
       {{"--length", "3", "--level", "0"}, 2, "herd runway: give --length or --level, not both"},
-      {{"--length", "-2"}, 2, "herd runway: --length expects 0 or more, got -2"},
+      {{"--length", "-2"}, 2, "herd runway: option '--length' expects a whole number of at least 0, got '-2'"},
       {{"--length", "x"}, 2, "herd runway: "},
       {{"--level", "3"}, 2, "herd runway: --level 3 is outside the runner scene's 1 levels"},
       {{"--level", "0", "--seed", "4"}, 2, "herd runway: --seed comes with --length"},
       {{"--wide"}, 2, "herd runway: "},
+      {{"--length", "3", "--json", "--check"}, 2, "herd runway: give --json or --check, not both"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.starts);

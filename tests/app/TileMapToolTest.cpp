@@ -54,12 +54,10 @@ TEST(TileMapTool, JsonCarriesTheSameChoice) {
   EXPECT_EQ(j["obstacles"].size(), 2u);
 }
 
-TEST(TileMapTool, WarnsOnOddSizesAndPercentsAndRefusesBadArgumentsWithOneLine) {
-  const ToolRun odd = RunTool({"--size", "5x4", "--percent", "1.5"});
+TEST(TileMapTool, WarnsOnOddSizesAndRefusesBadArgumentsWithOneLine) {
+  const ToolRun odd = RunTool({"--size", "5x4", "--percent", "1"});
   EXPECT_EQ(odd.code, 0);
-  EXPECT_EQ(odd.err,
-            "warning: tile map obstacle percent 1.5 is outside [0, 1]: tiles are drawn again once every tile has "
-            "been tried\nwarning: odd size 5x4: the map is shifted half a tile towards +x or +z\n");
+  EXPECT_EQ(odd.err, "warning: odd size 5x4: the map is shifted half a tile towards +x or +z\n");
 
   struct Case {
     std::vector<std::string> args;
@@ -70,9 +68,14 @@ TEST(TileMapTool, WarnsOnOddSizesAndPercentsAndRefusesBadArgumentsWithOneLine) {
       {{"--size", "-3x2"}, "herd tilemap: tile map size -3x2 is negative (see herd tilemap --help)\n"},
       {{"--size", "big"}, "herd tilemap: option '--size' expects WIDTHxHEIGHT, got 'big' (see herd tilemap --help)\n"},
       {{"--size", "4x4", "--percent", "lots"},
-       "herd tilemap: option '--percent' expects a number, got 'lots' (see herd tilemap --help)\n"},
+       "herd tilemap: option '--percent' expects a number from 0 to 1, got 'lots' (see herd tilemap --help)\n"},
+      // The range --help gives is the range checked.
+      {{"--size", "4x4", "--percent", "1.5"},
+       "herd tilemap: option '--percent' expects a number from 0 to 1, got '1.5' (see herd tilemap --help)\n"},
+      {{"--size", "4x4", "--percent", "-0.1"},
+       "herd tilemap: option '--percent' expects a number from 0 to 1, got '-0.1' (see herd tilemap --help)\n"},
       {{"--size", "4x4", "--seed"}, "herd tilemap: option '--seed' needs a value (see herd tilemap --help)\n"},
-      {{"--size", "4x4", "--wat"}, "herd tilemap: unknown argument '--wat' (see herd tilemap --help)\n"},
+      {{"--size", "4x4", "--wat"}, "herd tilemap: unknown option '--wat' (see herd tilemap --help)\n"},
       {{"--size", "100000x100000"},
        "herd tilemap: tile map size 100000x100000 has more tiles than an int counts (see herd tilemap --help)\n"},
   };
@@ -86,6 +89,7 @@ TEST(TileMapTool, WarnsOnOddSizesAndPercentsAndRefusesBadArgumentsWithOneLine) {
   const ToolRun help = RunTool({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--check"), std::string::npos);
+  EXPECT_NE(help.out.find("(0 to 1, default 0.2)"), std::string::npos) << help.out;
 }
 
 }  // namespace

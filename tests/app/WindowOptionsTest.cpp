@@ -30,9 +30,9 @@ TEST(WindowOptions, ScriptBenchLevelAndSamplesFlags) {
     std::string error;
   };
   const Case cases[] = {
-      {{"--bench-frames", "0"}, "herd: option '--bench-frames' expects a whole number of at least 1, got '0'"},
-      {{"--level", "-1"}, "herd: option '--level' expects a whole number of at least 0, got '-1'"},
-      {{"--samples", "many"}, "herd: option '--samples' expects a whole number of at least 0, got 'many'"},
+      {{"--bench-frames", "0"}, "herd: option '--bench-frames' expects a whole number of at least 1, got '0' (see --help)"},
+      {{"--level", "-1"}, "herd: option '--level' expects a whole number of at least 0, got '-1' (see --help)"},
+      {{"--samples", "many"}, "herd: option '--samples' expects a whole number of at least 0, got 'many' (see --help)"},
       {{"--script"}, "herd: option '--script' needs a value (see --help)"},
   };
   for (const Case& c : cases) {

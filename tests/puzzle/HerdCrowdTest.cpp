@@ -135,7 +135,7 @@ class HerdCrowdTest : public PuzzleSceneTest {
   }
 };
 
-// Every level's herd, from 5 animals to 51, walks, idles, hunts and eats for 12 s after landing.
+// Every level's herd, as the shipped curve sizes it, walks, idles, hunts and eats for 12 s after landing.
 // Bodies may brush and a hunter reaches its victim, but no two animals stand inside each other
 // for long, nobody is shoved across the floor, every animal stays on the floor inside the fence,
 // and killers still get their meals.
@@ -147,7 +147,7 @@ TEST_F(HerdCrowdTest, EveryLevelsHerdKeepsApartInsideTheFence) {
   for (int level = 0; level < kLevels; ++level) {
     SCOPED_TRACE("level index " + std::to_string(level));
     const LevelFigures f = Watch(level, 12.0f);
-    EXPECT_EQ(f.animals, DifficultyOf(level).herd);
+    EXPECT_EQ(f.animals, ShippedDifficulty(level).herd);
     // Centres keep at least the surface's edge clearance from the fence.
     EXPECT_LT(f.farthestOut, -0.25f);
     // Without room for the bodies, 7 % to 20 % of the animals' time was spent deep inside

@@ -146,7 +146,7 @@ TEST_F(LevelListToolTest, ReportsWhatItWouldChangeAndWhatItRefuses) {
 
   const HerdRun typo = Levels({"add-empty", "--froce"});
   EXPECT_EQ(typo.exitCode, 2);
-  EXPECT_EQ(typo.err, "herd levels: unknown argument '--froce' (see herd levels --help)\n");
+  EXPECT_EQ(typo.err, "herd levels: unknown option '--froce' (see herd levels --help)\n");
 }
 
 TEST_F(LevelListToolTest, FillFromTemplatesWritesTheTemplatesInNaturalOrderAndWarnsOfLostPositions) {
@@ -178,6 +178,51 @@ TEST_F(LevelListToolTest, ListShowsEntriesDifficultyClearanceAndProgress) {
   // [0, 3] removes A, then the fourth of B C D E.
   EXPECT_NE(run.out.find("removes authored entries 0 4\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("the next start plays index 0 of the authored order: \"A\""), std::string::npos) << run.out;
+}
+
+// --json carries what the text shows, and a scene is named as the game names it: by name, path
+// or build index.
+TEST_F(LevelListToolTest, ListAsJsonForASceneNamedAnyWay) {
+  WriteScene(R"([{"levelname": "A", "seed": 1}, {"levelname": "B", "seed": 2}, {"levelname": "C", "seed": 3},
+                 {"levelname": "D", "seed": 4}, {"levelname": "E", "seed": 5}])");
+  TempDir data;
+  std::string first;
+  for (const char* scene : {"edit", "scenes/edit.json", "0"}) {
+    SCOPED_TRACE(scene);
+    const HerdRun run = RunHerd({"--content-dir", content.Path().string(), "levels", "list", "--json", "--scene", scene,
+                                 "--data-dir", data.Path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    if (first.empty()) first = run.out;
+    EXPECT_EQ(run.out, first);
+  }
+  const json j = json::parse(first);
+  EXPECT_EQ(j["scene"], "scenes/edit.json");
+  ASSERT_EQ(j["levels"].size(), 5u);
+  EXPECT_EQ(j["levels"][4]["name"], "E");
+  EXPECT_EQ(j["levels"][4]["herd"], 6);
+  EXPECT_EQ(j["clearance"]["removes"], json({0, 4}));
+  EXPECT_EQ(j["progress"]["stored"], false);
+  EXPECT_EQ(j["progress"]["nextIndex"], 0);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"list", "--scene", "nowhere"}, "herd levels: --scene: no scene 'nowhere' in the build list (see herd levels --help)\n"},
+      {{"list", "--scene", "3"},
+       "herd levels: --scene: no scene at build index 3 (the build list has 1) (see herd levels --help)\n"},
+      {{"add-empty", "--json"}, "herd levels: --json goes with list (see herd levels --help)\n"},
+      {{}, "herd levels: expected a command (see herd levels --help)\n"},
+      {{"find-templates"}, "herd levels: find-templates expects the text to look for (see herd levels --help)\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"levels", "--content-dir", content.Path().string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const HerdRun run = RunHerd(args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 /// The controller's own operations, run on a scene built aside.

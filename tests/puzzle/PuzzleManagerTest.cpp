@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "engine/Lifecycle.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "puzzle/LevelControllerPuzzle.h"
@@ -22,6 +24,11 @@ using engine::LogCapture;
 
 class PuzzleManagerTest : public PuzzleSceneTest {
  protected:
+  // These cases check the game's rules by level index: no curve, wrong taps free.
+  void SetUp() override {
+    PuzzleSceneTest::SetUp();
+    UseTheRulesOfTheIndex();
+  }
   AnimalType StateOf(AnimalBody* a) const { return a->CurrentState(); }
 };
 
@@ -227,6 +234,129 @@ TEST_F(PuzzleManagerTest, TheSecondEatenNormalAnimalAtLevelZeroLoses) {
   EXPECT_FALSE(*Game().Result());
   EXPECT_EQ(LevelIndex(), 0);
   EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 0);
+}
+
+// A meal is two moments: the hunter's touch, and its victim's death 0.15 s later. A level that
+// ends in between keeps the herd it ended with: the end cards and the counters agree.
+TEST_F(PuzzleManagerTest, AMealWhoseDelayOutlastsTheLevelIsNeverServed) {
+  for (const bool endsInBetween : {false, true}) {
+    SCOPED_TRACE(endsInBetween ? "the killer tapped within the delay" : "nothing in between");
+    LoadLevel(0);
+    StartPlayAndLand();
+    AnimalBody* killer = Killers().at(0);
+    AnimalBody* victim = Normals().at(0);
+    killer->CurrentState(AnimalType::Hunting);
+    killer->target = victim;
+    engine::Lifecycle::SendTrigger(victim->gameObject(), *killer->collider);
+    ASSERT_EQ(killer->CurrentState(), AnimalType::Eating) << "the touch is a meal";
+    int deaths = 0;
+    Pelmor::EventManager::EnemyDeath.AddListener(Game(), [&](const engine::Ref<engine::Transform>&) { ++deaths; });
+    if (endsInBetween) Tap(*killer);
+    RunFor(0.3f);
+    if (endsInBetween) {
+      EXPECT_TRUE(*Game().Result());
+      EXPECT_EQ(victim->CurrentState(), AnimalType::Win);
+      EXPECT_EQ(deaths, 1) << "the killer's death only";
+      EXPECT_EQ(Game().AnimalsCount()[0], 4) << "nobody was eaten";
+    } else {
+      EXPECT_EQ(victim->CurrentState(), AnimalType::Dead);
+      EXPECT_EQ(deaths, 1);
+      EXPECT_FALSE(Game().Result().has_value());
+    }
+  }
+}
+
+// The wrong-tap rule, off and on. Off, a wrong tap only makes the animal hop, however many there
+// are. On, each tap that tests a normal animal uses one of the level's misses (shown as a row of
+// icons marked at once) and the last one loses the level; a killer's tap costs nothing.
+TEST_F(PuzzleManagerTest, WrongTapsCostAMissOnlyWithTheRuleOn) {
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "rule on" : "rule off");
+    EditShippedScene([on](nlohmann::json& scene) {
+      for (auto& object : scene["objects"])
+        if (object["name"] == "Game Manager") {
+          auto& fields = object["components"][0]["fields"];
+          fields["wrongTaps"] = on;
+          fields["curve"] = {{{"herd", 8}, {"killers", 2}, {"allowance", 6}, {"misses", 3}}};
+        }
+    });
+    LoadLevel(0, 7);
+    StartPlayAndLand();
+    EXPECT_EQ(Game().CanWrongTap(), on ? 3 : 0);
+    engine::GameObject* row = app->ActiveScene().Find("Screens/Counter/Wrong Row");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->ActiveInHierarchy(), on);
+    EXPECT_EQ(row->transform().ChildCount(), on ? 3u : 0u);
+    auto marked = [&] {
+      int n = 0;
+      for (size_t i = 0; i < row->transform().ChildCount(); ++i)
+        n += row->transform().GetChild(i).GetChild(0).gameObject().ActiveSelf();
+      return n;
+    };
+
+    const std::vector<AnimalBody*> normals = Normals();
+    const std::vector<AnimalBody*> killers = Killers();
+    LogCapture log;
+    Tap(*normals[0]);
+    Tap(*normals[1]);
+    Step();
+    EXPECT_EQ(normals[0]->CurrentState(), AnimalType::Click);
+    EXPECT_EQ(Game().WrongTapCount(), on ? 2 : 0);
+    EXPECT_EQ(marked(), on ? 2 : 0);
+    EXPECT_FALSE(Game().Result().has_value());
+    Tap(*killers[0]);
+    EXPECT_EQ(Game().WrongTapCount(), on ? 2 : 0) << "a killer found is no wrong tap";
+    EXPECT_FALSE(Game().Result().has_value());
+    Tap(*normals[2]);
+    Step();
+    if (on) {
+      ASSERT_TRUE(Game().Result().has_value()) << "the third wrong tap loses";
+      EXPECT_FALSE(*Game().Result());
+      EXPECT_EQ(marked(), 3);
+      EXPECT_EQ(killers[1]->CurrentState(), AnimalType::Win);
+      EXPECT_TRUE(log.Contains("wrong taps: 3 of 3"));
+    } else {
+      EXPECT_FALSE(Game().Result().has_value());
+      EXPECT_FALSE(log.Contains("wrong taps")) << "off, the game says nothing of wrong taps";
+      // However many: the level goes on until the killers are found or have eaten.
+      for (int round = 0; round < 4; ++round) {
+        RunFor(0.6f);
+        for (AnimalBody* n : Normals()) Tap(*n);
+      }
+      EXPECT_FALSE(Game().Result().has_value());
+      Tap(*killers[1]);
+      ASSERT_TRUE(Game().Result().has_value());
+      EXPECT_TRUE(*Game().Result());
+    }
+  }
+}
+
+// Shapes out of their range are refused where they are written.
+TEST_F(PuzzleManagerTest, ALevelShapeOutOfItsRangeIsRefused) {
+  struct Case {
+    nlohmann::json shape;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{{"herd", 1}, {"killers", 1}, {"allowance", 1}}, "expected \"herd\" from 2 to 60, got 1"},
+      {{{"herd", 6}, {"killers", 6}, {"allowance", 1}}, "expected \"killers\" from 1 to 5, got 6"},
+      {{{"herd", 6}, {"killers", 2}, {"allowance", 5}}, "expected \"allowance\" from 1 to 4, got 5"},
+      {{{"herd", 6}, {"killers", 2}, {"allowance", 2}, {"misses", -1}}, "expected \"misses\" from 0 to 99, got -1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EditShippedScene([&](nlohmann::json& scene) {
+      for (auto& object : scene["objects"])
+        if (object["name"] == "Game Manager") object["components"][0]["fields"]["curve"] = {c.shape};
+    });
+    try {
+      LoadLevel(0);
+      ADD_FAILURE() << "loaded";
+    } catch (const engine::ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("fields.curve[0]"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(PuzzleManagerTest, EnemyInfoKillsAListedKillerOnlyAndLowersTheMarkedCount) {

@@ -65,9 +65,11 @@ TEST_F(ScreensFlowTest, ALevelFromTheStartScreenToTheNextLevel) {
   EXPECT_TRUE(app->ActiveScene().Variables().IsTrue("GameType"));
   RunFor(3.1f);
   for (AnimalBody* a : Herd()) EXPECT_TRUE(a->gameObject().ActiveInHierarchy());
-  // The counter shows one killer icon and the allowance of two.
-  EXPECT_EQ(Find("Screens/Counter/Killer Row")->transform().ChildCount(), 1u);
-  EXPECT_EQ(Find("Screens/Counter/Normal Row")->transform().ChildCount(), 2u);
+  // The counter shows the killers, the meals and the wrong taps the shipped first level allows.
+  const Difficulty first = ShippedDifficulty(0);
+  EXPECT_EQ(Find("Screens/Counter/Killer Row")->transform().ChildCount(), static_cast<size_t>(first.killers));
+  EXPECT_EQ(Find("Screens/Counter/Normal Row")->transform().ChildCount(), static_cast<size_t>(first.allowance));
+  EXPECT_EQ(Find("Screens/Counter/Wrong Row")->transform().ChildCount(), static_cast<size_t>(first.misses));
 
   AnimalBody* killer = Killers().at(0);
   TapOnScreen(*killer);
@@ -158,6 +160,63 @@ TEST_F(ScreensFlowTest, TheFirstStartShowsTheHintUntilPlayHasStartedOnce) {
   LoadLevel(0, 5);  // the next start, progress kept
   EXPECT_TRUE(Shown("Screens/Start Screen"));
   EXPECT_FALSE(Shown("Screens/Start Screen/First Hint"));
+}
+
+// A click as fast as a mouse makes it: press and release within one frame. The button acts and
+// hides; the press was the interface's, so the scene behind gets no tap (no ripple, no tick, no
+// animal tested), even though the button has gone by the time the scene's taps are handed out.
+TEST_F(ScreensFlowTest, AButtonReleasedInItsPressFrameNeverTapsTheScene) {
+  auto click = [&](const std::string& path) {
+    ASSERT_TRUE(Shown(path)) << path;
+    const glm::vec2 at = Find(path)->GetComponent<engine::UiRect>()->ScreenRect().Center();
+    engine::Input::QueuePointerDown(at);
+    engine::Input::QueuePointerUp(at);
+    Step(2);
+  };
+  auto tested = [&] {
+    int n = 0;
+    for (AnimalBody* a : Herd()) n += a->CurrentState() == AnimalType::Click || a->CurrentState() == AnimalType::Dead;
+    return n;
+  };
+  struct Case {
+    const char* button;
+    std::function<void()> before;
+    const char* hidden;
+  };
+  const Case cases[] = {
+      {"Screens/Start Screen/Play Button", [&] { LoadLevel(5, 5); }, "Screens/Start Screen"},
+      {"Screens/Pause Screen/Resume Button", [&] {
+         LoadLevel(5, 5);
+         PressButton("Screens/Start Screen/Play Button");
+         RunFor(3.2f);
+         PressButton("Screens/Pause Button");
+       }, "Screens/Pause Screen"},
+      {"Screens/Pause Screen/Restart Button", [&] {
+         LoadLevel(5, 5);
+         PressButton("Screens/Start Screen/Play Button");
+         RunFor(3.2f);
+         PressButton("Screens/Pause Button");
+       }, "Screens/Pause Screen"},
+      {"Screens/End Screen/Next Button", [&] {
+         LoadLevel(5, 5);
+         PressButton("Screens/Start Screen/Play Button");
+         RunFor(3.2f);
+         for (AnimalBody* k : Killers()) Tap(*k);
+         RunFor(1.2f);
+       }, "Screens/End Screen"},
+  };
+  int sceneTaps = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    c.before();  // a fresh application each time, with physics of its own
+    sceneTaps = 0;
+    engine::Physics::Current().Tapped.AddListener([&](const engine::TapReport&) { ++sceneTaps; });
+    const int testedBefore = tested();
+    click(c.button);
+    EXPECT_FALSE(Shown(c.hidden)) << "the click acted";
+    EXPECT_EQ(sceneTaps, 0) << "the scene saw the press";
+    EXPECT_EQ(tested(), testedBefore);
+  }
 }
 
 }  // namespace

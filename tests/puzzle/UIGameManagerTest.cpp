@@ -10,6 +10,11 @@ namespace {
 
 class UIGameManagerTest : public PuzzleSceneTest {
  protected:
+  // These cases check the game's rules by level index: no curve, wrong taps free.
+  void SetUp() override {
+    PuzzleSceneTest::SetUp();
+    UseTheRulesOfTheIndex();
+  }
   UIGameManager& Counter() { return *app->ActiveScene().Find("Screens/Counter")->GetComponent<UIGameManager>(); }
   /// Which icons of a row show their mark.
   std::vector<bool> Marks(const std::vector<engine::Ref<engine::Transform>>& icons) {

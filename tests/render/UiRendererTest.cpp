@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <filesystem>
 

@@ -123,27 +123,41 @@ TEST_F(MapGeneratorTest, MasksCoverTheMarginUpToTheLargestMap) {
   auto& floorObject = GameObject::Create("Floor");
   generator->navmeshFloor = engine::Ref<Transform>(floorObject.transform());
   generator->navmeshMaskPrefab = Template("mask.json");
-  generator->maxMapSize = {10, 14};
   generator->tileSize = 2;
-  generator->GenerateMap(MakeMap(6, 8));
-  EXPECT_TRUE(Near(floorObject.transform().LocalScale(), {12, 16, 2}));
-  const std::vector<Transform*> masks = Named("Mask");
-  ASSERT_EQ(masks.size(), 4u);
   struct Expect {
     glm::vec3 position, scale;
   };
-  // Left, right, top, bottom; the caps span the whole width W = 10 tiles.
-  const Expect expect[] = {{{-8, 0, 0}, {4, 2, 16}}, {{8, 0, 0}, {4, 2, 16}}, {{0, 0, 11}, {20, 2, 6}},
-                           {{0, 0, -11}, {20, 2, 6}}};
-  for (size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_TRUE(Near(masks[i]->Position(), expect[i].position));
-    EXPECT_TRUE(Near(masks[i]->LocalScale(), expect[i].scale));
+  struct Case {
+    glm::vec2 largest;
+    Expect left, right, top, bottom;
+  };
+  // A 6 x 8 map with tiles of 2, worked out from the mask table (W, H the largest map's columns
+  // and rows): the sides are (W - X) / 2 tiles wide and Y tall; the top and bottom caps are H
+  // tiles wide and (H - Y) / 2 deep.
+  const Case cases[] = {
+      {{10, 14}, {{-8, 0, 0}, {4, 2, 16}}, {{8, 0, 0}, {4, 2, 16}}, {{0, 0, 11}, {28, 2, 6}}, {{0, 0, -11}, {28, 2, 6}}},
+      {{12, 12}, {{-9, 0, 0}, {6, 2, 16}}, {{9, 0, 0}, {6, 2, 16}}, {{0, 0, 10}, {24, 2, 4}}, {{0, 0, -10}, {24, 2, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.largest.x << "x" << c.largest.y);
+    generator->maxMapSize = c.largest;
+    generator->GenerateMap(MakeMap(6, 8));
+    EXPECT_TRUE(Near(floorObject.transform().LocalScale(), {12, 16, 2}));
+    const std::vector<Transform*> masks = Named("Mask");
+    ASSERT_EQ(masks.size(), 4u);
+    const Expect expect[] = {c.left, c.right, c.top, c.bottom};
+    for (size_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(Near(masks[i]->Position(), expect[i].position));
+      EXPECT_TRUE(Near(masks[i]->LocalScale(), expect[i].scale));
+    }
+    // The map and the masks cover the largest map; the caps reach (H - W) tiles past its width,
+    // nothing more overlaps.
+    const float W = c.largest.x, H = c.largest.y;
+    float area = 6 * 8 * 4;
+    for (Transform* m : masks) area += m->LocalScale().x * m->LocalScale().z;
+    EXPECT_FLOAT_EQ(area - 2 * (H - W) * 2 * masks[2]->LocalScale().z, W * H * 4);
   }
-  // The masks and the map tile the largest map without a gap or an overlap: areas add up.
-  float area = 6 * 8 * 4;
-  for (Transform* m : masks) area += m->LocalScale().x * m->LocalScale().z;
-  EXPECT_FLOAT_EQ(area, 10 * 14 * 4);
 }
 
 TEST_F(MapGeneratorTest, OptionalPartsAreSkippedAndBadMapsBuildNothing) {

@@ -43,7 +43,7 @@ int ReachableFromCentre(const ObstacleChoice& c, TileItem centre) {
   return reached;
 }
 
-TEST(TileMapSelection, TheCutTileTestDecidesExactlyAsTheFloodFill) {
+TEST(TileMapSelection, TheObstacleGroupsDecideExactlyAsTheFloodFill) {
   struct Case {
     int w, h;
   };
@@ -51,23 +51,43 @@ TEST(TileMapSelection, TheCutTileTestDecidesExactlyAsTheFloodFill) {
   const Case sizes[] = {{1, 1}, {3, 1}, {1, 7}, {2, 2}, {4, 4}, {5, 5}, {7, 3}, {3, 8}, {16, 9}, {23, 17}};
   const float percents[] = {0.2f, 0.5f, 0.8f, 1.0f, 2.5f};
   const int seeds[] = {0, 1, 42, 1319, -77};
-  int exact = 0;
+  int lookups = 0;
   for (const Case& s : sizes)
     for (float p : percents)
       for (int seed : seeds) {
         SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " percent " << p << " seed " << seed);
         const Map map = MakeMap(s.w, s.h, p, seed);
-        const ObstacleChoice fast = TileMap::ChooseObstacles(map, Selection::CutTile);
+        const ObstacleChoice fast = TileMap::ChooseObstacles(map, Selection::ObstacleGroups);
         const ObstacleChoice reference = TileMap::ChooseObstacles(map, Selection::FloodFill);
         ASSERT_EQ(fast.accepted, reference.accepted);
         ASSERT_EQ(fast.obstacle, reference.obstacle);
         EXPECT_EQ(fast.rejected, reference.rejected);
         EXPECT_FALSE(fast.IsObstacle(map.MapCenter().x, map.MapCenter().y));
         EXPECT_EQ(ReachableFromCentre(fast, map.MapCenter()), fast.FreeTiles());
-        exact += fast.exactSearches;
+        lookups += fast.groupLookups;
       }
-  // The table reaches the exact search, not only the eight-neighbour look.
-  EXPECT_GT(exact, 0);
+  // The table reaches the group lookup, not only the eight-neighbour look.
+  EXPECT_GT(lookups, 0);
+}
+
+TEST(TileMapSelection, LargerMapsAndLongCorridorsKeepOneFreeArea) {
+  struct Case {
+    int w, h;
+    float percent;
+    bool reference;  // small enough for the flood fill per candidate
+  };
+  const Case cases[] = {{40, 30, 0.5f, true}, {40, 30, 1, true}, {1, 300, 1, true}, {300, 1, 1, true},
+                        {500, 400, 1, false}, {1, 100000, 1, false}, {3000, 2, 1, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " percent " << k.percent);
+    const Map map = MakeMap(k.w, k.h, k.percent, 1319);
+    const ObstacleChoice fast = TileMap::ChooseObstacles(map, Selection::ObstacleGroups);
+    EXPECT_FALSE(fast.accepted.empty());
+    EXPECT_EQ(ReachableFromCentre(fast, map.MapCenter()), fast.FreeTiles());
+    if (k.reference) {
+      EXPECT_EQ(fast.accepted, TileMap::ChooseObstacles(map, Selection::FloodFill).accepted);
+    }
+  }
 }
 
 TEST(TileMapSelection, CountsAndTheCorridorEnds) {

@@ -75,6 +75,7 @@ LoopbackCollector::LoopbackCollector(std::string gameKey, std::string secretKey)
         continue;
       }
       ++counts_[id];
+      if (event.contains("event_uuid") && event["event_uuid"].is_string()) ++uuids_[event["event_uuid"].get<std::string>()];
       events_.push_back(event.dump());
     }
     if (mode == Mode::RecordThenHang) {
@@ -144,6 +145,11 @@ bool LoopbackCollector::WaitForAnswered(int posts, const std::string& last, doub
 std::map<std::string, int> LoopbackCollector::CountsById() {
   std::lock_guard lock(mutex_);
   return counts_;
+}
+
+std::map<std::string, int> LoopbackCollector::CountsByUuid() {
+  std::lock_guard lock(mutex_);
+  return uuids_;
 }
 
 std::vector<std::string> LoopbackCollector::Events() {

@@ -47,6 +47,8 @@ class LoopbackCollector {
 
   /// How often each event id was recorded.
   std::map<std::string, int> CountsById();
+  /// How often each "event_uuid" was recorded (events without one are not counted).
+  std::map<std::string, int> CountsByUuid();
   /// Every recorded event, as its JSON text.
   std::vector<std::string> Events();
   int InitCalls() const { return initCalls_; }
@@ -68,7 +70,7 @@ class LoopbackCollector {
   int maxBatch_ = 1;
   std::atomic<double> serverTs_{0};
   std::string gameKey_, secretKey_;
-  std::map<std::string, int> counts_;
+  std::map<std::string, int> counts_, uuids_;
   std::vector<std::string> events_, problems_, signatures_;
   std::atomic<int> initCalls_{0}, eventPosts_{0};
   int answered_ = 0;

@@ -1,5 +1,7 @@
 #include "support/PuzzleScene.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +18,20 @@ namespace herd::test {
 Difficulty DifficultyOf(int levelIndex) {
   const int herd = std::max(levelIndex + 2, 5);
   const int killers = std::clamp(herd / 5, 1, 6);
-  return {herd, killers, herd - killers, std::min((herd - killers) / 2, killers + 2)};
+  return {herd, killers, herd - killers, std::min((herd - killers) / 2, killers + 2), killers + 2};
+}
+
+Difficulty ShippedDifficulty(int levelIndex) {
+  const nlohmann::json scene = nlohmann::json::parse(std::ifstream(std::string(HERD_CONTENT_DIR) + "/scenes/puzzle.json"));
+  for (const auto& object : scene["objects"]) {
+    if (object["name"] != "Game Manager") continue;
+    const auto& curve = object["components"][0]["fields"]["curve"];
+    const auto& s = curve.at(static_cast<size_t>(std::clamp(levelIndex, 0, static_cast<int>(curve.size()) - 1)));
+    const int herd = s["herd"], killers = s["killers"];
+    return {herd, killers, herd - killers, s["allowance"], s["misses"]};
+  }
+  ADD_FAILURE() << "the shipped puzzle scene has no Game Manager";
+  return {};
 }
 
 void PuzzleSceneTest::SetUp() {
@@ -47,6 +62,16 @@ void PuzzleSceneTest::EditShippedScene(const std::function<void(nlohmann::json& 
   edit(scene);
   std::ofstream(scenePath) << scene.dump(2);
   shipped_ = false;
+}
+
+void PuzzleSceneTest::UseTheRulesOfTheIndex() {
+  EditShippedScene([](nlohmann::json& scene) {
+    for (auto& object : scene["objects"])
+      if (object["name"] == "Game Manager") {
+        object["components"][0]["fields"].erase("curve");
+        object["components"][0]["fields"].erase("wrongTaps");
+      }
+  });
 }
 
 void PuzzleSceneTest::StartPlay() {

@@ -10,11 +10,15 @@
 
 namespace herd::test {
 
-/// Difficulty of a level index as the game's rules state it.
+/// Difficulty of a level index as the game's rules state it (misses: the wrong tap that loses,
+/// killers + 2).
 struct Difficulty {
-  int herd, killers, normals, allowance;
+  int herd, killers, normals, allowance, misses;
 };
 Difficulty DifficultyOf(int levelIndex);
+/// The shipped puzzle scene's shape of a level index, as its file writes it (the game manager's
+/// `curve`, its last entry past the end).
+Difficulty ShippedDifficulty(int levelIndex);
 
 /// The shipped puzzle scene in a fresh application, on a fresh preferences store, with the
 /// platform random source seeded.
@@ -28,6 +32,10 @@ class PuzzleSceneTest : public AppTest {
   void LoadLevel(int levelIndex, uint32_t seed = 20240601);
   /// Makes later loads read a copy of the shipped content whose puzzle scene `edit` changed.
   void EditShippedScene(const std::function<void(nlohmann::json& scene)>& edit);
+  /// Makes later loads read the shipped scene with its level curve and wrong-tap rule taken
+  /// out: the difficulty then follows the level index alone, and a wrong tap only makes the
+  /// animal hop.
+  void UseTheRulesOfTheIndex();
   /// What the screens' graphs do when play starts: "GameType" true, then the hub's GameType.
   void StartPlay();
   /// Starts play and runs until every animal has landed and walks.

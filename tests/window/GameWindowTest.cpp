@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,24 @@ class GameWindowTest : public ::testing::Test {
   herd::test::TempDir dir;
 };
 
+// The README's screenshot command, with the script it ships, draws off-screen: no display needed.
+TEST(ShippedScripts, TheScreenshotScriptRunsWithoutADisplay) {
+  herd::test::TempDir dir;
+  const std::string shot = (dir.Path() / "shot.png").string();
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(HERD_BINARY) + " --level 8 --script " +
+                              HERD_SOURCE_DIR "/docs/scripts/shot.txt --screenshot " + shot + " --frames 1 --size 135x240 --data-dir " +
+                              (dir.Path() / "data").string() + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string output;
+  std::array<char, 512> buffer{};
+  while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+  const int status = pipe ? ::pclose(pipe) : -1;
+  ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << output;
+  auto image = Image::Load(shot);
+  ASSERT_TRUE(image) << image.Error();
+  EXPECT_EQ(image->Width, 135);
+}
+
 TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen) {
   const std::string d = dir.Path().string() + "/";
   std::string output;
@@ -168,6 +187,43 @@ TEST_F(GameWindowTest, OnADesktopWindowTheCountersAndSwitchesStayOffTheArena) {
   // The fence's top and bottom rows lie inside the window.
   const int north = TopRow(wide, 600, 1200, 200, Wood);
   EXPECT_GT(north, 2);
+}
+
+/// Pixels whose channels differ by more than `tolerance` between two pictures of one size.
+int Differing(const Image& a, const Image& b, int tolerance) {
+  int n = 0;
+  for (int y = 0; y < a.Height; ++y)
+    for (int x = 0; x < a.Width; ++x) n += !Near(At(a, x, y), At(b, x, y), tolerance);
+  return n;
+}
+
+TEST_F(GameWindowTest, TheGlEsDialectDrawsWhatDesktopGlDraws) {
+  // The browser's dialect run natively (HERD_GL=es on Mesa): the scene, its shadows, the UI's
+  // text and sprites, the multisampled target, its resolve and the read-back all go through
+  // GL ES 3.0. The desktop layout draws with the same calls, so the phone's is enough.
+  const std::string d = dir.Path().string() + "/";
+  std::map<std::string, std::string> outputs;
+  for (const std::string dialect : {"desktop", "es"}) {
+    std::filesystem::remove_all(dir.Path() / "data");  // the same first start for both
+    const std::string script =
+        "wait 0.3\nshot " + d + dialect + "-start.png\npress Play Button\nwait 1.5\nshot " + d + dialect + "-play.png\n";
+    ASSERT_EQ(RunHerd(script, outputs[dialect], "--verbose", dialect == "es" ? "HERD_GL=es" : "HERD_GL="), 0)
+        << outputs[dialect];
+  }
+  EXPECT_NE(outputs["desktop"].find("window: OpenGL 3.3 core asked, got "), std::string::npos) << outputs["desktop"];
+  EXPECT_NE(outputs["es"].find("window: OpenGL ES 3.0 asked, got OpenGL ES"), std::string::npos) << outputs["es"];
+  for (const char* shot : {"start", "play"}) {
+    SCOPED_TRACE(shot);
+    const Image desktop = Shot(std::string("desktop-") + shot + ".png");
+    const Image es = Shot(std::string("es-") + shot + ".png");
+    ASSERT_EQ(es.Width, 540);
+    ASSERT_EQ(es.Height, 960);
+    ASSERT_EQ(desktop.Width, 540);
+    ASSERT_EQ(desktop.Height, 960);
+    // The same rasteriser: the same picture, give or take a rounding in a few edge pixels.
+    EXPECT_LT(Differing(desktop, es, 8), 540 * 960 / 1000);
+  }
+  EXPECT_GT(Count(Shot("es-start.png"), 160, 270, 380, 350, White), 300) << "the title's text";
 }
 
 /// The samples SDL's disk audio driver wrote (the device's float mono format); empty if none.

@@ -1,0 +1,35 @@
+#pragma once
+#include "engine/Result.h"
+#include "engine/render/ShaderProgram.h"
+
+struct ImDrawData;
+
+namespace engine {
+
+/// Draws Dear ImGui's finished draw lists with GL: the one GL user of the UI layer. It speaks
+/// only what GL 3.3 core and GL ES 3.0 have in common and builds its shader through
+/// ShaderProgram, so the UI draws the same in a desktop window and in a browser. Needs the GL
+/// context current from Init to Shutdown.
+class UiDrawPass {
+ public:
+  UiDrawPass() = default;
+  ~UiDrawPass();
+  UiDrawPass(const UiDrawPass&) = delete;
+  UiDrawPass& operator=(const UiDrawPass&) = delete;
+
+  /// Builds the program and buffers and uploads the current Dear ImGui context's font atlas
+  /// (whose fonts must be added by then). Fails with one line.
+  Result<void> Init();
+  void Shutdown();
+
+  /// Into the bound framebuffer, scissored per command, blended over what is there. The enable
+  /// flags, viewport and bindings it changes are as they were afterwards.
+  void Draw(const ImDrawData& data);
+
+ private:
+  ShaderProgram program_;
+  int projection_ = -1;
+  unsigned vao_ = 0, vertices_ = 0, indices_ = 0, font_ = 0;
+};
+
+}  // namespace engine
