@@ -210,13 +210,15 @@ void LevelListFile::Write(const std::filesystem::path& file, const std::string& 
   // read-only mark still means "leave it".
   if ((info.st_mode & 0222) == 0) Fail(name + ": the file is read-only; nothing was changed");
 
-  // What a killed earlier run left.
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    if (IsOurTemporary(it->path(), target)) fs::remove(it->path(), ec);
-  ec.clear();
-
   const fs::path backup = name + ".bak";
+  // What a killed earlier run left beside the scene or its backup.
+  for (const fs::path& written : {target, backup}) {
+    const fs::path folder = written.parent_path().empty() ? fs::path(".") : written.parent_path();
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      if (IsOurTemporary(it->path(), written)) fs::remove(it->path(), ec);
+    ec.clear();
+  }
+
   std::ifstream old(target, std::ios::binary);
   std::ostringstream oldText;
   oldText << old.rdbuf();
