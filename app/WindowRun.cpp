@@ -139,6 +139,7 @@ struct WindowRun::Impl {
     };
     engine::Application* application = &app;
     hooks.FocusLost = [application] { application->Pause(true); };
+    hooks.Hidden = [application] { application->Pause(true); };
     hooks.KeyUp = [](int keycode) {
       if (auto key = KeyOf(keycode)) engine::Input::QueueKey(*key, false);
     };
