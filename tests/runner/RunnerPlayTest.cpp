@@ -231,4 +231,33 @@ TEST_F(RunnerPlayTest, JoystickReachesEveryLaneAndDragSteersOnlyWhilePressed) {
   EXPECT_NEAR(runner.Offset(), runner.LaneWidth(), 1e-4);
 }
 
+TEST_F(RunnerPlayTest, AStartLevelFromTheCommandLineIsPlayedAndStoredOnlyOnceWon) {
+  // --level 2: the scene is loaded again with the start level set, as main sets it.
+  engine::Prefs::SetInt("levelIndex", 5);
+  LevelController::StartLevel = 2;
+  app->LoadSceneNow(*app->BuildIndexOf("runner"));
+  Step();
+  auto* game = dynamic_cast<RunnerGame*>(MapManager::instance.Get());
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->PlayedLevel(), 2);
+  EXPECT_EQ(RunwayGenerator::instance->Points.size(), size_t(LevelController::instance->levelList[2].map.length));
+  // A crash and Retry: the same level again, and the stored progress untouched.
+  game->Restart();
+  Step(2);
+  game = dynamic_cast<RunnerGame*>(MapManager::instance.Get());
+  EXPECT_EQ(game->PlayedLevel(), 2);
+  EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 5);
+  // A win stores the level after it and leaves the start level behind.
+  EXPECT_EQ(LevelController::instance->LevelUp(), 3);
+  EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 3);
+  EXPECT_FALSE(LevelController::StartLevel);
+  // An index outside the list is brought back in without a word in the store.
+  LevelController::StartLevel = 40;
+  engine::Prefs::SetInt("levelIndex", 5);
+  app->LoadSceneNow(*app->BuildIndexOf("runner"));
+  EXPECT_EQ(LevelController::instance->levelIndex, 1);
+  EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 5);
+  LevelController::StartLevel.reset();
+}
+
 }  // namespace
