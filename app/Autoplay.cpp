@@ -171,11 +171,12 @@ struct Autoplay::Impl {
       return false;
     }
     const int level = LevelControllerPuzzle::instance->levelIndex;
-    if (!PressButton("Play Button")) {
+    // After Next or Retry the level plays at once; the start screen shows on the first start.
+    const engine::Ref<PuzzleManager> game(PuzzleManager::Instance());
+    if (!game->GameType() && !PressButton("Play Button")) {
       engine::Log::Error("autoplay: the start screen has no shown \"Play Button\"");
       return false;
     }
-    const engine::Ref<PuzzleManager> game(PuzzleManager::Instance());
     const auto count = game->Count();
     report.level = level;
     report.herd = count[0];
