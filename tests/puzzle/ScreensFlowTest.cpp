@@ -9,6 +9,8 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "engine/Prefs.h"
+#include "puzzle/CameraFollowerCenter.h"
+#include "puzzle/KillerReveal.h"
 #include "puzzle/UIGameManager.h"
 #include "support/PuzzleScene.h"
 
@@ -78,6 +80,7 @@ TEST_F(ScreensFlowTest, ALevelFromTheStartScreenToTheNextLevel) {
   EXPECT_EQ(killer->CurrentState(), AnimalType::Dead);
   RunFor(0.2f);
   EXPECT_TRUE(Find("Screens/Counter/Killer Row")->transform().GetChild(0).GetChild(0).gameObject().ActiveSelf());
+  EXPECT_TRUE(Find("Effects")->GetComponent<KillerReveal>()->Shown().empty()) << "a win reveals nothing";
   // The kill reads first: the end screen waits a beat.
   EXPECT_FALSE(Shown("Screens/End Screen"));
   RunFor(0.85f);
@@ -121,8 +124,22 @@ TEST_F(ScreensFlowTest, ALostLevelShowsItsResultAndReplaysTheSameIndex) {
   ASSERT_TRUE(Game().Result().has_value());
   EXPECT_FALSE(*Game().Result());
   Step();
+  // The killers the player missed are shown first: a glow under each, its icon above it, the
+  // camera's target among them; the end card waits for the player to take it in.
+  const auto* reveal = Find("Effects")->GetComponent<KillerReveal>();
+  ASSERT_NE(reveal, nullptr);
+  EXPECT_EQ(static_cast<int>(reveal->Shown().size()), Game().AnimalsCount()[1]);
+  EXPECT_GT(reveal->Shown().size(), 0u);
+  for (const auto& killer : reveal->Shown()) EXPECT_TRUE(killer->killer);
+  int icons = 0;
+  for (size_t i = 0; i < Find("Screens")->transform().ChildCount(); ++i)
+    icons += Find("Screens")->transform().GetChild(i).gameObject().Name() == "Killer Icon";
+  EXPECT_EQ(icons, static_cast<int>(reveal->Shown().size()));
+  EXPECT_TRUE(Find("Camera Target")->GetComponent<CameraFollowerCenter>()->temporary);
   EXPECT_FALSE(Shown("Screens/End Screen"));
-  RunFor(1.05f);
+  RunFor(1.5f);
+  EXPECT_FALSE(Shown("Screens/End Screen"));
+  RunFor(1.0f);
   EXPECT_TRUE(Shown("Screens/End Screen"));
   EXPECT_EQ(Text("Screens/End Screen/Result"), "The killers won");
   EXPECT_EQ(Text("Screens/End Screen/Next Button/Label"), "Retry");
