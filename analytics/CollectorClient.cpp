@@ -362,7 +362,8 @@ CollectorClient::Step CollectorClient::Begin() {
     if (keys_.Empty() || !keys_.Problem().empty()) {
       if (keys_.Empty() && !keysMissingWarned_) {
         keysMissingWarned_ = true;
-        engine::Log::Warning("analytics: no collector keys (set HERD_GA_GAME_KEY and HERD_GA_SECRET_KEY, or the "
+        // A build without keys is the usual case for a player: the log has it, not the console.
+        engine::Log::Info("analytics: no collector keys (set HERD_GA_GAME_KEY and HERD_GA_SECRET_KEY, or the "
                              "settings asset); events are stored and not sent");
       }
       return {};

@@ -121,7 +121,7 @@ struct WindowRun::Impl {
 
   bool Scripted() const { return !options.script.empty() || !options.screenshot.empty() || options.benchFrames > 0; }
   /// Screenshots and benchmarks are never shown (showing costs a copy to the window system).
-  bool Hidden() const { return options.benchFrames > 0 || (options.script.empty() && !options.screenshot.empty()); }
+  bool Hidden() const { return options.benchFrames > 0 || !options.screenshot.empty(); }
 
   void HookInput() {
     engine::WindowHooks& hooks = window->Hooks();
@@ -139,6 +139,7 @@ struct WindowRun::Impl {
     };
     engine::Application* application = &app;
     hooks.FocusLost = [application] { application->Pause(true); };
+    hooks.Hidden = [application] { application->Pause(true); };
     hooks.KeyUp = [](int keycode) {
       if (auto key = KeyOf(keycode)) engine::Input::QueueKey(*key, false);
     };

@@ -20,7 +20,7 @@ namespace herd {
 ///   closes, or for `frames` frames;
 /// - `script`: the script's actions with fixed 1/60 s frames, the window showing them;
 /// - `screenshot`: after the script (if any), `frames` more fixed frames, then the last one as a
-///   PNG (in a hidden window without a script);
+///   PNG (always in a hidden window, so no display is needed);
 /// - `benchFrames`: after the script, that many fixed frames, timed, then a report on stdout of
 ///   where the frame time goes (always in a hidden window).
 /// In scripted modes the window's own input is ignored, so a run repeats itself exactly.

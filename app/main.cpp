@@ -64,13 +64,14 @@ int main(int argc, char** argv) {
   struct ClosePrefs {
     ~ClosePrefs() { engine::Prefs::Close(); }
   } closePrefs;
+  // Before anything can log: the analytics and the scene speak from their first moment.
+  const herd::LogRouting logRouting(*options, dataDir);
 
   engine::AppConfig config;
   config.contentDir = herd::ContentDirOf(*options);
   engine::Application app(config);
   // Seeded before the scene loads: the herd is drawn in the first frame.
   if (options->seed) engine::Random::Seed(static_cast<uint32_t>(*options->seed));
-  const herd::LogRouting logRouting(*options, dataDir);
   LevelControllerPuzzle::StartLevel = options->level;
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;

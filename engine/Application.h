@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/ScreenInsets.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -80,6 +81,10 @@ class Application {
   std::filesystem::path StreamingAssetsDir() const { return config_.contentDir / "streaming"; }
   glm::ivec2 ScreenSize() const { return screenSize_; }
   void ScreenSize(glm::ivec2 size) { screenSize_ = size; }
+  /// [Units: screen px] What of the screen's edges the device covers (all zero but on a phone's
+  /// browser); canvases keep their elements inside the rest.
+  const engine::ScreenInsets& SafeInsets() const { return safeInsets_; }
+  void SafeInsets(const engine::ScreenInsets& insets) { safeInsets_ = insets; }
   /// [Units: frames/s] The rate a windowed run paces its frames to; -1 (the initial value)
   /// means the platform's own default rate. Fixed-step runs ignore it.
   int TargetFrameRate() const { return targetFrameRate_; }
@@ -174,6 +179,7 @@ class Application {
 
   AppConfig config_;
   glm::ivec2 screenSize_;
+  engine::ScreenInsets safeInsets_;
   int targetFrameRate_ = -1;
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;

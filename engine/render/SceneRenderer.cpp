@@ -30,6 +30,7 @@ Result<void> SceneRenderer::Attach(Window& window, const SceneRendererOptions& o
   renderHook_ = app_->AddStageHook(FrameStage::Render, [this] { DrawFrame(); });
   closingListener_ = window.Closing.AddListener([this] { Detach(); });
   app_->ScreenSize({window.DrawableWidth(), window.DrawableHeight()});
+  app_->SafeInsets(window.SafeInsets());
   return {};
 }
 
@@ -81,6 +82,7 @@ void SceneRenderer::DrawFrame() {
   const int height = window_->DrawableHeight();
   if (width <= 0 || height <= 0) return;  // minimised
   app_->ScreenSize({width, height});
+  app_->SafeInsets(window_->SafeInsets());
 
   if (options_.Offscreen) {
     if (!target_ || target_->Width() != width || target_->Height() != height) {

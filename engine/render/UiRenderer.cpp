@@ -115,6 +115,11 @@ void UiRenderer::BeginFrame() {
   if (!context_ || inFrame_) return;
   ImGui::SetCurrentContext(context_);
   ImGui_ImplSDL2_NewFrame();
+  // The drawable may differ from what SDL reports (a browser's canvas is sized by the page).
+  ImGuiIO& io = ImGui::GetIO();
+  if (io.DisplaySize.x > 0 && io.DisplaySize.y > 0)
+    io.DisplayFramebufferScale = {static_cast<float>(window_->DrawableWidth()) / io.DisplaySize.x,
+                                  static_cast<float>(window_->DrawableHeight()) / io.DisplaySize.y};
   ImGui::NewFrame();
   inFrame_ = true;
 }

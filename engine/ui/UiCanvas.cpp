@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Application.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -28,6 +29,17 @@ float UiCanvas::ScaleFactor() const {
 }
 
 glm::vec2 UiCanvas::Size() const { return glm::vec2(Application::Current().ScreenSize()) / ScaleFactor(); }
+
+Rect UiCanvas::SafeRect() const {
+  const ScreenInsets& insets = Application::Current().SafeInsets();
+  if (insets == ScreenInsets{}) return {{0, 0}, Size()};
+  const float scale = ScaleFactor();
+  const glm::vec2 size = Size();
+  // Canvas units go up from the bottom-left corner.
+  const glm::vec2 low = glm::vec2(insets.Left, insets.Bottom) / scale;
+  const glm::vec2 high = size - glm::vec2(insets.Right, insets.Top) / scale;
+  return {glm::min(low, size), glm::max(high, glm::min(low, size))};
+}
 
 void UiCanvas::OnCreate() { Application::Current().GetService<UiSystem>(); }
 

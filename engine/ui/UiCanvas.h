@@ -6,6 +6,8 @@
 
 namespace engine {
 
+struct Rect;
+
 /// The root of an on-screen interface: every UiRect below it is laid out in canvas units and
 /// scaled to the screen by `ScaleFactor`. The canvas's own rect is the whole screen.
 class UiCanvas : public Component {
@@ -25,6 +27,9 @@ class UiCanvas : public Component {
   float ScaleFactor() const;
   /// [Units: canvas px] The screen's size in canvas units.
   glm::vec2 Size() const;
+  /// [Units: canvas px] The canvas less the application's safe insets: where its elements are
+  /// laid out, except those stretched over the whole canvas (backdrops reach the screen's edges).
+  Rect SafeRect() const;
 
  protected:
   void OnCreate() override;

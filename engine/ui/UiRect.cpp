@@ -40,7 +40,10 @@ UiCanvas* UiRect::Canvas() const { return Where().canvas; }
 
 Rect UiRect::ParentRect() const {
   const Place& place = Where();
-  if (place.parentCanvas) return {{0, 0}, place.parentCanvas->Size()};
+  if (place.parentCanvas) {
+    const bool wholeCanvas = anchorMin == glm::vec2(0) && anchorMax == glm::vec2(1);
+    return wholeCanvas ? Rect{{0, 0}, place.parentCanvas->Size()} : place.parentCanvas->SafeRect();
+  }
   if (place.parentRect) return place.parentRect->CanvasRect();
   return {{0, 0}, glm::vec2(Application::Current().ScreenSize())};
 }

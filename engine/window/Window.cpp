@@ -7,6 +7,7 @@
 
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
+#include "engine/platform/BrowserPage.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Gl.h"
 
@@ -90,7 +91,9 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
   if (!options.Hidden && !driverChosen && (driver == "offscreen" || driver == "dummy"))
     return fail(noDisplay);
 
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  // A browser's canvas is sized at the device pixel ratio by FitCanvasToPage, which caps it;
+  // SDL's own high-density sizing would not.
+  Uint32 flags = SDL_WINDOW_OPENGL | (platform::kBrowser ? 0 : SDL_WINDOW_ALLOW_HIGHDPI);
   flags |= options.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (options.Resizable) flags |= SDL_WINDOW_RESIZABLE;
 
@@ -123,6 +126,8 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
   glGetIntegerv(GL_SAMPLES, &samples);
   self->samples_ = samples;
   self->SetVsync(options.Vsync);
+  platform::FitCanvasToPage();
+  self->insets_ = platform::SafeAreaInsets();
   Clipboard::SetBackend([](const std::string& text) {
     if (SDL_SetClipboardText(text.c_str()) == 0) return true;
     Log::Warning(std::string("clipboard refused the copy: ") + SDL_GetError());
@@ -178,9 +183,15 @@ void Window::Dispatch(const SDL_Event& event) {
       call(hooks_.Quit);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // A rotation too: the canvas follows the page, and the insets move to other edges.
+        platform::FitCanvasToPage();
+        insets_ = platform::SafeAreaInsets();
         call(hooks_.Resize, static_cast<int>(event.window.data1), static_cast<int>(event.window.data2));
+      }
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) call(hooks_.FocusLost);
+      if (event.window.event == SDL_WINDOWEVENT_HIDDEN || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        call(hooks_.Hidden);
       // A finger lifted while the window was away never reports: release it here, or the
       // pointer would stay pressed and every later finger be ignored.
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && primaryFinger_ != -1) {
@@ -267,15 +278,24 @@ int Window::Height() const {
 }
 
 int Window::DrawableWidth() const {
+  if (auto canvas = platform::CanvasPixels()) return canvas->x;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   return w;
 }
 
 int Window::DrawableHeight() const {
+  if (auto canvas = platform::CanvasPixels()) return canvas->y;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   return h;
+}
+
+ScreenInsets Window::SafeInsets() const {
+  if (insets_ == ScreenInsets{}) return {};
+  const float sx = static_cast<float>(DrawableWidth()) / static_cast<float>(std::max(Width(), 1));
+  const float sy = static_cast<float>(DrawableHeight()) / static_cast<float>(std::max(Height(), 1));
+  return {insets_.Left * sx, insets_.Top * sy, insets_.Right * sx, insets_.Bottom * sy};
 }
 
 glm::vec2 Window::ScreenPoint(float x, float y) const {

@@ -8,6 +8,7 @@
 
 #include "engine/Event.h"
 #include "engine/Result.h"
+#include "engine/ScreenInsets.h"
 #include "engine/render/GlDialect.h"
 #include "engine/window/WindowHooks.h"
 
@@ -67,12 +68,16 @@ class Window {
   /// [Units: window coordinates]
   int Width() const;
   int Height() const;
-  /// [Units: pixels] differs from Width()/Height() on high-density screens.
+  /// [Units: pixels] differs from Width()/Height() on high-density screens. In a browser, the
+  /// canvas's backing store (its CSS size at the device pixel ratio, capped).
   int DrawableWidth() const;
   int DrawableHeight() const;
   /// A point in window coordinates as a screen point of engine::Input and Camera: pixels of
   /// the drawable, origin bottom left, y up.
   glm::vec2 ScreenPoint(float x, float y) const;
+  /// [Units: drawable pixels] The screen's edges the device covers (a phone browser's safe
+  /// area); all zero natively.
+  ScreenInsets SafeInsets() const;
   /// Samples per pixel of the window's framebuffer (0 without multisampling).
   int Samples() const { return samples_; }
   bool QuitRequested() const { return quitRequested_; }
@@ -103,6 +108,8 @@ class Window {
   int samples_ = 0;
   GlDialect dialect_ = GlDialect::Desktop33;
   bool quitRequested_ = false;
+  /// [Units: window coordinates] Read again at every size change.
+  ScreenInsets insets_;
   /// The finger that acts as the primary pointer while it is down; -1 when none.
   long long primaryFinger_ = -1;
   struct {

@@ -32,6 +32,8 @@ struct WindowHooks {
   std::function<void(int width, int height)> Resize;
   /// The window stopped receiving the keyboard (another window, a call, the home screen).
   std::function<void()> FocusLost;
+  /// The window is no longer seen: minimised, or its browser tab hidden.
+  std::function<void()> Hidden;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <sqlite3.h>
@@ -214,7 +216,8 @@ TEST_F(CollectorClientTest, RefusedKeysPauseSendingUntilTheyChange) {
   EXPECT_EQ(db_.Count(), 0);
 }
 
-TEST_F(CollectorClientTest, NothingIsSentWithoutKeysAndOneWarningSaysSo) {
+// No keys is a player's usual build: one line in the log, no warning on the console.
+TEST_F(CollectorClientTest, NothingIsSentWithoutKeysAndOneLogLineSaysSo) {
   LoopbackCollector collector(kGameKey, kSecretKey);
   auto client = MakeClient(collector.Endpoint());
   client->Keys({});
@@ -222,7 +225,9 @@ TEST_F(CollectorClientTest, NothingIsSentWithoutKeysAndOneWarningSaysSo) {
   TrackNumbered(*client, 0, 2);
   EXPECT_EQ(client->DeliverOnce().outcome, Outcome::Idle);
   EXPECT_EQ(client->DeliverOnce().outcome, Outcome::Idle);
-  EXPECT_EQ(log.Texts(engine::LogLevel::Warning).size(), 1u);
+  EXPECT_EQ(log.Texts(engine::LogLevel::Warning).size(), 0u);
+  const auto lines = log.Texts(engine::LogLevel::Info);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& t) { return t.find("no collector keys") != std::string::npos; }), 1);
   EXPECT_EQ(collector.InitCalls(), 0);
   EXPECT_EQ(db_.Count(), 3);
 }

@@ -129,6 +129,8 @@ TEST(CommandLine, DiagnosticLinesGoToTheLogFileAndToTheConsoleOnlyWhenVerbose) {
     EXPECT_NE(logged.find(screen), std::string::npos) << "the log file has every line";
     if (!verbose) {
       EXPECT_NE(logged.find(module), std::string::npos);
+      // A build without analytics keys is no news to a player.
+      EXPECT_EQ(run.output.find("no collector keys"), std::string::npos) << run.output;
     }
   }
   // Errors still reach the console.

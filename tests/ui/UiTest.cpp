@@ -108,6 +108,39 @@ TEST_F(UiTest, ScreenRectsGoThroughAnchorsParentsAndTheCanvasScale) {
   ExpectRect(square.ScreenRect(), {490, 1430}, {590, 1530});
 }
 
+TEST_F(UiTest, CanvasElementsKeepOutOfTheSafeInsetsButBackdropsCoverTheScreen) {
+  // A 540x960 phone screen (the canvas at half size) with a 44 px notch band at the top and a
+  // 20 px home indicator band at the bottom, in screen pixels.
+  UiCanvas& canvas = MakeCanvas({540, 960});
+  engine::Transform& root = canvas.transform();
+  app->SafeInsets({0, 44, 0, 20});
+  struct Case {
+    const char* what;
+    glm::vec2 anchorMin, anchorMax, pivot, size;
+    glm::vec2 screenMin, screenMax;
+  };
+  const Case cases[] = {
+      {"a top band moves below the notch", {0, 1}, {1, 1}, {0.5f, 1}, {0, 260}, {0, 786}, {540, 916}},
+      {"a bottom-left panel sits above the indicator", {0, 0}, {0, 0}, {0, 0}, {640, 250}, {0, 20}, {320, 145}},
+      {"a backdrop over the whole canvas still covers the screen", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {540, 960}},
+      {"the centre is the safe area's", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {245, 443}, {295, 493}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiRect& r = MakeRect(c.what, root, c.anchorMin, c.anchorMax, c.pivot, c.size, {0, 0});
+    ExpectRect(r.ScreenRect(), c.screenMin, c.screenMax);
+  }
+  // Insets on the sides (a phone turned to landscape) narrow the canvas the other way; a child of
+  // an element goes with its parent.
+  app->ScreenSize({960, 540});
+  app->SafeInsets({44, 0, 30, 0});
+  UiRect& band = MakeRect("band", root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 100}, {0, 0});
+  const float scale = canvas.ScaleFactor();
+  ExpectRect(band.ScreenRect(), {44, 540 - 100 * scale}, {930, 540});
+  UiRect& icon = MakeRect("icon", band.transform(), {0, 0}, {0, 0}, {0, 0}, {10, 10}, {0, 0});
+  ExpectRect(icon.ScreenRect(), {44, 540 - 100 * scale}, {44 + 10 * scale, 540 - 90 * scale});
+}
+
 class UiPointerTest : public UiTest {
  public:
   void SetUp() override {

@@ -90,6 +90,24 @@ class GameWindowTest : public ::testing::Test {
   herd::test::TempDir dir;
 };
 
+// The README's screenshot command, with the script it ships, draws off-screen: no display needed.
+TEST(ShippedScripts, TheScreenshotScriptRunsWithoutADisplay) {
+  herd::test::TempDir dir;
+  const std::string shot = (dir.Path() / "shot.png").string();
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(HERD_BINARY) + " --level 8 --script " +
+                              HERD_SOURCE_DIR "/docs/scripts/shot.txt --screenshot " + shot + " --frames 1 --size 135x240 --data-dir " +
+                              (dir.Path() / "data").string() + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string output;
+  std::array<char, 512> buffer{};
+  while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+  const int status = pipe ? ::pclose(pipe) : -1;
+  ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << output;
+  auto image = Image::Load(shot);
+  ASSERT_TRUE(image) << image.Error();
+  EXPECT_EQ(image->Width, 135);
+}
+
 TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen) {
   const std::string d = dir.Path().string() + "/";
   std::string output;

@@ -36,6 +36,7 @@ class WindowTest : public ::testing::Test {
       calls.push_back("resize " + std::to_string(w) + "x" + std::to_string(h));
     };
     hooks.Quit = [this] { calls.push_back("quit"); };
+    hooks.Hidden = [this] { calls.push_back("hidden"); };
   }
   void TearDown() override {
     if (window) window->Hooks() = saved;
@@ -162,6 +163,18 @@ TEST_F(WindowTest, ResizeAndQuitReachTheirHooks) {
   EXPECT_FALSE(window->PumpEvents());
   EXPECT_TRUE(window->QuitRequested());
   EXPECT_EQ(calls, (std::vector<std::string>{"resize 540x960", "quit"}));
+}
+
+TEST_F(WindowTest, AWindowNoLongerSeenReportsItOnceForEachWay) {
+  // A hidden browser tab arrives as SDL's hidden event, a minimised window as minimised; being
+  // shown or restored again is not a hook of its own (the player resumes from the pause panel).
+  for (Uint8 what : {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED}) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    window->Dispatch(e);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"hidden", "hidden"}));
 }
 
 TEST_F(WindowTest, ObserversSeeEveryEventFirstAndCanLeave) {
