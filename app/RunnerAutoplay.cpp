@@ -11,10 +11,12 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/path/PathHolder.h"
+#include "engine/ui/UiButton.h"
 #include "runner/LaneObstacle.h"
 #include "runner/LaneRunner.h"
 #include "runner/ObstacleGenerator.h"
 #include "runner/RunnerGame.h"
+#include "runner/RunnerScreens.h"
 #include "runner/RunwayGenerator.h"
 
 namespace herd {
@@ -61,6 +63,21 @@ int ChooseLane(const LaneRunner& runner) {
   return best;
 }
 
+void Tap() {
+  const glm::vec2 at{270, 400};
+  engine::Input::QueuePointerDown(at);
+  engine::Input::QueueFrameBreak();
+  engine::Input::QueuePointerUp(at);
+  engine::Input::QueueFrameBreak();
+}
+
+/// The end card's button once it shows (Retry or Next), or nullptr.
+engine::UiButton* EndButton() {
+  const RunnerScreens* screens = engine::Application::Current().FindFirst<RunnerScreens>();
+  engine::GameObject* button = screens ? screens->endButton.Get() : nullptr;
+  return button && button->ActiveInHierarchy() ? button->GetComponent<engine::UiButton>() : nullptr;
+}
+
 void Swipe(float dx) {
   const glm::vec2 from{270, 400};
   engine::Input::QueuePointerDown(from);
@@ -97,6 +114,9 @@ bool RunnerAutoplay::Run(int levels, std::ostream& out) {
       LaneRunner& runner = *current->runner;
       if (swipeFrames > 0) {
         --swipeFrames;
+      } else if (current->Phase() == RunnerPhase::Ready) {
+        Tap();
+        swipeFrames = 3;
       } else if (current->Running()) {
         const int lane = ChooseLane(runner);
         if (lane != runner.Lane()) {
@@ -120,9 +140,10 @@ bool RunnerAutoplay::Run(int levels, std::ostream& out) {
         << " seconds=" << seconds << "\n";
     out.flush();
     if (played + 1 == levels) break;
-    // The game reloads its scene for the next level.
+    // The player presses the end card's button; a game without one reloads its scene itself.
     const double waitFrom = engine::Time::Now();
     while (Game() == current.Get() || !Game()) {
+      if (engine::UiButton* button = EndButton()) button->Click();
       if (engine::Time::Now() - waitFrom > 10) {
         engine::Log::Error("autoplay: the runner scene did not start its next level");
         return false;

@@ -7,9 +7,10 @@ class Application;
 
 namespace herd {
 
-/// A scripted runner player: it watches the lanes ahead of the player and, when the lane it runs
-/// in is blocked, swipes left or right through the pointer as a person would (press, drag, lift,
-/// over three frames). One report line per level:
+/// A scripted runner player: it taps to start the run, watches the three lanes ahead of the
+/// player and, when the lane it runs in is blocked, swipes left or right through the pointer as a
+/// person would (press, drag, lift, over three frames) towards the lane with the most free road;
+/// at the end it presses the end card's Retry or Next. One report line per level:
 /// "level=<i> segments=<n> obstacles=<k> result=<finished|crashed> seconds=<t.tt>".
 /// Frames are stepped with a fixed 1/60 s, so a run repeats itself exactly.
 class RunnerAutoplay {

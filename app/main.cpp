@@ -26,6 +26,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "puzzle/LevelControllerPuzzle.h"
+#include "runner/LevelController.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   // Seeded before the scene loads: the herd is drawn in the first frame.
   if (options->seed) engine::Random::Seed(static_cast<uint32_t>(*options->seed));
   LevelControllerPuzzle::StartLevel = options->level;
+  LevelController::StartLevel = options->level;
   // The window opens before the scene loads, so the scene's first frame knows the screen.
   std::unique_ptr<herd::WindowRun> window;
   if (!headless) {
@@ -95,8 +97,15 @@ int main(int argc, char** argv) {
     engine::Log::Error(e.what());
     return 1;
   }
-  if (options->autoplay && herd::RunnerAutoplay::Plays(app))
+  if (options->autoplay && herd::RunnerAutoplay::Plays(app)) {
+    // The puzzle's players tap animals; the runner's player has one habit.
+    if (options->player != "usual") {
+      std::fprintf(stderr, "herd: --player %s plays the puzzle; the runner's autoplayer has one habit (usual)\n",
+                   options->player.c_str());
+      return 2;
+    }
     return herd::RunnerAutoplay(app).Run(options->levels, std::cout) ? 0 : 1;
+  }
   if (options->autoplay) {
     std::optional<uint32_t> seed;
     if (options->seed) seed = static_cast<uint32_t>(*options->seed);

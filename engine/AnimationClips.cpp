@@ -102,6 +102,40 @@ void Spin(float p, float w, Pose& pose) {
   Wings(pose, w, 40 * std::sin(2 * kTau * p));
 }
 
+// Two-legged clips: the front legs are the legs, the wings the arms, swinging about X.
+void Jog(float p, float w, Pose& pose) {
+  const float s = std::sin(kTau * p);
+  const float bob = 0.5f * (1 - std::cos(2 * kTau * p));
+  pose.Add(P::LegFL, w, glm::vec3(0), glm::vec3(42 * s, 0, 0));
+  pose.Add(P::LegFR, w, glm::vec3(0), glm::vec3(-42 * s, 0, 0));
+  pose.Add(P::WingL, w, glm::vec3(0), glm::vec3(-38 * s, 0, 0));
+  pose.Add(P::WingR, w, glm::vec3(0), glm::vec3(38 * s, 0, 0));
+  pose.Add(P::Body, w, glm::vec3(0, 0.07f * bob, 0), glm::vec3(9, 4 * s, 0));
+  pose.Add(P::Head, w, glm::vec3(0, 0.07f * bob, 0), glm::vec3(-5, 0, 0));
+}
+
+void Stumble(float p, float w, Pose& pose) {
+  // Thrown back at once, then held.
+  const float e = std::min(1.0f, p * 4);
+  pose.Add(P::Body, w, glm::vec3(0, -0.15f * e, -0.1f * e), glm::vec3(-28 * e, 0, 0));
+  pose.Add(P::Head, w, glm::vec3(0, -0.2f * e, -0.25f * e), glm::vec3(-20 * e, 0, 0));
+  pose.Add(P::WingL, w, glm::vec3(0), glm::vec3(-150 * e, 0, 25 * e));
+  pose.Add(P::WingR, w, glm::vec3(0), glm::vec3(-150 * e, 0, -25 * e));
+  pose.Add(P::LegFL, w, glm::vec3(0), glm::vec3(-30 * e, 0, 0));
+  pose.Add(P::LegFR, w, glm::vec3(0), glm::vec3(20 * e, 0, 0));
+}
+
+void Cheer(float p, float w, Pose& pose) {
+  const float h = std::abs(std::sin(kTau * p));
+  const float wave = 15 * std::sin(2 * kTau * p);
+  pose.Add(P::Body, w, glm::vec3(0, 0.25f * h, 0));
+  pose.Add(P::Head, w, glm::vec3(0, 0.25f * h, 0), glm::vec3(-10, 0, 0));
+  pose.Add(P::WingL, w, glm::vec3(0, 0.25f * h, 0), glm::vec3(-165 + wave, 0, 10));
+  pose.Add(P::WingR, w, glm::vec3(0, 0.25f * h, 0), glm::vec3(-165 - wave, 0, -10));
+  pose.Add(P::LegFL, w, glm::vec3(0, 0.25f * h, 0), glm::vec3(15 * h, 0, 0));
+  pose.Add(P::LegFR, w, glm::vec3(0, 0.25f * h, 0), glm::vec3(15 * h, 0, 0));
+}
+
 std::map<std::string, ClipFunction, std::less<>>& Clips() {
   static std::map<std::string, ClipFunction, std::less<>> clips = {
       {"Rest", [](float, float, Pose&) {}},
@@ -115,6 +149,9 @@ std::map<std::string, ClipFunction, std::less<>>& Clips() {
       {"Fly", Fly},
       {"Bounce", Bounce},
       {"Spin", Spin},
+      {"Jog", Jog},
+      {"Stumble", Stumble},
+      {"Cheer", Cheer},
   };
   return clips;
 }

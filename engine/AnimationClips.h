@@ -42,7 +42,9 @@ using ClipFunction = std::function<void(float phase, float weight, Pose& pose)>;
 /// "Idle A" (looking around), "Idle B" (tail wag and head tilt), "Idle C" (stretch), "Walk"
 /// (leg swing and bob), "Run" (gallop), "Peck" (head down, pecking), "Fly" (wing flap, legs
 /// tucked, hover), "Bounce" (one hop with squash), "Spin" (a full turn with a hop) and "Rest"
-/// (no movement). Main thread only.
+/// (no movement); for two-legged models, whose front legs are legs and whose wings are arms,
+/// "Jog" (a run cycle), "Stumble" (thrown back, then held) and "Cheer" (hops with the arms up).
+/// Main thread only.
 class AnimationClips {
  public:
   /// The clip of that name, or nullptr.

@@ -43,7 +43,6 @@ void PlayerInputController::Forget() {
   _evtPresent = false;
   hasLastPosition = false;
   lastPosition = lastDirection = glm::vec3(0);
-  dragPrimed = false;
 }
 
 void PlayerInputController::OnFrame() {
@@ -126,11 +125,8 @@ void PlayerInputController::Hand(const glm::vec3& pointer) {
 }
 
 void PlayerInputController::Drag(const glm::vec3& pointer) {
-  // The first frame after creation or after the switch came on has no frame before it: no jump.
-  if (!dragPrimed) {
-    _down = pointer;
-    dragPrimed = true;
-  }
+  // Only while pressed: a pointer that merely passes over the screen steers nothing.
+  if (!_mouseDown) return;
   _evtPresent = true;
   hand.Raise(pointer - _down);
   _down = pointer;

@@ -35,8 +35,9 @@ using HandEvt = engine::Event<glm::vec3>;
 /// Schemes: Human raises `turn` while the pointer is held nearly still (|axis| <= 0.05); Drive
 /// raises `move` when the dominant drag direction changes ("stop" on the release); Joystick raises
 /// `joy` every pressed frame with the unit direction from the press point; Hand raises `hand` with
-/// the movement since its last event; Drag raises `hand` every frame, pressed or not, with the
-/// movement since the frame before (none in the first frame it runs).
+/// the movement since its last event; Drag raises `hand` every pressed frame with the movement
+/// since the frame before (none in the frame of the press). Drag moves nothing without a press: a
+/// mouse passing over the window is no drag.
 ///
 /// Main thread only.
 class PlayerInputController : public engine::Component {
@@ -80,7 +81,5 @@ class PlayerInputController : public engine::Component {
   glm::vec3 lastDirection{0};
   bool _mouseDown = false;
   bool _evtPresent = false;
-  /// Whether Drag has a position of the frame before in `_down`.
-  bool dragPrimed = false;
   std::string _direction = "stop";
 };

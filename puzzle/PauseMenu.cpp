@@ -2,6 +2,8 @@
 
 #include "engine/Application.h"
 #include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/Variables.h"
 #include "engine/Time.h"
 #include "engine/audio/Mixer.h"
 #include "engine/ui/UiButton.h"
@@ -20,10 +22,8 @@ namespace {
 engine::UiButton* ButtonOf(const engine::Ref<engine::GameObject>& object) {
   return object ? object->GetComponent<engine::UiButton>() : nullptr;
 }
-bool Playing() {
-  const auto* game = engine::Application::Current().FindFirst<PuzzleManager>();
-  return game && game->GameType();
-}
+// The scene's own word on play, so the panel serves every scene that declares it.
+bool Playing() { return engine::Application::Current().ActiveScene().Variables().IsTrue("GameType"); }
 }  // namespace
 
 void PauseMenu::OnFirstFrame() {
@@ -33,7 +33,9 @@ void PauseMenu::OnFirstFrame() {
   if (auto* b = ButtonOf(restartButton))
     b->OnClick.AddListener(*this, [this] {
       Pause(false);
-      if (auto* game = engine::Application::Current().FindFirst<PuzzleManager>()) game->GameNext(false);
+      engine::Application& app = engine::Application::Current();
+      if (auto* game = app.FindFirst<PuzzleManager>()) game->GameNext(false);
+      else if (app.ActiveScene().BuildIndex() >= 0) app.LoadScene(app.ActiveScene().BuildIndex());
     });
 }
 

@@ -7,8 +7,9 @@
 /// Pauses play: Escape or P, the on-screen `pauseButton`, or the window losing focus (the
 /// application's pause) stop the simulation, the routines, the tweens and the sound, and show
 /// `panel` with its Resume (`resumeButton`, also Escape or P again) and Restart level
-/// (`restartButton`: the level starts again at the same index). Only while the level is being
-/// played (the scene variable "GameType" true).
+/// (`restartButton`: the level starts again at the same index; a scene without a puzzle game is
+/// loaded again). Only while the level is being played (the scene variable "GameType" true), so
+/// the runner's scene uses the same panel.
 class PauseMenu : public engine::Component {
  public:
   engine::Ref<engine::GameObject> panel;

@@ -1,69 +1,13 @@
 #include "puzzle/SoundSynth.h"
 
 #include <cmath>
-#include <cstdint>
-#include <numbers>
 #include <vector>
 
+#include "engine/audio/Synth.h"
+
 namespace SoundSynth {
-namespace {
 
-constexpr float kRate = static_cast<float>(engine::Mixer::Rate);
-constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
-
-/// A small linear-congruential noise source: the same samples on every run.
-struct Noise {
-  uint32_t state;
-  float Next() {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>(state >> 8) / static_cast<float>(1u << 23) - 1.0f;
-  }
-};
-
-std::vector<float> Silence(float seconds) { return std::vector<float>(static_cast<size_t>(seconds * kRate), 0.0f); }
-
-/// Adds a tone sweeping from `from` to `to` Hz with a fast attack and an exponential decay.
-void AddTone(std::vector<float>& out, float start, float length, float from, float to, float gain, float decay,
-             bool square = false) {
-  const size_t first = static_cast<size_t>(start * kRate);
-  const size_t count = static_cast<size_t>(length * kRate);
-  float phase = 0;
-  for (size_t i = 0; i < count && first + i < out.size(); ++i) {
-    const float t = static_cast<float>(i) / kRate;
-    const float frequency = from + (to - from) * (t / length);
-    phase += kTau * frequency / kRate;
-    const float attack = std::min(1.0f, t / 0.004f);
-    const float envelope = attack * std::exp(-t * decay) * std::min(1.0f, (length - t) / 0.01f);
-    float wave = std::sin(phase);
-    if (square) wave = std::tanh(wave * 3.0f);
-    out[first + i] += wave * gain * envelope;
-  }
-}
-
-/// Adds low-passed noise with a decay: breath, crunch, wind.
-void AddNoise(std::vector<float>& out, float start, float length, float gain, float decay, float smoothing,
-              uint32_t seed) {
-  Noise noise{seed};
-  const size_t first = static_cast<size_t>(start * kRate);
-  const size_t count = static_cast<size_t>(length * kRate);
-  float low = 0;
-  for (size_t i = 0; i < count && first + i < out.size(); ++i) {
-    const float t = static_cast<float>(i) / kRate;
-    low += (noise.Next() - low) * smoothing;
-    const float envelope = std::min(1.0f, t / 0.003f) * std::exp(-t * decay) * std::min(1.0f, (length - t) / 0.01f);
-    out[first + i] += low * gain * envelope;
-  }
-}
-
-Clip Make(std::vector<float> samples) {
-  auto clip = std::make_shared<engine::SoundClip>();
-  clip->samples = std::move(samples);
-  return clip;
-}
-
-float Note(int semitonesFromA4) { return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f); }
-
-}  // namespace
+using namespace engine::Synth;
 
 Clip Tap() {
   auto s = Silence(0.18f);

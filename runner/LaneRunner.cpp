@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Animator.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/path/PathHolder.h"
@@ -24,11 +26,14 @@ void LaneRunner::Describe(engine::FieldList<LaneRunner>& f) {
   f.Field("speed", &LaneRunner::speed)
       .Field("laneChangeTime", &LaneRunner::laneChangeTime)
       .Field("dragScale", &LaneRunner::dragScale)
+      .Field("joystickDeadZone", &LaneRunner::joystickDeadZone)
       .Field("radius", &LaneRunner::radius)
       .Field("height", &LaneRunner::height)
       .Field("runway", &LaneRunner::runway)
       .Field("obstacles", &LaneRunner::obstacles)
-      .Field("input", &LaneRunner::input);
+      .Field("input", &LaneRunner::input)
+      .Field("animator", &LaneRunner::animator)
+      .Field("bump", &LaneRunner::bump);
 }
 
 float LaneRunner::PathLength() const {
@@ -47,19 +52,34 @@ void LaneRunner::Listen() {
     if (word == "left") SteerTo(lane - 1);
     if (word == "right") SteerTo(lane + 1);
   });
-  controller->joy.AddListener(*this, [this](glm::vec3 d) {
-    if (std::abs(d.x) > 0.5f) SteerTo(d.x < 0 ? -1 : 1);
+  controller->beforeDown.AddListener(*this, [this] { pressedAt = engine::Input::PointerPosition(); });
+  // The stick's sideways reach picks the lane: within the dead zone the centre one.
+  controller->joy.AddListener(*this, [this](glm::vec3) {
+    const float reach = engine::Input::PointerPosition().x - pressedAt.x;
+    SteerTo(std::abs(reach) <= joystickDeadZone ? 0 : (reach < 0 ? -1 : 1));
   });
   controller->hand.AddListener(*this, [this](glm::vec3 d) {
     if (!running) return;
     offset = std::clamp(offset + d.x * dragScale, -laneWidth, laneWidth);
-    lane = static_cast<int>(std::lround(offset / laneWidth));
+    const int now = static_cast<int>(std::lround(offset / laneWidth));
+    if (now != lane) {
+      lane = now;
+      laneChanged.Raise(lane);
+    }
   });
 }
 
 void LaneRunner::SteerTo(int newLane) {
   if (!running) return;
+  const int was = lane;
   lane = std::clamp(newLane, -1, 1);
+  if (lane != was) laneChanged.Raise(lane);
+}
+
+void LaneRunner::Run(bool on) {
+  const bool was = running;
+  running = on && result == RunResult::Running;
+  if (running && !was && animator) animator->SetTrigger("Jog");
 }
 
 void LaneRunner::Begin() {
@@ -69,6 +89,7 @@ void LaneRunner::Begin() {
   offset = 0;
   result = RunResult::Running;
   running = false;
+  bumpLeft = 0;
   if (runway) {
     const engine::BezierPath* center = PathOf(runway->PathCenterCreator());
     const engine::BezierPath* left = PathOf(runway->PathLeftCreator());
@@ -96,6 +117,13 @@ void LaneRunner::Place() {
 }
 
 void LaneRunner::OnFrame() {
+  if (bumpLeft > 0) {
+    // Thrown back by the crash, slowing down.
+    const float step = std::min(bumpLeft, (bumpLeft * 6 + 0.5f) * engine::Time::DeltaTime());
+    bumpLeft -= step;
+    distance = std::max(0.f, distance - step);
+    Place();
+  }
   if (!running) return;
   const float dt = engine::Time::DeltaTime();
   const float target = static_cast<float>(lane) * laneWidth;
@@ -127,5 +155,7 @@ bool LaneRunner::Blocked(float along, float sideOffset, float reach) const {
 void LaneRunner::End(RunResult how) {
   running = false;
   result = how;
+  if (how == RunResult::Crashed) bumpLeft = bump;
+  if (animator) animator->SetTrigger(how == RunResult::Crashed ? "Stumble" : "Cheer");
   ended.Raise(how);
 }

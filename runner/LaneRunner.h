@@ -7,6 +7,9 @@
 #include "engine/Ref.h"
 #include "engine/Registry.h"
 
+namespace engine {
+class Animator;
+}
 class PlayerInputController;
 class RunwayGenerator;
 class ObstacleGenerator;
@@ -16,8 +19,8 @@ enum class RunResult { Running, Finished, Crashed };
 
 /// Moves the player along the runway's centre lane path while the game runs, steered across the
 /// three lanes by the input controller: a "left" or "right" word of the Drive scheme moves one
-/// lane over, a joystick direction picks the lane it points to, and a hand movement slides the
-/// player sideways. Reaching the end of the path finishes the run; touching an obstacle ends it.
+/// lane over, the joystick's sideways reach from the press point picks a lane (the centre one
+/// within `joystickDeadZone`), and a hand movement slides the player sideways. Reaching the end of the path finishes the run; touching an obstacle ends it.
 ///
 /// Distances are measured along the centre path; the side offset runs along the runway's right
 /// hand (Up × the path's direction), one lane being the distance between the centre and left
@@ -30,6 +33,8 @@ class LaneRunner : public engine::Component {
   float laneChangeTime = 0.18f;
   /// [Units: world units per pixel] Sideways slide of the Hand and Drag schemes.
   float dragScale = 0.02f;
+  /// [Units: pixels] Sideways reach of the Joystick scheme's stick that still means the centre lane.
+  float joystickDeadZone = 24;
   /// [Units: world units] Reach of the player for obstacle contacts.
   float radius = 0.45f;
   /// [Units: world units] Height of the player above its feet, for obstacle contacts.
@@ -38,6 +43,14 @@ class LaneRunner : public engine::Component {
   engine::Ref<ObstacleGenerator> obstacles;
   /// Reads the input of this controller; PlayerInputController::instance when not set.
   engine::Ref<PlayerInputController> input;
+  /// The player's model; triggered "Jog" when the run starts, "Stumble" on a crash and "Cheer"
+  /// at the finish. Optional.
+  engine::Ref<engine::Animator> animator;
+  /// [Units: world units] How far a crash throws the player back along the runway.
+  float bump = 0.9f;
+
+  /// Raised when the lane aimed at changes, with the new one.
+  engine::Event<int> laneChanged;
 
   /// Raised once when the run ends, with its result.
   engine::Event<RunResult> ended;
@@ -45,7 +58,7 @@ class LaneRunner : public engine::Component {
   /// Puts the player at the start of the runway's centre path, in the centre lane.
   void Begin();
   /// Starts or stops moving along the path.
-  void Run(bool on) { running = on && result == RunResult::Running; }
+  void Run(bool on);
 
   RunResult Result() const { return result; }
   /// [Units: world units] How far along the centre path the player is.
@@ -81,6 +94,8 @@ class LaneRunner : public engine::Component {
   int lane = 0;
   float offset = 0;
   float laneWidth = 7.f / 3;
+  float bumpLeft = 0;
+  glm::vec2 pressedAt{0};
   bool running = false;
   bool listening = false;
   RunResult result = RunResult::Running;

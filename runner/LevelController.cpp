@@ -33,10 +33,11 @@ void LevelController::OnCreate() {
     engine::Prefs::DeleteAll();
     engine::Log::Warning("LevelController on '" + gameObject().Name() +
                          "': deleteAll is on; the preferences store was cleared");
-  } else {
+  } else if (!StartLevel) {
     const int stored = engine::Prefs::GetInt(kLevelIndexKey);
     levelIndex = stored >= 1 ? stored : 0;
   }
+  if (StartLevel) levelIndex = *StartLevel;
   KeepIndexInList("restored");
 }
 
@@ -50,7 +51,7 @@ bool LevelController::KeepIndexInList(std::string_view when) {
   if (count == 0 || (levelIndex >= 0 && levelIndex < count)) return false;
   const int was = levelIndex;
   levelIndex = std::clamp(WrapIndex(), 0, count - 1);
-  engine::Prefs::SetInt(kLevelIndexKey, levelIndex);
+  if (!StartLevel) engine::Prefs::SetInt(kLevelIndexKey, levelIndex);
   engine::Log::Warning("LevelController: " + std::string(when) + " levelIndex " + std::to_string(was) +
                        " is outside the level list of " + std::to_string(count) + " levels; using " +
                        std::to_string(levelIndex));
@@ -58,6 +59,7 @@ bool LevelController::KeepIndexInList(std::string_view when) {
 }
 
 int LevelController::LevelUp() {
+  StartLevel.reset();
   ++levelIndex;
   if (levelIndex >= static_cast<int>(levelList.size())) levelIndex = WrapIndex();
   // A list of one level wraps to an index it does not have when passLevelOne is set.

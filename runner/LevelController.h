@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,10 @@ class LevelController : public engine::Component {
  public:
   /// The last controller created.
   static inline engine::Ref<LevelController> instance;
+  /// A level index chosen from outside (the command line's --level): every controller created
+  /// starts there instead of at the stored index until a level is won, and it is never stored
+  /// itself, so trying a level leaves the player's progress as it was. LevelUp clears it.
+  static inline std::optional<int> StartLevel;
 
   /// The scene's runway generator; required for building.
   engine::Ref<RunwayGenerator> map;
@@ -57,7 +62,8 @@ class LevelController : public engine::Component {
  private:
   void Build(bool editor);
   int WrapIndex() const;
-  /// Brings `levelIndex` back into a non-empty list, stores it and warns; true when it had to.
+  /// Brings `levelIndex` back into a non-empty list, stores it (unless it came from
+  /// StartLevel) and warns; true when it had to.
   bool KeepIndexInList(std::string_view when);
 
   bool deleteAll = true;

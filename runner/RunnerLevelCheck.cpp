@@ -68,6 +68,22 @@ std::vector<Crossing> Crossings(const RunwayGenerator& runway, float margin) {
   return out;
 }
 
+bool OnRunway(const RunwayGenerator& runway, const glm::vec3& point, float margin) {
+  Footprint dot;
+  dot.center = {point.x, point.z};
+  dot.axes = {glm::vec2(1, 0), glm::vec2(0, 1)};
+  dot.half = glm::vec2(margin);
+  dot.present = true;
+  auto on = [&](const engine::GameObject* piece) {
+    const Footprint f = FootprintOf(piece, 0);
+    return f.present && Overlap(f, dot);
+  };
+  if (on(runway.runwayStart.Get()) || on(runway.runwayEnd.Get())) return true;
+  for (const auto& segment : runway.Segments())
+    if (on(segment.Get())) return true;
+  return false;
+}
+
 std::string PlaceName(const RunwayGenerator& runway, int place) {
   if (place == 0) return "the start piece";
   if (place == int(runway.Segments().size()) + 1) return "the end piece";

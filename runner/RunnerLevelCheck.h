@@ -1,4 +1,5 @@
 #pragma once
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ std::string PlaceName(const RunwayGenerator& runway, int place);
 
 /// One line per crossing: "segment 12 runs over segment 3".
 std::vector<std::string> CrossingLines(const RunwayGenerator& runway, float margin = kLayoutMargin);
+
+/// Whether a ground point (its y left out) lies on the body of a piece of `runway`, or within
+/// `margin` of one.
+bool OnRunway(const RunwayGenerator& runway, const glm::vec3& point, float margin);
 
 /// One line per stretch along the centre path where every lane is blocked for `runner` (its
 /// radius, its lanes) by the placed obstacles: "all three lanes are blocked at 41.5 to 42.3

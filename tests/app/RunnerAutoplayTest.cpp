@@ -11,6 +11,7 @@
 #include "engine/Prefs.h"
 #include "runner/LevelController.h"
 #include "support/AppFixture.h"
+#include "support/RunHerd.h"
 
 namespace {
 
@@ -62,6 +63,19 @@ TEST(RunnerAutoplayCommand, TheRunnerSceneReportsOneLinePerLevel) {
   EXPECT_EQ(out.rfind("level=0 segments=14 ", 0), 0u) << out;
   EXPECT_NE(out.find("\nlevel=1 segments=17 "), std::string::npos) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+}
+
+TEST(RunnerAutoplayCommand, StartsAtTheLevelAskedForAndRefusesThePuzzlesPlayers) {
+  herd::test::TempDir data;
+  const herd::test::HerdRun run = herd::test::RunHerd(
+      {"--scene", "runner", "--autoplay", "--level", "3", "--data-dir", data.Path().string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("level=3 segments=23 ", 0), 0u) << run.out;
+  const herd::test::HerdRun refused = herd::test::RunHerd(
+      {"--scene", "runner", "--autoplay", "--player", "watcher", "--data-dir", data.Path().string()});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "herd: --player watcher plays the puzzle; the runner's autoplayer has one habit (usual)\n");
 }
 
 }  // namespace

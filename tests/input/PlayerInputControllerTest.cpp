@@ -110,11 +110,12 @@ TEST_F(PlayerInputControllerTest, FrameScriptsOfEverySchemeRaiseTheirEvents) {
        "|beforeDown|hand:(-3,0,0)|hand:(2,0,0)|hand:(0,0,0) beforeUp"},
       {"Hand: a new press starts from its own point", E::Hand, "d5,5|m6,5|u6,5|d20,20|m21,22|u21,22",
        "beforeDown|hand:(1,0,0)|hand:(0,0,0) beforeUp|beforeDown|hand:(1,2,0)|hand:(0,0,0) beforeUp"},
-      {"Drag: moves without a press", E::Drag, "m10,10|m13,10|m13,14", "hand:(10,10,0)|hand:(3,0,0)|hand:(0,4,0)"},
-      {"Drag: a release is never a click", E::Drag, "m1,1|d1,1|u1,1",
-       "hand:(1,1,0)|beforeDown hand:(0,0,0)|hand:(0,0,0) beforeUp"},
-      {"Drag: no jump when the switch comes back on", E::Drag, "m5,5|off m50,50|on m50,50|m52,50",
-       "hand:(5,5,0)||hand:(0,0,0)|hand:(2,0,0)"},
+      {"Drag: no press, no movement", E::Drag, "m10,10|m13,10|m13,14", "||"},
+      {"Drag: a press moves by frame from its own point", E::Drag, "m1,1|d1,1|m4,1|m4,5|u4,5|m9,9",
+       "|beforeDown hand:(0,0,0)|hand:(3,0,0)|hand:(0,4,0)|hand:(0,0,0) beforeUp|"},
+      {"Drag: a release is never a click", E::Drag, "m1,1|d1,1|u1,1", "|beforeDown hand:(0,0,0)|hand:(0,0,0) beforeUp"},
+      {"Drag: no jump when the switch comes back on", E::Drag, "d5,5|off m50,50 u50,50|on d60,50|m62,50",
+       "beforeDown hand:(0,0,0)||beforeDown hand:(0,0,0)|hand:(2,0,0)"},
       {"a release whose press was not seen is no click", E::None, "off d5,5|on|u5,5", "||"},
       {"switching off mid-press leaves no ghost press", E::Joystick, "m5,5|d5,5|off m9,5|on|m9,5|u9,5",
        "|beforeDown joy:(0,0,0)||||"},
@@ -129,12 +130,12 @@ TEST_F(PlayerInputControllerTest, FrameScriptsOfEverySchemeRaiseTheirEvents) {
   }
 }
 
-TEST_F(PlayerInputControllerTest, DragStartsFromWhereThePointerIsWhenItFirstRuns) {
+TEST_F(PlayerInputControllerTest, DragStartsFromThePressPointWhereverThePointerWasBefore) {
   engine::Input::QueuePointerMove({300, 200});
   engine::Input::QueueFrameBreak();
   Step();
   PlayerInputController& controller = Make(EditorListOption::Drag);
-  EXPECT_EQ(Play(controller, "|m301,200"), "hand:(0,0,0)|hand:(1,0,0)");
+  EXPECT_EQ(Play(controller, "|m310,200|d320,200|m321,200"), "||beforeDown hand:(0,0,0)|hand:(1,0,0)");
 }
 
 TEST_F(PlayerInputControllerTest, CreationSetsTheInstanceAndFreshEvents) {

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include "engine/Prefs.h"
 #include "engine/image/Image.h"
 #include "support/AppFixture.h"
+#include "support/DiskAudio.h"
 
 namespace {
 
@@ -227,15 +225,6 @@ TEST_F(GameWindowTest, TheGlEsDialectDrawsWhatDesktopGlDraws) {
   EXPECT_GT(Count(Shot("es-start.png"), 160, 270, 380, 350, White), 300) << "the title's text";
 }
 
-/// The samples SDL's disk audio driver wrote (the device's float mono format); empty if none.
-std::vector<float> ReadSamples(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  return samples;
-}
-
 float Peak(const std::vector<float>& samples) {
   float peak = 0;
   for (float s : samples) peak = std::max(peak, std::abs(s));
@@ -268,7 +257,7 @@ TEST_F(GameWindowTest, SoundReachesTheAudioDeviceAndTheMuteSwitchSilencesIt) {
     const std::string script = c.taps ? "wait 0.5\npress Play Button\nwait 3.2\ntap-animals 30\nwait 1.6\n"
                                       : "wait 0.5\npress Play Button\nwait 2\n";
     ASSERT_EQ(RunHerd(script, output, "", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + audio), 0) << output;
-    const std::vector<float> samples = ReadSamples(audio);
+    const std::vector<float> samples = herd::test::ReadDiskAudio(audio);
     ASSERT_GT(samples.size(), 44100u / 2) << "the device played for a while";
     EXPECT_GT(Peak(samples), c.peakAbove);
     EXPECT_LT(Peak(samples), c.peakBelow);

@@ -1,0 +1,52 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Registry.h"
+
+namespace engine {
+class Transform;
+}
+class LaneRunner;
+
+/// Places the camera rig's follow and look-at spots from the runway, not from the player's
+/// facing alone: both lie on the line through the player (moved sideways by a share
+/// `sideFollow` of its lane offset) that points to where the centre path is `ahead` of it, the
+/// follow spot `behind` and `height` above, the look-at spot `ahead` and `lookHeight` above.
+/// Coming into a bend the camera thus turns to look down the road the player is about to run,
+/// and the player stays in the middle of the picture. A crash shakes both spots for a moment. Runs after the
+/// frame's updates, before the rig places the camera.
+class RunnerCamera : public engine::Component {
+ public:
+  engine::Ref<LaneRunner> runner;
+  engine::Ref<engine::Transform> followSpot;
+  engine::Ref<engine::Transform> lookSpot;
+  /// [Units: world units]
+  float behind = 7.5f;
+  float height = 4.5f;
+  float ahead = 6.0f;
+  float lookHeight = 1.2f;
+  /// [Limit: 0..1]
+  float sideFollow = 0.6f;
+  /// [Units: world units] Reach of the crash's shake. [Units of shakeTime: seconds]
+  float shake = 0.35f;
+  float shakeTime = 0.4f;
+
+  /// Shakes the spots by up to `strength` for `seconds`, fading out.
+  void Shake(float strength, float seconds);
+
+  static void Describe(engine::FieldList<RunnerCamera>& f);
+
+ protected:
+  void OnFirstFrame() override;
+  void OnAfterFrame() override;
+
+ private:
+  glm::vec3 OnPath(float along, float side) const;
+
+  float shakeLeft = 0;
+  float shakeLength = 0;
+  float shakeStrength = 0;
+  float clock = 0;
+};
