@@ -3,9 +3,9 @@
 
 namespace herd {
 
-/// Where `herd` reads its content when no --content-dir is given: the installed copy beside the
-/// executable (<prefix>/share/herd/content for <prefix>/bin/herd) when there is one, else the
-/// source tree's content folder the build was made from.
+/// Where `herd` reads its content when no --content-dir is given: in the build tree, the source
+/// tree's content folder the build was made from; anywhere else (installed, or copied), the
+/// content beside the executable (<prefix>/share/herd/content for <prefix>/bin/herd).
 std::filesystem::path DefaultContentDir();
 
 struct Options;

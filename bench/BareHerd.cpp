@@ -63,7 +63,8 @@ struct BareHerd::Impl {
   // crowd's work is the same: speed capped near the end of a path, avoidance off on the last
   // stretch, a room that changes as the animal grows and hunts, targets dropped on arrival.
   struct Walker {
-    engine::NavAgent* agent;
+    engine::Ref<engine::NavAgent> agent;
+    engine::Ref<engine::CapsuleCollider> capsule;
     int index;
     dtCrowdAgentParams params;
     bool moving;
@@ -117,7 +118,7 @@ struct BareHerd::Impl {
     }
 
     for (engine::NavAgent* agent : agents) {
-      const auto* capsule = agent->GetComponent<engine::CapsuleCollider>();
+      auto* capsule = agent->GetComponent<engine::CapsuleCollider>();
       const glm::vec3 at = agent->transform().Position();
       dtQueryFilter filter;
       dtPolyRef ref = 0;
@@ -138,9 +139,20 @@ struct BareHerd::Impl {
       ghost->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(at + g.center)));
       Add(std::move(shape), std::move(ghost), {g, at + g.center, glm::quat(1, 0, 0, 0)},
           btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
-      walkers.push_back({agent, index, params, false, glm::vec3(NAN), g.center});
+      walkers.push_back({agent, engine::Ref<engine::CapsuleCollider>(capsule), index, params, false, glm::vec3(NAN), g.center});
       capsules.push_back(objects.back().get());
     }
+  }
+
+  // An agent the game put back into its crowd joins again where the game's stands.
+  bool Join(Walker& w, const float* at) {
+    dtQueryFilter filter;
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(query->findNearestPoly(at, kPlacementExtents, &filter, &ref, nearest)) || !ref) return false;
+    w.index = crowd->addAgent(nearest, &w.params);
+    w.moving = false;
+    return w.index >= 0;
   }
 
   void Add(std::unique_ptr<btCollisionShape> shape, std::unique_ptr<btCollisionObject> object,
@@ -161,9 +173,27 @@ struct BareHerd::Impl {
 
   void Mirror() {
     const engine::NavSurface& surface = engine::NavSurface::Current();
-    for (Walker& w : walkers) {
-      const dtCrowdAgent* game = surface.CrowdRecord(*w.agent);
+    for (size_t i = 0; i < walkers.size();) {
+      Walker& w = walkers[i];
+      const dtCrowdAgent* game = w.agent ? surface.CrowdRecord(*w.agent) : nullptr;
+      // An eaten animal's agent leaves the crowd at once, its capsule the world when the
+      // object goes inactive a moment later: the game keeps neither, nor does the baseline.
+      if (!game && w.index >= 0) {
+        crowd->removeAgent(w.index);
+        w.index = -1;
+      }
+      if (!(w.capsule && w.capsule->ActiveAndEnabled())) {
+        if (w.index >= 0) crowd->removeAgent(w.index);
+        world.removeCollisionObject(capsules[i]);
+        walkers[i] = walkers.back();
+        walkers.pop_back();
+        capsules[i] = capsules.back();
+        capsules.pop_back();
+        continue;
+      }
+      ++i;
       if (!game) continue;
+      if (w.index < 0 && !Join(w, game->npos)) continue;
       if (!SameParams(game->params, w.params)) {
         w.params = game->params;
         crowd->updateAgentParameters(w.index, &w.params);
@@ -197,6 +227,7 @@ struct BareHerd::Impl {
     ++step;
     crowd->update(dt, nullptr);
     for (size_t i = 0; i < walkers.size(); ++i) {
+      if (walkers[i].index < 0) continue;  // eaten: the capsule stays where the agent left it
       const dtCrowdAgent* ca = crowd->getAgent(walkers[i].index);
       const glm::vec3 centre = glm::vec3(ca->npos[0], ca->npos[1], ca->npos[2]) + walkers[i].centre;
       capsules[i]->getWorldTransform().setOrigin(Bt(centre));
@@ -226,7 +257,10 @@ BareHerd::BareHerd(engine::Application& app) : impl_(std::make_unique<Impl>(app)
 BareHerd::~BareHerd() = default;
 void BareHerd::Mirror() { impl_->Mirror(); }
 void BareHerd::Step(float dt) { impl_->Step(dt); }
-int BareHerd::Agents() const { return int(impl_->walkers.size()); }
+int BareHerd::Agents() const {
+  return int(std::count_if(impl_->walkers.begin(), impl_->walkers.end(), [](const auto& w) { return w.index >= 0; }));
+}
+int BareHerd::Objects() const { return impl_->world.getNumCollisionObjects(); }
 long BareHerd::NewOverlaps() const { return impl_->newOverlaps; }
 
 }  // namespace herd::bench

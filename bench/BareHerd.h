@@ -19,7 +19,8 @@ namespace herd::bench {
 /// overlap test, a new overlap counted once.
 ///
 /// Each animal's agent takes the destinations the game's agent is given (`Mirror`, outside the
-/// timed part), so the crowd carries the same walkers as the game's.
+/// timed part), so the crowd carries the same walkers as the game's; an agent leaves the crowd
+/// and a capsule the world when the game's do (an eaten animal), so both sides carry the same.
 class BareHerd {
  public:
   /// Built from the application's scene as it stands: its floors, obstacles, solid colliders
@@ -35,7 +36,10 @@ class BareHerd {
   /// One frame: the crowd's update, the capsules moved to their agents, collision detection.
   void Step(float dt);
 
+  /// Agents in the crowd now.
   int Agents() const;
+  /// Objects in Bullet's world now.
+  int Objects() const;
   /// Overlaps that started since the baseline was built.
   long NewOverlaps() const;
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "app/NewCount.h"
 #include "BareHerd.h"
@@ -14,6 +15,8 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
+#include "engine/nav/NavSurface.h"
+#include "engine/physics/Physics.h"
 #include "animals/AnimalBody.h"
 #include "puzzle/AutoAirWall.h"
 #include "puzzle/LevelControllerPuzzle.h"
@@ -40,6 +43,7 @@ void PuzzleFrameInPlay(benchmark::State& state) {
   auto bare = std::make_unique<herd::bench::BareHerd>(level.App());
   size_t allocations = 0;
   int64_t frames = 0;
+  int64_t walkers = 0, bareWalkers = 0, objects = 0, bareObjects = 0;
   int restarts = 0;
   double game = 0, baseline = 0;
   for (auto _ : state) {
@@ -51,6 +55,20 @@ void PuzzleFrameInPlay(benchmark::State& state) {
     herd::app::RecordNewSites(false);
     allocations += herd::app::NewCalls() - before;
     bare->Mirror();
+    // Both sides must carry the same crowd and world, or the ratio compares different work.
+    const int gameWalkers = engine::NavSurface::Current().CrowdSize(), bareAgents = bare->Agents();
+    const int gameObjects = int(engine::Physics::Current().WorldObjectCount()), bareWorld = bare->Objects();
+    if (gameWalkers != bareAgents || gameObjects != bareWorld) {
+      state.SkipWithError(("frame " + std::to_string(frames) + ": the game has " + std::to_string(gameWalkers) +
+                           " walkers and " + std::to_string(gameObjects) + " Bullet objects, the baseline " +
+                           std::to_string(bareAgents) + " and " + std::to_string(bareWorld))
+                              .c_str());
+      break;
+    }
+    walkers += gameWalkers;
+    bareWalkers += bareAgents;
+    objects += gameObjects;
+    bareObjects += bareWorld;
     const Clock::time_point bareStart = Clock::now();
     bare->Step(kDt);
     const Clock::time_point bareDone = Clock::now();
@@ -66,7 +84,12 @@ void PuzzleFrameInPlay(benchmark::State& state) {
     }
   }
   state.counters["herd"] = herd;
-  state.counters["walkers"] = bare->Agents();
+  if (frames == 0) return;
+  // Means per frame; equal frame by frame, or the run has failed above.
+  state.counters["walkers"] = double(walkers) / double(frames);
+  state.counters["bare_walkers"] = double(bareWalkers) / double(frames);
+  state.counters["objects"] = double(objects) / double(frames);
+  state.counters["bare_objects"] = double(bareObjects) / double(frames);
   state.counters["bare_us"] = 1e6 * baseline / double(frames);
   state.counters["ratio"] = game / std::max(baseline, 1e-12);
   state.counters["us_per_animal"] = 1e6 * game / double(frames) / herd;

@@ -68,7 +68,8 @@ endif()
 
 if(NOT HERD_DIAGNOSTICS)
   string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" diagnosticsRoot "${root}")
-  list(FILTER HERD_GAME_SOURCES EXCLUDE REGEX "^${diagnosticsRoot}/analytics/diagnostics/")
+  # The components stay (inert) so the content loads in every build; the painting goes.
+  list(FILTER HERD_GAME_SOURCES EXCLUDE REGEX "^${diagnosticsRoot}/analytics/diagnostics/VoskDiagnosticsPaint\\.cpp$")
   list(FILTER HERD_TEST_SOURCES EXCLUDE REGEX "^${diagnosticsRoot}/tests/analytics/diagnostics/")
 endif()
 

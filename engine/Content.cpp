@@ -278,7 +278,7 @@ std::filesystem::path Content::Resolve(const std::string& contentPath) {
 namespace {
 
 // `name` is how messages call the file.
-Json ReadJsonFile(const std::filesystem::path& full, const std::string& name) {
+std::string ReadTextFile(const std::filesystem::path& full, const std::string& name) {
   std::error_code ec;
   // A directory or a device would read as garbage or without end.
   if (std::filesystem::exists(full, ec) && !std::filesystem::is_regular_file(full, ec))
@@ -287,8 +287,12 @@ Json ReadJsonFile(const std::filesystem::path& full, const std::string& name) {
   if (!in) throw ContentError(name + ": $: cannot open file (expected a JSON file at " + full.string() + ")");
   std::stringstream text;
   text << in.rdbuf();
+  return std::move(text).str();
+}
+
+Json ParseJson(const std::string& text, const std::string& name) {
   try {
-    return Json::parse(text.str());
+    return Json::parse(text);
   } catch (const Json::exception& e) {
     // nlohmann's messages: "[json.exception.parse_error.101] parse error at line 3, column 5: ...",
     // "[json.exception.out_of_range.406] number overflow parsing '1e400'".
@@ -296,6 +300,10 @@ Json ReadJsonFile(const std::filesystem::path& full, const std::string& name) {
     size_t at = what.find("] ");
     throw ContentError(name + ": $: not valid JSON (" + (at == std::string::npos ? what : what.substr(at + 2)) + ")");
   }
+}
+
+Json ReadJsonFile(const std::filesystem::path& full, const std::string& name) {
+  return ParseJson(ReadTextFile(full, name), name);
 }
 
 }  // namespace
@@ -320,10 +328,35 @@ std::vector<std::string> Content::ReadBuildList(const std::filesystem::path& con
   return scenes;
 }
 
+namespace {
+
+/// A scene file as parsed, with the text it was parsed from. The application's asset cache
+/// keeps it, so a reload (a runner's crash, the next puzzle level) builds from memory; the file
+/// is still read, and parsed again only when its text has changed (a scene edited while running).
+struct SceneFile {
+  std::string text;
+  Json json;
+};
+
+std::shared_ptr<const SceneFile> ParsedScene(const std::string& file) {
+  std::string text = ReadTextFile(Content::Resolve(file), file);
+  AssetCache* cache = AssetCache::Current();
+  const std::string key = cache ? AssetCache::Key(file) : std::string();
+  if (cache)
+    if (auto kept = cache->Find<SceneFile>(key); kept && kept->text == text) return kept;
+  Json json = ParseJson(text, file);
+  auto parsed = std::make_shared<const SceneFile>(SceneFile{std::move(text), std::move(json)});
+  if (cache) cache->Store<SceneFile>(key, parsed);
+  return parsed;
+}
+
+}  // namespace
+
 LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex,
                                bool componentChecks) {
   const std::string file = contentPath.string();
-  Json j = ReadJson(file);
+  const std::shared_ptr<const SceneFile> parsed = ParsedScene(file);
+  const Json& j = parsed->json;
   LoadContext ctx(file);
   ctx.componentChecks = componentChecks;
   RequireObject(j, ctx, "a scene object");

@@ -57,7 +57,9 @@ class Content {
   static std::vector<std::string> ReadBuildList(const std::filesystem::path& contentDir);
 
   /// Builds a scene file aside, not woken. `componentChecks` false skips the components' own
-  /// `CheckContent`, for editing tools; everything else is checked as always.
+  /// `CheckContent`, for editing tools; everything else is checked as always. The parsed file is
+  /// kept per application (by path) and parsed again only when its text changed; every load
+  /// builds afresh from it.
   static LoadedScene LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex,
                                bool componentChecks = true);
   /// Activates built roots as their files say: OnCreate and OnEnabled run.

@@ -121,6 +121,12 @@ nlohmann::ordered_json LevelListFile::ToJson(const std::vector<LevelItemPuzzle>&
   return out;
 }
 
+// GCC 12 at -O3 takes the string alternative of a path segment, moved as the path grows, for
+// uninitialised (a false alarm of its std::variant, as in GCC bug 107138).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 std::string LevelListFile::WithList(const std::vector<LevelItemPuzzle>& list) const {
   const nlohmann::ordered_json value = ToJson(list);
   jt::Path fields = entry_;
@@ -145,6 +151,9 @@ std::string LevelListFile::WithList(const std::vector<LevelItemPuzzle>& list) co
     throw std::logic_error(scenePath_ + ": the new level list could not be put in without changing the rest of the file");
   return out;
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic pop
+#endif
 
 void LevelListFile::Write(const std::filesystem::path& file, const std::string& text) {
   namespace fs = std::filesystem;

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-build=${HERD_BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+source scripts/build-flags.sh
+build=$herd_build_dir
+cmake -S . -B "$build" "${herd_build_flags[@]}" ${HERD_CMAKE_ARGS:-}
 cmake --build "$build" -j "${HERD_JOBS:-$(nproc)}" --target herd
 exec "$build/herd" "$@"

@@ -78,5 +78,8 @@ void VoskDiagnosticsManager::Press(glm::vec2 point, double time) {
 }
 
 void VoskDiagnosticsManager::OnFrame() {
+  // Without the screen built there is nothing to open (see VoskDiagnosticsScreen.cpp).
+#if HERD_DIAGNOSTICS
   if (!open_ && engine::Input::PointerPressed()) Press(engine::Input::PointerPosition(), engine::Time::UnscaledNow());
+#endif
 }

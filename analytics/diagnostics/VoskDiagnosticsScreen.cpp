@@ -14,6 +14,15 @@
 
 HERD_REGISTER_COMPONENT(VoskDiagnosticsScreen);
 
+void VoskDiagnosticsScreen::Describe(engine::FieldList<VoskDiagnosticsScreen>& f) {
+  f.Field("feedbackDuration", &VoskDiagnosticsScreen::feedbackDuration);
+}
+
+// Without the screen built (HERD_DIAGNOSTICS off, the release package) the type stays, so the
+// one content tree loads and is checked in every build, but an instance is inert: no painter,
+// no overlay, no debug events.
+#if HERD_DIAGNOSTICS
+
 namespace {
 
 constexpr const char* kAnalyticsVersion = "rest api v2";
@@ -32,10 +41,6 @@ std::shared_ptr<const VoskSettings> Settings() {
 }
 
 }  // namespace
-
-void VoskDiagnosticsScreen::Describe(engine::FieldList<VoskDiagnosticsScreen>& f) {
-  f.Field("feedbackDuration", &VoskDiagnosticsScreen::feedbackDuration);
-}
 
 void VoskDiagnosticsScreen::ActivateTab(const std::string& name) {
   if (name != "INFO" && name != "EVENTS") {
@@ -122,3 +127,10 @@ void VoskDiagnosticsScreen::OnCreate() {
 }
 
 void VoskDiagnosticsScreen::OnDestroyed() { engine::Input::SetOverlayHitTest(nullptr); }
+
+#else
+
+void VoskDiagnosticsScreen::OnCreate() {}
+void VoskDiagnosticsScreen::OnDestroyed() {}
+
+#endif

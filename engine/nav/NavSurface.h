@@ -76,7 +76,6 @@ class NavSurface final : public Service {
   void Rebuild();
   /// Completed builds since the application started (diagnostics and tools).
   int BuildCount() const { return buildCount_; }
-  /// Agents in the crowd, that is placed on the surface.
   /// The crowd's obstacle-avoidance tuning, applied to Detour's defaults (also for baselines
   /// that drive a crowd of their own).
   static void TuneAvoidance(dtObstacleAvoidanceParams& params);
@@ -86,6 +85,7 @@ class NavSurface final : public Service {
   /// last (its speed capped near the end of a path, avoidance off on the last stretch), or
   /// nullptr when the agent is not in the crowd: for the same baselines, to drive their own.
   const dtCrowdAgent* CrowdRecord(const NavAgent& agent) const { return CrowdAgent(agent); }
+  /// Agents in the crowd, that is placed on the surface.
   int CrowdSize() const;
 
  private:

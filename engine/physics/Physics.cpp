@@ -922,6 +922,7 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) const {
 
 size_t Physics::ColliderCount() const { return impl_->colliders.size(); }
 size_t Physics::BodyCount() const { return impl_->bodies.size(); }
+size_t Physics::WorldObjectCount() const { return size_t(impl_->world.getNumCollisionObjects()); }
 
 // --- membership ------------------------------------------------------------------------------
 

@@ -104,6 +104,9 @@ class Physics final : public Service {
   /// Number of colliders and bodies in the world (diagnostics).
   size_t ColliderCount() const;
   size_t BodyCount() const;
+  /// Number of objects in Bullet's world: solid colliders of one body share one (diagnostics,
+  /// and baselines that keep a world of their own to compare with).
+  size_t WorldObjectCount() const;
 
   // Engine-internal: called by the components' lifecycle and setters.
   void Add(Collider& collider);

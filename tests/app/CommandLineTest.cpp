@@ -187,6 +187,14 @@ TEST(CommandLine, ContentIsFoundFromARelativeFolderAndBesideAnInstalledProgram) 
   EXPECT_NE(installed.output.find("scenes/installed.json: $.objects[0].components[0].type: unknown component type 'Installed'"),
             std::string::npos)
       << installed.output;
+
+  // A copy without content beside it says so; it never falls back to the build machine's
+  // source tree.
+  fs::create_directories(place.Path() / "bare/bin");
+  fs::copy_file(HERD_BINARY, place.Path() / "bare/bin/herd");
+  const RunResult bare = RunHerd("check-content", "/", (place.Path() / "bare/bin/herd").string());
+  EXPECT_EQ(bare.exitCode, 2);
+  EXPECT_EQ(bare.output, "herd check-content: no content folder at " + (place.Path() / "bare/share/herd/content").string() + "\n");
 }
 
 TEST(CommandLine, DesignerToolsAndNamedScenesRunFromTheProgram) {

@@ -207,6 +207,25 @@ TEST_F(ContentTest, LookupsSkipWhatIsInactiveOrGoingAway) {
   EXPECT_EQ(root.transform().Find("box"), &fresh.transform());
 }
 
+TEST_F(ContentTest, AReloadBuildsAfreshAndAnEditedSceneIsReadAgain) {
+  app->LoadSceneNow(0);
+  GameObject::Find("Keeper")->GetComponent<Holder>()->count = 99;
+  // The scene kept from the first load: fresh objects, fields as the file gives them.
+  app->LoadSceneNow(0);
+  Holder* again = GameObject::Find("Keeper")->GetComponent<Holder>();
+  EXPECT_EQ(again->count, 4);
+  EXPECT_EQ(again->createdCount, 1);
+  content.Write("good.json", R"({"name": "Good", "objects": [{"name": "Keeper", "components": [
+      {"type": "Holder", "fields": {"count": 5}}]}]})");
+  app->LoadSceneNow(0);
+  EXPECT_EQ(GameObject::Find("Keeper")->GetComponent<Holder>()->count, 5);
+  EXPECT_EQ(GameObject::Find("Arena"), nullptr);
+  // A file broken since is refused as on a first load; the scene in play stays.
+  content.Write("good.json", R"({"objects": [)");
+  EXPECT_THROW(app->LoadSceneNow(0), engine::ContentError);
+  EXPECT_EQ(GameObject::Find("Keeper")->GetComponent<Holder>()->count, 5);
+}
+
 TEST_F(ContentTest, BadScenesStopWithOneLineNamingFileAndPlace) {
   struct Case {
     const char* text;
