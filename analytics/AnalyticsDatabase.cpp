@@ -333,7 +333,7 @@ Result<void> AnalyticsDatabase::CloseSession(double at, std::string_view uuid, s
   return {};
 }
 
-std::vector<AnalyticsDatabase::Row> AnalyticsDatabase::Oldest(int maxRows, size_t maxBytes) {
+std::vector<AnalyticsDatabase::Row> AnalyticsDatabase::Oldest(int maxRows, size_t maxBytes, bool memoryOnly) {
   std::lock_guard lock(mutex_);
   std::vector<Row> rows;
   if (maxRows <= 0) return rows;
@@ -346,7 +346,7 @@ std::vector<AnalyticsDatabase::Row> AnalyticsDatabase::Oldest(int maxRows, size_
   auto fits = [&](const Row& row) {
     return rows.empty() || (static_cast<int>(rows.size()) < maxRows && bytes + row.body.size() <= maxBytes);
   };
-  if (inFlight_) {
+  if (inFlight_ && !memoryOnly) {
     Use use{inFlight_};
     std::string request;
     while (sqlite3_step(inFlight_) == SQLITE_ROW) {
@@ -360,7 +360,7 @@ std::vector<AnalyticsDatabase::Row> AnalyticsDatabase::Oldest(int maxRows, size_
     if (!rows.empty()) return rows;
   }
   bool full = false;
-  if (oldest_) {
+  if (oldest_ && !memoryOnly) {
     Use use{oldest_};
     sqlite3_bind_int(oldest_, 1, maxRows);
     while (sqlite3_step(oldest_) == SQLITE_ROW) {
@@ -408,9 +408,10 @@ Result<void> AnalyticsDatabase::MarkSending(std::vector<Row>& rows, std::string_
 
 Result<void> AnalyticsDatabase::Delete(const std::vector<int64_t>& ids, int64_t sent, int64_t rejected) {
   std::lock_guard lock(mutex_);
+  // Delivered rows kept in memory go at once, whatever the file does.
+  std::erase_if(spilled_, [&](const Row& row) { return std::find(ids.begin(), ids.end(), row.id) != ids.end(); });
   int64_t removed = 0;
-  bool fileRows = false;
-  for (int64_t id : ids) fileRows = fileRows || id > 0;
+  const bool fileRows = std::any_of(ids.begin(), ids.end(), [](int64_t id) { return id > 0; });
   Result<void> done = store_.Transaction([&]() -> Result<void> {
     for (int64_t id : ids) {
       if (id < 0) continue;
@@ -422,9 +423,8 @@ Result<void> AnalyticsDatabase::Delete(const std::vector<int64_t>& ids, int64_t 
     if (Result<void> r = AddLocked("sent", sent); !r) return r;
     return AddLocked("rejected", rejected);
   });
+  // Only the counters failed for a batch kept in memory: nothing is left to delete.
   if (!done && fileRows) return done;
-  // Rows kept in memory go either way; their counters with them when the file cannot count.
-  std::erase_if(spilled_, [&](const Row& row) { return std::find(ids.begin(), ids.end(), row.id) != ids.end(); });
   if (rows_ >= 0) rows_ -= removed;
   return {};
 }

@@ -80,8 +80,8 @@ class AnalyticsDatabase {
 
   /// The rows to send next: those of a request cut off before its answer first (as that batch),
   /// otherwise the oldest, at most `maxRows` of them and, past the first, at most `maxBytes`
-  /// of body; rows kept in memory come after the file's.
-  std::vector<Row> Oldest(int maxRows, size_t maxBytes);
+  /// of body; rows kept in memory come after the file's. `memoryOnly`: only those.
+  std::vector<Row> Oldest(int maxRows, size_t maxBytes, bool memoryOnly = false);
   /// Marks `rows` as sent in request `requestId`, giving a uuid to rows of an older queue that
   /// had none (the rows are updated).
   engine::Result<void> MarkSending(std::vector<Row>& rows, std::string_view requestId);

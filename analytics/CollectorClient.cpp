@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 #include "engine/Log.h"
@@ -349,10 +350,12 @@ CollectorClient::Step CollectorClient::Begin() {
     if (engine::Result<void> checked = db_.CheckAndTrim(); !checked)
       engine::Log::Warning("analytics: the queue could not be checked (" + checked.Error() + ")");
   }
+  // Delivered rows whose delete failed hold back the file's rows, never the events kept in
+  // memory: those still go, so that the session loses nothing before it quits.
+  bool held = false;
   if (!undeleted_.empty()) {
-    if (!db_.Delete(undeleted_, undeletedSent_, undeletedRejected_)) return Fail("undeleted");
-    undeleted_.clear();
-    storeFailing_ = false;
+    held = !db_.Delete(undeleted_, undeletedSent_, undeletedRejected_);
+    if (!held) undeleted_.clear();
   }
   bool needInit = false;
   int rowsLimit = 0;
@@ -384,8 +387,8 @@ CollectorClient::Step CollectorClient::Begin() {
     return {Outcome::Sending};
   }
 
-  auto rows = db_.Oldest(rowsLimit, options_.batchBytes);
-  if (rows.empty()) return {};
+  auto rows = db_.Oldest(rowsLimit, options_.batchBytes, held);
+  if (rows.empty()) return held ? Fail("held") : Step{};
   // Marked before it goes: after a kill, this batch is the one sent first, with the same uuids.
   const std::string requestId = EventUuid();
   if (!db_.MarkSending(rows, requestId)) {
@@ -459,8 +462,9 @@ CollectorClient::Step CollectorClient::FinishEvents(const engine::HttpResponse& 
   auto deleted = [&](int64_t sent, int64_t rejected) {
     engine::Result<void> done = db_.Delete(ids, sent, rejected);
     if (done) return true;
-    // Delivered but still queued: nothing is sent until the delete goes through.
-    undeleted_ = ids;
+    // Delivered but still in the file: the file's rows wait until the delete goes through.
+    undeleted_.clear();
+    std::copy_if(ids.begin(), ids.end(), std::back_inserter(undeleted_), [](int64_t id) { return id > 0; });
     undeletedSent_ = sent;
     undeletedRejected_ = rejected;
     engine::Log::Warning("analytics: delivered events cannot be deleted from the queue (" + done.Error() +
@@ -571,7 +575,10 @@ void CollectorClient::Advance(Clock::time_point now) {
   Schedule(Begin(), now);
 }
 
-void CollectorClient::Pump() { Advance(Clock::now()); }
+void CollectorClient::Pump() {
+  if (thread_.joinable()) return;  // the thread drives it
+  Advance(Clock::now());
+}
 
 void CollectorClient::Start() {
   if (thread_.joinable()) return;
@@ -581,7 +588,7 @@ void CollectorClient::Start() {
     pending_ = true;
     pendingSince_ = Clock::now();
   }
-  thread_ = std::thread([this] { Loop(); });
+  if (options_.senderThread) thread_ = std::thread([this] { Loop(); });
 }
 
 void CollectorClient::Loop() {
@@ -596,7 +603,13 @@ void CollectorClient::Loop() {
       continue;
     }
     lock.lock();
-    wake_.wait_until(lock, NextDueLocked(), [&] { return stopping_ || NextDueLocked() <= Clock::now(); });
+    // Sleeps until the next step falls due, or until new events or Stop move that time.
+    const Clock::time_point next = NextDueLocked();
+    auto moved = [&] { return stopping_ || NextDueLocked() != next || next <= Clock::now(); };
+    if (next == Clock::time_point::max())
+      wake_.wait(lock, moved);
+    else
+      wake_.wait_until(lock, next, moved);
   }
   const Clock::time_point deadline = stopDeadline_;
   lock.unlock();
@@ -625,7 +638,12 @@ void CollectorClient::Loop() {
 }
 
 void CollectorClient::Stop(std::chrono::milliseconds grace) {
-  if (!thread_.joinable()) return;
+  if (!thread_.joinable()) {
+    // Pumped: nothing may wait here; a request still running is cut off, its rows kept.
+    if (exchange_) http_->Cancel();
+    exchange_.reset();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;

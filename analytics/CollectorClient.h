@@ -57,6 +57,9 @@ struct CollectorOptions {
   std::function<double()> clock;
   /// Seeds the user and session ids and retry jitter; 0 draws from the system's entropy.
   uint64_t seed = 0;
+  /// True: `Start` runs the sender on a thread of its own. False (a build without threads): the
+  /// frame loop calls `Pump` once per frame instead, from `Start` on.
+  bool senderThread = true;
   /// Makes the HTTP client the sender uses (libcurl when not set).
   std::function<std::unique_ptr<engine::HttpClient>()> makeHttp;
 };
@@ -120,7 +123,7 @@ class CollectorClient {
   /// Deletes every queued event (consent withdrawn).
   void ClearQueue();
 
-  /// Starts the sender thread.
+  /// Starts the sender: its thread, or (without `senderThread`) the turns `Pump` takes.
   void Start();
   /// Stops the sender thread: with a `grace` above zero it makes a last delivery first, cutting
   /// the request off (rows kept) when the grace has passed. Returns within `grace` and a few

@@ -132,6 +132,10 @@ void GameAnalyticsWrapper::Pause(bool paused) {
   if (S().client && !disabled_) S().client->Pause(paused);
 }
 
+void GameAnalyticsWrapper::Pump() {
+  if (S().client && initialised_) S().client->Pump();
+}
+
 void GameAnalyticsWrapper::Shutdown(std::chrono::milliseconds grace) {
   State& s = S();
   if (s.client) {

@@ -40,6 +40,9 @@ class GameAnalyticsWrapper {
 
   /// Pause and resume of the game (sessions).
   static void Pause(bool paused);
+  /// One turn of the sender, for a build without threads (`CollectorOptions::senderThread`
+  /// false): called by the frame loop once per frame; never waits.
+  static void Pump();
 
   /// Ends the session and stops the sender after a last delivery of at most `grace`; what is not
   /// delivered stays stored for the next run. The next use starts afresh.

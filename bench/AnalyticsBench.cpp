@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,5 +61,43 @@ void AssembleCompressSignBatch(benchmark::State& state) {
   state.counters["json_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(AssembleCompressSignBatch)->Unit(benchmark::kMillisecond);
+
+// What the game's thread pays to start on a queue of 150,000 events (open, the session's start
+// and one tracked event), beside what the sender's first step pays for it (quick_check, count).
+std::filesystem::path LargeQueue() {
+  static const std::filesystem::path file = [] {
+    const auto path = std::filesystem::temp_directory_path() / ("herd-bench-large-queue-" + std::to_string(getpid())) /
+                      AnalyticsDatabase::kFileName;
+    std::filesystem::remove_all(path.parent_path());
+    AnalyticsDatabase db;
+    (void)db.Open(path);
+    const std::string body(300, 'x');
+    for (int i = 0; i < 150000; ++i) (void)db.Append(1700000000.0 + i, "uuid-" + std::to_string(i), body);
+    std::atexit([] { std::filesystem::remove_all(LargeQueue().parent_path()); });
+    return path;
+  }();
+  return file;
+}
+
+void StartOnALargeQueue(benchmark::State& state) {
+  const auto file = LargeQueue();
+  for (auto _ : state) {
+    AnalyticsDatabase db;
+    (void)db.Open(file);
+    CollectorOptions options;
+    options.seed = 3;
+    CollectorClient client(db, options);
+    benchmark::DoNotOptimize(client.TrackDesign("Bench:start"));
+  }
+}
+BENCHMARK(StartOnALargeQueue)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void CheckALargeQueue(benchmark::State& state) {
+  const auto file = LargeQueue();
+  AnalyticsDatabase db;
+  (void)db.Open(file);
+  for (auto _ : state) benchmark::DoNotOptimize(db.CheckAndTrim());
+}
+BENCHMARK(CheckALargeQueue)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

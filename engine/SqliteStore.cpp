@@ -184,7 +184,9 @@ SqliteStore::Attempt SqliteStore::TryOpen(const fs::path& file, const Spec& spec
   // WAL keeps each commit atomic and cheap; NORMAL sync survives a crash of the program.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  // Reading is not enough: a file that cannot take a write is played from memory instead.
+  // Reading is not enough: a file that cannot take a write is played from memory instead. SQLite
+  // opens a file it may not write read-only without a word, and takes the write lock anyway.
+  if (sqlite3_db_readonly(db, "main") == 1) return {Opened::Fault, "the file is read-only"};
   rc = sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     Attempt fault{Opened::Fault, Message(db, rc)};

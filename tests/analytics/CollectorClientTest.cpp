@@ -628,4 +628,21 @@ TEST_F(CollectorClientTest, APumpedSenderNeverWaitsAndFinishesWhenTheAnswerComes
   EXPECT_EQ(client->Stats().sent, 3);
 }
 
+// The sender thread, asleep with nothing to do, wakes for an event and sends it once the
+// gathering time has passed.
+TEST_F(CollectorClientTest, TheSenderThreadSendsAGatheredBurstInOneRequest) {
+  LoopbackCollector collector(kGameKey, kSecretKey);
+  collector.SetServerTime(kNow);
+  CollectorOptions options;
+  options.gatherDelay = 0.2;
+  auto client = MakeClient(collector.Endpoint(), options);
+  client->Start();
+  TrackNumbered(*client, 0, 3);
+  // A guard against a stuck sender, not a pace.
+  ASSERT_TRUE(collector.WaitForAnswered(1, "Test:2", 10));
+  client->Stop(std::chrono::milliseconds(0));
+  EXPECT_EQ(collector.EventPosts(), 1);
+  EXPECT_EQ(collector.CountsById().size(), 4u);
+}
+
 }  // namespace

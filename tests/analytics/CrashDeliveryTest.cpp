@@ -3,85 +3,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
+#include <map>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/FeedProcess.h"
 #include "support/LoopbackCollector.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kGameKey = "0123456789abcdef0123456789abcdef";
-const std::string kSecretKey = "00112233445566778899aabbccddeeff00112233";
-
-/// `herd analytics-feed ...` with its stdin and stdout on pipes.
-class Feed {
- public:
-  Feed(const fs::path& dataDir, const std::string& endpoint, std::vector<std::string> args) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      setenv("HERD_GA_GAME_KEY", kGameKey.c_str(), 1);
-      setenv("HERD_GA_SECRET_KEY", kSecretKey.c_str(), 1);
-      setenv("HERD_GA_ENDPOINT", endpoint.c_str(), 1);
-      std::vector<std::string> all = {HERD_BINARY, "--data-dir", dataDir.string(), "analytics-feed"};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (auto& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(HERD_BINARY, argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    stdout_ = fdopen(out[0], "r");
-  }
-  ~Feed() {
-    if (pid_ > 0) {
-      Kill();
-    }
-    if (stdout_) fclose(stdout_);
-    if (stdin_ >= 0) close(stdin_);
-  }
-  /// The next number the child printed, or -1 at its end.
-  long long NextLine() {
-    long long n = -1;
-    return stdout_ && std::fscanf(stdout_, "%lld", &n) == 1 ? n : -1;
-  }
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  int Wait() {
-    int status = 0;
-    if (pid_ > 0) waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  FILE* stdout_ = nullptr;
-};
+using Feed = FeedProcess;
 
 TEST(CrashDelivery, EveryTrackedEventReachesTheCollectorAcrossKills) {
   const fs::path dir = fs::temp_directory_path() / ("herd-crash-" + std::to_string(getpid()));
   fs::remove_all(dir);
-  LoopbackCollector collector(kGameKey, kSecretKey);
+  LoopbackCollector collector(FeedProcess::kGameKey, FeedProcess::kSecretKey);
   std::mt19937 random(20261224);
   std::set<std::string> tracked;
   int heldKills = 0, answered = 0;
@@ -125,8 +69,15 @@ TEST(CrashDelivery, EveryTrackedEventReachesTheCollectorAcrossKills) {
     if (it != counts.end()) duplicates += it->second - 1;
   }
 
-  // Only a batch in flight at a kill (at most one per kill) may arrive twice.
+  // Only a batch in flight at a kill (at most one per kill) may arrive twice, and then with the
+  // uuids it had the first time, so that the collector can drop it.
   EXPECT_LE(duplicates, kRuns * 500);
+  std::map<std::string, std::set<std::string>> uuidsById;
+  for (const auto& text : collector.Events()) {
+    const auto event = nlohmann::json::parse(text);
+    uuidsById[event.value("event_id", std::string())].insert(event.value("event_uuid", std::string()));
+  }
+  for (const auto& id : tracked) EXPECT_EQ(uuidsById[id].size(), 1u) << id;
   EXPECT_EQ(heldKills, kRuns / 2);
   EXPECT_EQ(collector.Problems(), std::vector<std::string>{});
   fs::remove_all(dir);

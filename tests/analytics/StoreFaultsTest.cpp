@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analytics/AnalyticsDatabase.h"
 #include "analytics/CollectorClient.h"
@@ -247,6 +248,10 @@ TEST_F(StoreFaultsTest, FailedWritesKeepEventsInMemoryAndNeverResendADeliveredBa
         EXPECT_EQ(client.DeliverOnce().outcome, Outcome::Retry);
         EXPECT_EQ(collector.EventPosts(), posts);
         EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 2u);  // and one line says why
+        // Events kept in memory are not held back: the session loses nothing before it quits.
+        ASSERT_TRUE(client.TrackDesign("Held:0"));
+        EXPECT_EQ(client.DeliverOnce().outcome, Outcome::Delivered);
+        EXPECT_EQ(collector.CountsById().count("Held:0"), 1u);
       } else {
         EXPECT_EQ(first, Outcome::Delivered);
       }
@@ -256,7 +261,7 @@ TEST_F(StoreFaultsTest, FailedWritesKeepEventsInMemoryAndNeverResendADeliveredBa
     EXPECT_EQ(db.Count(), 0);
     EXPECT_EQ(client.DeliverOnce().outcome, Outcome::Idle);
     const auto counts = collector.CountsById();
-    EXPECT_EQ(counts.size(), 62u);
+    EXPECT_EQ(counts.size(), c.deleteFails ? 63u : 62u);
     for (const auto& [id, n] : counts) EXPECT_EQ(n, 1) << id;
     EXPECT_EQ(collector.Problems(), std::vector<std::string>{});
   }
@@ -309,6 +314,26 @@ TEST_F(StoreFaultsTest, ASecondProcessOnAFolderReadsItAndWritesNothing) {
   // With the owner gone, the folder is this process's again.
   EXPECT_TRUE(engine::Prefs::Open(dir_));
   EXPECT_TRUE(engine::Prefs::OwnsDataFolder());
+}
+
+// A browser build syncs its storage after each commit: both stores call the hook for every
+// commit to their file, and never for memory.
+TEST_F(StoreFaultsTest, EveryCommitToAFileCallsTheAfterCommitHook) {
+  std::vector<std::string> commits;
+  engine::SqliteStore::AfterCommit([&](const fs::path& file) { commits.push_back(file.filename().string()); });
+  engine::Prefs::SetInt("inMemory", 1);
+  AnalyticsDatabase memory;
+  ASSERT_TRUE(memory.Append(1.0, "uuid-0", "{}"));
+  EXPECT_TRUE(commits.empty());
+  engine::Prefs::Open(dir_);
+  engine::Prefs::SetInt("levelIndex", 2);
+  engine::Prefs::DeleteKey("levelIndex");
+  AnalyticsDatabase db;
+  ASSERT_TRUE(db.Open(dir_ / AnalyticsDatabase::kFileName));
+  ASSERT_TRUE(db.Append(1.0, "uuid-1", "{}"));
+  ASSERT_TRUE(db.Delete({1}, 1));
+  engine::SqliteStore::AfterCommit({});
+  EXPECT_EQ(commits, (std::vector<std::string>{"prefs.sqlite3", "prefs.sqlite3", "analytics.sqlite3", "analytics.sqlite3"}));
 }
 
 }  // namespace

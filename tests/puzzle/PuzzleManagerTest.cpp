@@ -347,7 +347,7 @@ TEST_F(PuzzleManagerTest, ALevelShapeOutOfItsRangeIsRefused) {
     SCOPED_TRACE(c.error);
     EditShippedScene([&](nlohmann::json& scene) {
       for (auto& object : scene["objects"])
-        if (object["name"] == "Game Manager") object["components"][0]["fields"]["curve"] = {c.shape};
+        if (object["name"] == "Game Manager") object["components"][0]["fields"]["curve"] = nlohmann::json::array({c.shape});
     });
     try {
       LoadLevel(0);

@@ -91,6 +91,7 @@ LoopbackCollector::LoopbackCollector(std::string gameKey, std::string secretKey)
       res.set_content(errors.dump(), "application/json");
       return;
     }
+    if (const auto delay = replyDelay_.load(); delay.count() > 0) released_.wait_for(lock, delay, [] { return false; });
     res.status = 200;
     res.set_content("{}", "application/json");
     ++answered_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -34,6 +35,8 @@ class LoopbackCollector {
   std::string Endpoint() const;
   void SetMode(Mode mode);
   void SetMaxBatch(int events) { maxBatch_ = events; }
+  /// Accepted batches are recorded at once and answered this much later (a slow collector).
+  void SetReplyDelay(std::chrono::milliseconds delay) { replyDelay_ = delay; }
   void SetServerTime(double serverTs) { serverTs_ = serverTs; }
   void SetKeys(std::string gameKey, std::string secretKey);
   /// Lets hanging requests go (they are answered 500).
@@ -68,6 +71,7 @@ class LoopbackCollector {
   int held_ = 0;  // batches held since the last Release
   Mode mode_ = Mode::Accept;
   int maxBatch_ = 1;
+  std::atomic<std::chrono::milliseconds> replyDelay_{std::chrono::milliseconds(0)};
   std::atomic<double> serverTs_{0};
   std::string gameKey_, secretKey_;
   std::map<std::string, int> counts_, uuids_;
