@@ -60,9 +60,9 @@ std::optional<engine::Key> KeyOf(int keycode) {
   }
 }
 
-/// Mesa's rasterisers that run on the CPU.
+/// Mesa's rasterisers that run on the CPU, and the one browsers fall back on without a GPU.
 bool SoftwareRenderer(const std::string& glDescription) {
-  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
     if (glDescription.find(name) != std::string::npos) return true;
   return false;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #endif
 
 namespace engine::platform {
@@ -18,18 +19,25 @@ constexpr const char* kCanvas = "#canvas";
 
 // env() is only readable through a style: a fixed, invisible element padded by the insets.
 EM_JS(double, SafeAreaInsetOf, (int side), {
-  var probe = document.getElementById('herd-safe-area');
+  var probe = document.getElementById("herd-safe-area");
   if (!probe) {
-    probe = document.createElement('div');
-    probe.id = 'herd-safe-area';
-    probe.style.cssText = 'position:fixed;visibility:hidden;pointer-events:none;top:0;left:0;' +
-        'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) ' +
-        'env(safe-area-inset-left)';
+    probe = document.createElement("div");
+    probe.id = "herd-safe-area";
+    probe.style.cssText = "position:fixed;visibility:hidden;pointer-events:none;top:0;left:0;" +
+        "padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) " +
+        "env(safe-area-inset-left)";
     document.body.appendChild(probe);
   }
   var style = getComputedStyle(probe);
   var value = [style.paddingLeft, style.paddingTop, style.paddingRight, style.paddingBottom][side];
   return parseFloat(value) || 0;
+});
+
+EM_JS_DEPS(herdBrowserPage, "$stringToNewUTF8");
+EM_JS(char*, UnmaskedGpuText, (), {
+  var gl = typeof GLctx !== "undefined" ? GLctx : null;
+  var info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+  return stringToNewUTF8(info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "");
 });
 
 }  // namespace
@@ -57,8 +65,16 @@ ScreenInsets SafeAreaInsets() {
           static_cast<float>(SafeAreaInsetOf(2)), static_cast<float>(SafeAreaInsetOf(3))};
 }
 
+std::string UnmaskedGpu() {
+  char* text = UnmaskedGpuText();
+  std::string name = text ? text : "";
+  std::free(text);
+  return name;
+}
+
 #else
 
+std::string UnmaskedGpu() { return {}; }
 std::optional<glm::ivec2> FitCanvasToPage() { return std::nullopt; }
 std::optional<glm::ivec2> CanvasPixels() { return std::nullopt; }
 ScreenInsets SafeAreaInsets() { return {}; }

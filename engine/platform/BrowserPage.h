@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <string>
 
 #include <glm/vec2.hpp>
 
@@ -26,5 +27,10 @@ std::optional<glm::ivec2> CanvasPixels();
 /// covers the whole screen), in CSS pixels, which are the window's coordinates. All zero
 /// natively. Reads styles: call it when the size changes, not every frame.
 ScreenInsets SafeAreaInsets();
+
+/// The GPU behind the page's WebGL as the browser names it to the page on request
+/// (WEBGL_debug_renderer_info; GL_RENDERER itself only says "WebKit WebGL"), e.g. one naming
+/// SwiftShader, a software rasteriser. Empty natively, or when the browser does not tell.
+std::string UnmaskedGpu();
 
 }  // namespace engine::platform

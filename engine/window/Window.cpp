@@ -318,7 +318,9 @@ std::string Window::GlDescription() const {
     const GLubyte* s = glGetString(what);
     return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
   };
-  return text(GL_VERSION) + " | " + text(GL_RENDERER);
+  std::string description = text(GL_VERSION) + " | " + text(GL_RENDERER);
+  if (std::string gpu = platform::UnmaskedGpu(); !gpu.empty()) description += " | " + gpu;
+  return description;
 }
 
 }  // namespace engine

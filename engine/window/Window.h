@@ -84,7 +84,8 @@ class Window {
   GlDialect Dialect() const { return dialect_; }
   /// The SDL video driver in use ("x11", "wayland", "offscreen", ...).
   std::string VideoDriver() const;
-  /// "OpenGL version | renderer", e.g. "4.5 (Core Profile) Mesa 22.3.6 | llvmpipe (...)".
+  /// "OpenGL version | renderer", e.g. "4.5 (Core Profile) Mesa 22.3.6 | llvmpipe (...)"; in a
+  /// browser followed by " | " and the GPU the browser names, when it does.
   std::string GlDescription() const;
 
   void Resize(int width, int height);
