@@ -129,11 +129,15 @@ void AnimalBody::KillOne(std::function<void()> callback) {
 }
 
 void AnimalBody::OnTap() {
+  tapRefused_ = false;
   if (!AnimalLevel::AcceptsTaps()) return;
   static constexpr AnimalType kRefused[] = {AnimalType::Alive, AnimalType::Dead, AnimalType::Click, AnimalType::Fail,
                                             AnimalType::Win};
   for (AnimalType refused : kRefused)
-    if (CurrentState() == refused) return;
+    if (CurrentState() == refused) {
+      tapRefused_ = true;
+      return;
+    }
   TriggerCheck();
 }
 

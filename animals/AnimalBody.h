@@ -61,6 +61,10 @@ class AnimalBody final : public Pelmor::SingletonState<AnimalType, AnimalState>,
   /// The killer eats: Eating, grows, and `callback` runs 0.15 s later.
   void KillOne(std::function<void()> callback);
 
+  /// The last tap this animal got came while play was on and its state ignores taps (landing,
+  /// hopping, dying or posing at the end), so it tested nothing.
+  bool TapRefused() const { return tapRefused_; }
+
   void OnOjbectUsing() override {}
   void OnOjbectRecycle() override;
 
@@ -86,6 +90,7 @@ class AnimalBody final : public Pelmor::SingletonState<AnimalType, AnimalState>,
   // The model as last found. The first child stays the first while nothing dies and nothing
   // changes parent or place among its siblings (Object::Deaths, Transform::Reparents): a child
   // made later joins at the end.
+  bool tapRefused_ = false;
   mutable engine::Transform* model_ = nullptr;
   mutable uint64_t modelAtDeaths_ = 0, modelAtReparents_ = 0;
 };

@@ -97,6 +97,11 @@ struct Autoplay::Impl {
 
   void Frames(float seconds) { app.RunFor(seconds, kDt); }
 
+  static bool Shown(const char* name) {
+    const engine::GameObject* object = engine::GameObject::Find(name);
+    return object && object->ActiveInHierarchy();
+  }
+
   /// Taps the centre of a shown button of the screens, like a finger on the glass.
   bool PressButton(const char* name) {
     engine::GameObject* button = engine::GameObject::Find(name);
@@ -171,11 +176,12 @@ struct Autoplay::Impl {
       return false;
     }
     const int level = LevelControllerPuzzle::instance->levelIndex;
-    if (!PressButton("Play Button")) {
+    // After Next or Retry the level plays at once; the start screen shows on the first start.
+    const engine::Ref<PuzzleManager> game(PuzzleManager::Instance());
+    if (!game->GameType() && !PressButton("Play Button")) {
       engine::Log::Error("autoplay: the start screen has no shown \"Play Button\"");
       return false;
     }
-    const engine::Ref<PuzzleManager> game(PuzzleManager::Instance());
     const auto count = game->Count();
     report.level = level;
     report.herd = count[0];
@@ -212,6 +218,8 @@ struct Autoplay::Impl {
     report.won = *game->Result();
     report.seconds = engine::Time::Now() - start;
     Frames(kLookAtResult);
+    // After a loss the card waits while the killers are shown.
+    for (int i = 0; i < 600 && !Shown("Next Button"); ++i) app.Step(kDt);
     if (!PressButton("Next Button")) {
       engine::Log::Error("autoplay: the end screen has no shown \"Next Button\"");
       return false;

@@ -123,13 +123,17 @@ void AnimalTapPicker::OnFirstFrame() {
 void AnimalTapPicker::Landed(const engine::TapReport& tap) {
   if (tap.hit) {
     const engine::Collider* collider = tap.hit->collider.Get();
-    if (collider && collider->gameObject().GetComponent<AnimalBody>()) return;  // the animal had it
+    if (const AnimalBody* body = collider ? collider->gameObject().GetComponent<AnimalBody>() : nullptr) {
+      if (body->TapRefused()) Answer(*body);
+      return;  // the animal had it
+    }
   }
   const engine::Camera* camera = engine::Camera::Main();
   auto* game = engine::Application::Current().FindFirst<PuzzleManager>();
   AnimalBody* picked = camera && game ? Pick(*camera, tap.screenPoint, game->ALiveAnimals(), ReachPixels()) : nullptr;
   if (picked) {
     engine::Lifecycle::SendTap(picked->gameObject());
+    if (picked->TapRefused()) Answer(*picked);
     return;
   }
   glm::vec3 where = tap.ray.At(10);
@@ -138,16 +142,22 @@ void AnimalTapPicker::Landed(const engine::TapReport& tap) {
   } else if (tap.ray.direction.y < -1e-4f) {
     where = tap.ray.At(-tap.ray.origin.y / tap.ray.direction.y);  // where it meets the ground
   }
-  Ripple(where);
+  Ripple("Miss Ripple", where, rippleSize, {1, 1, 1, 0.8f});
   Missed.Raise(where);
 }
 
-void AnimalTapPicker::Ripple(const glm::vec3& where) {
+void AnimalTapPicker::Answer(const AnimalBody& animal) {
+  const glm::vec3 feet = animal.transform().Position();
+  Ripple("Ignored Ring", feet, rippleSize * 0.6f, {1.0f, 0.9f, 0.55f, 0.8f});
+  Ignored.Raise(feet);
+}
+
+void AnimalTapPicker::Ripple(const char* name, const glm::vec3& where, float size, const glm::vec4& colour) {
   // A ring of short flat bars on the ground that widens and fades; the bars are laid out again
   // at each radius, so the line stays thin while the ring grows.
   constexpr int kBars = 32;
   constexpr float kLine = 0.05f;  // [m]
-  engine::GameObject& ripple = engine::GameObject::Create("Miss Ripple", &transform());
+  engine::GameObject& ripple = engine::GameObject::Create(name, &transform());
   ripple.transform().Position(where + glm::vec3(0, 0.03f, 0));
   std::vector<engine::Ref<engine::MeshRenderer>> bars;
   for (int i = 0; i < kBars; ++i) {
@@ -155,30 +165,30 @@ void AnimalTapPicker::Ripple(const glm::vec3& where) {
     bar.transform().LocalEulerAngles({0, 360.0f * static_cast<float>(i) / kBars, 0});
     auto& mesh = bar.AddComponent<engine::MeshRenderer>();
     mesh.shape = engine::MeshShape::Box;
-    mesh.color = {1, 1, 1, 0.8f};
+    mesh.color = colour;
     mesh.castsShadow = false;
     mesh.unlit = true;
     bars.emplace_back(mesh);
   }
-  auto layOut = [bars](float radius, float alpha) {
+  auto layOut = [bars, colour](float radius, float alpha) {
     const float length = 2.0f * glm::pi<float>() * radius / kBars * 1.15f;  // a little overlap closes the ring
     for (const auto& bar : bars) {
       if (!bar) continue;
       bar->offset = {0, 0, radius};
       bar->scale = {length, 0.01f, kLine};
-      bar->color.a = alpha;
+      bar->color = {colour.r, colour.g, colour.b, alpha};
     }
   };
-  const float from = rippleSize * 0.1f, to = rippleSize * 0.5f;
-  layOut(from, 0.8f);
+  const float from = size * 0.1f, to = size * 0.5f;
+  layOut(from, colour.a);
   engine::Ref<engine::GameObject> rippleRef(ripple);
   auto progress = std::make_shared<float>(0.0f);
   engine::Tweens::To([progress] { return *progress; },
-                     [progress, layOut, from, to](float t) {
+                     [progress, layOut, from, to, alpha = colour.a](float t) {
                        *progress = t;
                        // Quick at first, slowing as it fades out.
                        const float eased = 1.0f - (1.0f - t) * (1.0f - t);
-                       layOut(from + (to - from) * eased, 0.8f * (1.0f - t));
+                       layOut(from + (to - from) * eased, alpha * (1.0f - t));
                      },
                      1.0f, rippleTime)
       .Target(ripple)

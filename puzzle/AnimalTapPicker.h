@@ -18,7 +18,8 @@ class AnimalBody;
 /// met no animal picks the herd animal whose drawn body the ray crosses (the nearest), or else
 /// the one whose drawn body on screen lies nearest to the finger within `reach`; that animal
 /// gets the tap as if its collider had been hit. A tap that picks nothing shows a small ripple
-/// where it landed on the ground.
+/// where it landed on the ground; a tap on an animal whose state ignores it (landing, hopping)
+/// shows a smaller one at the animal's feet, so every tap gets an answer.
 class AnimalTapPicker : public engine::Component {
  public:
   /// [Units: canvas units] How far beside a body a finger still means it: about 7 mm on a phone
@@ -36,6 +37,8 @@ class AnimalTapPicker : public engine::Component {
                           const std::vector<engine::Ref<AnimalBody>>& herd, float reachPixels);
   /// Raised for every tap that picked nothing, with where it met the ground (or the scene).
   engine::Event<const glm::vec3&> Missed;
+  /// Raised for every tap on an animal that ignored it, with the animal's feet.
+  engine::Event<const glm::vec3&> Ignored;
   /// `reach` in pixels of the current screen.
   float ReachPixels() const;
 
@@ -46,5 +49,7 @@ class AnimalTapPicker : public engine::Component {
 
  private:
   void Landed(const engine::TapReport& tap);
-  void Ripple(const glm::vec3& where);
+  void Ripple(const char* name, const glm::vec3& where, float size, const glm::vec4& colour);
+  /// Answers a tap the animal ignored.
+  void Answer(const AnimalBody& animal);
 };

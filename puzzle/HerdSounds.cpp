@@ -47,8 +47,10 @@ void HerdSounds::OnFirstFrame() {
     const AnimalBody* body = animal ? animal->gameObject().GetComponent<AnimalBody>() : nullptr;
     Play(body && body->killer ? killerDeath_ : meal_, body && body->killer ? Volumes::killerDeath : Volumes::meal);
   });
-  if (auto* picker = engine::Application::Current().FindFirst<AnimalTapPicker>())
+  if (auto* picker = engine::Application::Current().FindFirst<AnimalTapPicker>()) {
     picker->Missed.AddListener(*this, [this](const glm::vec3&) { Play(miss_, Volumes::miss); });
+    picker->Ignored.AddListener(*this, [this](const glm::vec3&) { Play(miss_, Volumes::refused); });
+  }
 }
 
 void HerdSounds::OnFrame() {

@@ -16,6 +16,7 @@
 #include "puzzle/LevelControllerPuzzle.h"
 #include "toolkit/DictPool.h"
 #include "toolkit/EventManager.h"
+#include "toolkit/GlobalVariables.h"
 #include "toolkit/PelmorExtensions.h"
 #include "toolkit/PelmorStringExtensions.h"
 
@@ -36,6 +37,13 @@ HERD_REGISTER_COMPONENT(PuzzleManager);
 
 HERD_REGISTER_OPERATION(PuzzleManager, GameNext, {"win"});
 HERD_REGISTER_OPERATION(PuzzleManager, GameStart);
+HERD_REGISTER_OPERATION(PuzzleManager, GameContinue);
+HERD_REGISTER_OPERATION(PuzzleManager, PlayAtOnce);
+
+namespace {
+// Kept across the reload between a level and the next (the toolkit's process-wide store).
+constexpr const char* kPlayAtOnceKey = "playAtOnce";
+}  // namespace
 
 void PuzzleManager::CheckContent(const engine::ContentCheck& check) const {
   if (animals.empty()) check.Fail("animals", "expected at least one animal template");
@@ -246,6 +254,23 @@ void PuzzleManager::GameNext(bool) {
     return;
   }
   app.LoadScene(index);
+}
+
+void PuzzleManager::GameContinue() {
+  if (!reloadScene) {
+    GameNext(true);
+    engine::Application::Current().ActiveScene().Variables().Set("GameType", true);
+    EventManager::GameType.Raise(true);
+    return;
+  }
+  GlobalVariables::Set(kPlayAtOnceKey, true);
+  GameNext(true);
+}
+
+bool PuzzleManager::PlayAtOnce() {
+  const bool atOnce = GlobalVariables::Get<bool>(kPlayAtOnceKey);
+  GlobalVariables::Set(kPlayAtOnceKey, false);
+  return atOnce;
 }
 
 void PuzzleManager::ReturnHerd() {

@@ -92,6 +92,14 @@ class PuzzleManager : public Singleton<PuzzleManager>, public Pelmor::ILevelBuil
   /// to the pool and builds again in place. `win` is not used.
   void GameNext(bool win);
 
+  /// Next or Retry from the end card: the next level starts playing at once, without the start
+  /// card (which shows on the first start and after a restart). Reloads like `GameNext`; built
+  /// in place, play starts right after the build.
+  void GameContinue();
+  /// Whether this level was reached through `GameContinue`; forgets it. Built by a reload, the
+  /// screens ask in their first frame and start play themselves.
+  bool PlayAtOnce();
+
   /// The result of the current level once it has ended: true won, false lost.
   std::optional<bool> Result() const { return result_; }
 

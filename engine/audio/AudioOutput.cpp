@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/Application.h"
@@ -19,15 +20,40 @@ namespace {
 /// [Units: samples] Kept queued ahead of the device, and the most it may run ahead.
 constexpr uint32_t kLead = Mixer::Rate / 12;
 constexpr uint32_t kMostAhead = Mixer::Rate / 4;
-/// ALSA's library prints its complaints (no card, no configuration) straight to stderr; a
-/// machine without sound is not an error, so they go to the log's diagnostic lines instead.
+/// ALSA's library prints its complaints (no card, no configuration) straight to stderr, dozens
+/// while SDL looks for a device. A machine without sound is not an error: while the device is
+/// being opened they are gathered into the one line that says so; later ones go to the log.
+struct AlsaComplaints {
+  bool gathering = false;
+  int count = 0;
+  std::string first;
+};
+AlsaComplaints& Complaints() {
+  static AlsaComplaints complaints;
+  return complaints;
+}
+
 void AlsaComplaint(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* format, ...) {
   char text[256];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  Log::Info(std::string("sound: ") + text);
+  AlsaComplaints& c = Complaints();
+  if (!c.gathering) {
+    Log::Info(std::string("sound: ") + text);
+    return;
+  }
+  if (c.count++ == 0) c.first = text;
+}
+
+/// The one line for a machine without sound.
+void NoSound(const std::string& why) {
+  AlsaComplaints& c = Complaints();
+  std::string line = "no sound: " + why;
+  if (c.count > 0)
+    line += " (ALSA: " + c.first + (c.count > 1 ? ", and " + std::to_string(c.count - 1) + " more" : std::string()) + ")";
+  Log::Info(line);
 }
 
 void QuietAlsa() {
@@ -42,8 +68,12 @@ void QuietAlsa() {
 
 std::unique_ptr<AudioOutput> AudioOutput::Open(Mixer& mixer) {
   QuietAlsa();
+  Complaints() = {true, 0, {}};
+  struct StopGathering {
+    ~StopGathering() { Complaints().gathering = false; }
+  } stop;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Info(std::string("no sound: ") + SDL_GetError());
+    NoSound(SDL_GetError());
     return nullptr;
   }
   SDL_AudioSpec want{};
@@ -54,7 +84,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(Mixer& mixer) {
   SDL_AudioSpec have{};
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    Log::Info(std::string("no sound: ") + SDL_GetError());
+    NoSound(SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }

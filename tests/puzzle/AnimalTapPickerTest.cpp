@@ -9,6 +9,7 @@
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
+#include "engine/audio/Mixer.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
@@ -137,6 +138,44 @@ TEST_F(AnimalTapPickerTest, TheMissRippleIsARingThatWidensFadesAndGoes) {
   EXPECT_LT(laterAlpha, earlyAlpha);
   RunFor(0.5f);
   EXPECT_FALSE(rippleObject) << "gone once faded";
+}
+
+// A tap on an animal that is hopping (or landing) tests nothing, but it is answered: a small
+// ring at the animal's feet and a soft tick, whether the ray met its collider or the picker
+// found it; and it costs no wrong tap.
+TEST_F(AnimalTapPickerTest, ATapThatTheAnimalIgnoresIsAnsweredWithARingAndATick) {
+  auto count = [&](const char* name) {
+    int n = 0;
+    const engine::Transform& effects = app->ActiveScene().Find("Effects")->transform();
+    for (size_t i = 0; i < effects.ChildCount(); ++i) n += effects.GetChild(i).gameObject().Name() == name;
+    return n;
+  };
+  auto& picker = *app->ActiveScene().Find("Effects")->GetComponent<AnimalTapPicker>();
+  int answered = 0;
+  picker.Ignored.AddListener(picker, [&](const glm::vec3&) { ++answered; });
+  engine::Input::QueueTap(OnScreen(cow->transform().Position() + glm::vec3(0, 0.6f, 0)));
+  Step(2);
+  ASSERT_EQ(cow->CurrentState(), AnimalType::Click);
+  EXPECT_EQ(answered, 0);
+  const int wrong = Game().WrongTapCount();
+  struct Case {
+    const char* where;
+    glm::vec3 aim;
+  };
+  const Case cases[] = {{"on its collider", {0, 0.6f, 0}}, {"on its head, found by the picker", {1.1f, 0.9f, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const int rings = count("Ignored Ring"), ripples = count("Miss Ripple"), answers = answered;
+    const size_t sounds = engine::Mixer::Current().Playing();
+    engine::Input::QueueTap(OnScreen(cow->transform().Position() + c.aim));
+    Step(2);
+    EXPECT_EQ(cow->CurrentState(), AnimalType::Click) << "still hopping: the tap tested nothing";
+    EXPECT_EQ(answered, answers + 1);
+    EXPECT_EQ(count("Ignored Ring"), rings + 1);
+    EXPECT_EQ(count("Miss Ripple"), ripples) << "not a miss";
+    EXPECT_EQ(engine::Mixer::Current().Playing(), sounds + 1) << "a soft tick";
+    EXPECT_EQ(Game().WrongTapCount(), wrong);
+  }
 }
 
 TEST_F(AnimalTapPickerTest, TheHeadIsOutsideTheTriggerAndPickAloneFindsIt) {

@@ -49,7 +49,7 @@ class ArenaFramingTest : public PuzzleSceneTest {
     EXPECT_GE(arena.min.y, 0);
     EXPECT_LE(arena.max.x, screen.x);
     EXPECT_LE(arena.max.y, screen.y);
-    const std::vector<std::string> elements = {"Screens/Counter", "Screens/Camera Switches", "Screens/Level"};
+    const std::vector<std::string> elements = {"Screens/Counter", "Screens/Level"};
     for (size_t i = 0; i < elements.size(); ++i) {
       SCOPED_TRACE(elements[i]);
       const engine::Rect element = ScreenRect(elements[i]);
@@ -95,7 +95,7 @@ TEST_F(ArenaFramingTest, FollowingTheFarmerShowsHimAndTheWholeArena) {
   for (const Screen& s : {kScreens[0], kScreens[2]}) {
     SCOPED_TRACE(s.name);
     Play(s.size);
-    app->ActiveScene().Find("Screens/Camera Switches/Follow Farmer")->GetComponent<engine::UiToggle>()->IsOn(true);
+    app->ActiveScene().Find("Screens/Pause Screen/Follow Farmer")->GetComponent<engine::UiToggle>()->IsOn(true);
     RunFor(3.0f);
     const engine::Rect arena = OnScreen(Framing().FramedPoints());
     ExpectClearOfTheInterface(arena, s.size);

@@ -5,7 +5,10 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/audio/Mixer.h"
+#include "engine/Prefs.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+#include "engine/ui/UiToggle.h"
 #include "puzzle/PauseMenu.h"
 #include "support/PuzzleScene.h"
 
@@ -86,6 +89,27 @@ TEST_F(PauseMenuTest, RestartPlaysTheSameLevelAgainFromItsStart) {
   EXPECT_TRUE(Shown("Screens/Start Screen"));
   EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
   EXPECT_FALSE(engine::Mixer::Current().Paused());
+}
+
+// The settings are on the pause panel: Sound, the two camera switches and Larger text, which
+// draws every text of the screens a quarter larger and is remembered.
+TEST_F(PauseMenuTest, ThePanelHoldsTheSettingsAndLargerTextIsRemembered) {
+  Play();
+  Key(engine::Key::P);
+  for (const char* setting : {"Sound", "Follow Farmer", "Camera Moves", "Larger Text"})
+    EXPECT_TRUE(Shown(std::string("Screens/Pause Screen/") + setting)) << setting;
+  auto size = [&] { return Find("Screens/Pause Screen/Resume Button/Label")->GetComponent<engine::UiText>()->fontSize; };
+  const float authored = size();
+  Press("Screens/Pause Screen/Larger Text");
+  EXPECT_FLOAT_EQ(size(), authored * 1.25f);
+  EXPECT_EQ(engine::Prefs::GetInt("largeText"), 1);
+  LoadLevel(3);
+  EXPECT_FLOAT_EQ(size(), authored * 1.25f) << "remembered";
+  EXPECT_TRUE(Find("Screens/Pause Screen/Larger Text")->GetComponent<engine::UiToggle>()->IsOn());
+  Play();
+  Key(engine::Key::P);
+  Press("Screens/Pause Screen/Larger Text");
+  EXPECT_FLOAT_EQ(size(), authored) << "back to the authored size, never compounded";
 }
 
 }  // namespace

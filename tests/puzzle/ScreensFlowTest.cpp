@@ -9,6 +9,8 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "engine/Prefs.h"
+#include "puzzle/CameraFollowerCenter.h"
+#include "puzzle/KillerReveal.h"
 #include "puzzle/UIGameManager.h"
 #include "support/PuzzleScene.h"
 
@@ -78,6 +80,7 @@ TEST_F(ScreensFlowTest, ALevelFromTheStartScreenToTheNextLevel) {
   EXPECT_EQ(killer->CurrentState(), AnimalType::Dead);
   RunFor(0.2f);
   EXPECT_TRUE(Find("Screens/Counter/Killer Row")->transform().GetChild(0).GetChild(0).gameObject().ActiveSelf());
+  EXPECT_TRUE(Find("Effects")->GetComponent<KillerReveal>()->Shown().empty()) << "a win reveals nothing";
   // The kill reads first: the end screen waits a beat.
   EXPECT_FALSE(Shown("Screens/End Screen"));
   RunFor(0.85f);
@@ -87,17 +90,30 @@ TEST_F(ScreensFlowTest, ALevelFromTheStartScreenToTheNextLevel) {
   EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 1);
   EXPECT_EQ(Text("Screens/End Screen/Level"), "Level 1") << "the level played, not the one to come";
 
+  // Next plays the next level at once: no start card between levels.
   const PuzzleManager* before = &Game();
   PressButton("Screens/End Screen/Next Button");
   Step();
   ASSERT_NE(&Game(), before);
   EXPECT_EQ(LevelIndex(), 1);
-  EXPECT_EQ(Herd().size(), 5u);
-  EXPECT_TRUE(Shown("Screens/Start Screen"));
-  EXPECT_EQ(Text("Screens/Start Screen/Level"), "Level 2");
+  EXPECT_EQ(static_cast<int>(Herd().size()), ShippedDifficulty(1).herd);
+  EXPECT_FALSE(Shown("Screens/Start Screen"));
   EXPECT_FALSE(Shown("Screens/End Screen"));
-  EXPECT_FALSE(app->ActiveScene().Variables().IsTrue("GameType"));
   EXPECT_FALSE(Game().Result().has_value());
+  RunFor(0.2f);
+  EXPECT_TRUE(app->ActiveScene().Variables().IsTrue("GameType"));
+  EXPECT_FALSE(Shown("Screens/Start Screen"));
+  EXPECT_EQ(Text("Screens/Level"), "Level 2");
+  RunFor(3.1f);
+  for (AnimalBody* a : Herd()) EXPECT_TRUE(a->gameObject().ActiveInHierarchy()) << "the herd has dropped in";
+
+  // A restart from the pause panel shows the start card again.
+  PressButton("Screens/Pause Button");
+  PressButton("Screens/Pause Screen/Restart Button");
+  Step();
+  RunFor(0.5f);
+  EXPECT_TRUE(Shown("Screens/Start Screen"));
+  EXPECT_FALSE(app->ActiveScene().Variables().IsTrue("GameType"));
 }
 
 TEST_F(ScreensFlowTest, ALostLevelShowsItsResultAndReplaysTheSameIndex) {
@@ -108,8 +124,22 @@ TEST_F(ScreensFlowTest, ALostLevelShowsItsResultAndReplaysTheSameIndex) {
   ASSERT_TRUE(Game().Result().has_value());
   EXPECT_FALSE(*Game().Result());
   Step();
+  // The killers the player missed are shown first: a glow under each, its icon above it, the
+  // camera's target among them; the end card waits for the player to take it in.
+  const auto* reveal = Find("Effects")->GetComponent<KillerReveal>();
+  ASSERT_NE(reveal, nullptr);
+  EXPECT_EQ(static_cast<int>(reveal->Shown().size()), Game().AnimalsCount()[1]);
+  EXPECT_GT(reveal->Shown().size(), 0u);
+  for (const auto& killer : reveal->Shown()) EXPECT_TRUE(killer->killer);
+  int icons = 0;
+  for (size_t i = 0; i < Find("Screens")->transform().ChildCount(); ++i)
+    icons += Find("Screens")->transform().GetChild(i).gameObject().Name() == "Killer Icon";
+  EXPECT_EQ(icons, static_cast<int>(reveal->Shown().size()));
+  EXPECT_TRUE(Find("Camera Target")->GetComponent<CameraFollowerCenter>()->temporary);
   EXPECT_FALSE(Shown("Screens/End Screen"));
-  RunFor(1.05f);
+  RunFor(1.5f);
+  EXPECT_FALSE(Shown("Screens/End Screen"));
+  RunFor(1.0f);
   EXPECT_TRUE(Shown("Screens/End Screen"));
   EXPECT_EQ(Text("Screens/End Screen/Result"), "The killers won");
   EXPECT_EQ(Text("Screens/End Screen/Next Button/Label"), "Retry");
@@ -117,11 +147,14 @@ TEST_F(ScreensFlowTest, ALostLevelShowsItsResultAndReplaysTheSameIndex) {
   Step();
   EXPECT_EQ(LevelIndex(), 0);
   EXPECT_EQ(engine::Prefs::GetInt("levelIndex"), 0);
+  RunFor(0.2f);
+  EXPECT_FALSE(Shown("Screens/Start Screen")) << "Retry replays at once";
+  EXPECT_TRUE(app->ActiveScene().Variables().IsTrue("GameType"));
 }
 
-// Without a reload the same scene goes on: its decor keeps moving and the screens come back to
-// the start for the next level.
-TEST_F(ScreensFlowTest, WithoutAReloadTheNextLevelStartsFromTheStartScreenWithTheDecorMoving) {
+// Without a reload the same scene goes on: its decor keeps moving and the next level plays at
+// once, as after a reload.
+TEST_F(ScreensFlowTest, WithoutAReloadTheNextLevelPlaysAtOnceWithTheDecorMoving) {
   EditShippedScene([](nlohmann::json& scene) {
     for (auto& object : scene["objects"])
       if (object["name"] == "Game Manager") object["components"][0]["fields"]["reloadScene"] = false;
@@ -133,22 +166,20 @@ TEST_F(ScreensFlowTest, WithoutAReloadTheNextLevelStartsFromTheStartScreenWithTh
   ASSERT_TRUE(Game().Result().has_value());
   RunFor(1.1f);
   const PuzzleManager* before = &Game();
+  const glm::vec3 cloud = Find("Decor/Cloud 1")->transform().Position();
+  const glm::vec3 farmer = Find("Decor/Farmer")->transform().Position();
   PressButton("Screens/End Screen/Next Button");
   Step();
   EXPECT_EQ(&Game(), before);
   EXPECT_EQ(LevelIndex(), 1);
-  EXPECT_TRUE(Shown("Screens/Start Screen"));
+  EXPECT_FALSE(Shown("Screens/Start Screen"));
   EXPECT_FALSE(Shown("Screens/End Screen"));
-  EXPECT_EQ(Text("Screens/Start Screen/Level"), "Level 2") << "the new level's number before Play is pressed";
-  const glm::vec3 cloud = Find("Decor/Cloud 1")->transform().Position();
-  const glm::vec3 farmer = Find("Decor/Farmer")->transform().Position();
-  RunFor(1.0f);
+  EXPECT_TRUE(app->ActiveScene().Variables().IsTrue("GameType"));
+  EXPECT_EQ(Text("Screens/Level"), "Level 2");
+  RunFor(3.1f);
   EXPECT_NE(Find("Decor/Cloud 1")->transform().Position(), cloud);
   EXPECT_NE(Find("Decor/Farmer")->transform().Position(), farmer);
-
-  PressButton("Screens/Start Screen/Play Button");
-  RunFor(3.1f);
-  ASSERT_EQ(Herd().size(), 5u);
+  ASSERT_EQ(static_cast<int>(Herd().size()), ShippedDifficulty(1).herd);
   for (AnimalBody* a : Herd()) EXPECT_TRUE(a->gameObject().ActiveInHierarchy());
 }
 

@@ -114,7 +114,9 @@ TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen
                            "press Play Button\n"
                            "wait 3\n"
                            "shot " + d + "play.png\n"
+                           "press Pause Button\n"
                            "press Follow Farmer\n"
+                           "press Resume Button\n"
                            "tap-animals 60\n"
                            "wait 1.5\n"
                            "shot " + d + "end.png\n",
@@ -143,12 +145,11 @@ TEST_F(GameWindowTest, ALevelPlayedInTheWindowShowsArenaHerdCountersAndEndScreen
   // The counters at the top: one red killer icon, two pale icons for the allowance below it.
   EXPECT_GT(Count(play, 230, 10, 310, 75, Red), 800) << "killer icon";
   EXPECT_GT(Count(play, 200, 80, 340, 135, White), 1200) << "allowance icons";
-  // The camera switches at the bottom left: follow on, the farmer switch still off.
-  EXPECT_LT(Count(start, 0, 885, 360, 960, White), 100) << "switches wait off-screen until play";
+  // The camera switches live on the pause panel: nothing at the bottom left.
+  EXPECT_LT(Count(start, 0, 885, 360, 960, White), 100) << "no switches on the screen";
   // The first start explains the killers and the two rows of icons, below the play button.
   EXPECT_GT(Count(start, 20, 680, 520, 860, Red), 400) << "the hint's killer icon";
-  EXPECT_GT(Count(play, 30, 820, 340, 940, White), 800) << "switch knobs and labels";
-  EXPECT_LT(Count(play, 0, 815, 540, 960, Wood), 20) << "no fence or animal under the switches, pause button and level";
+  EXPECT_LT(Count(play, 0, 815, 540, 960, Wood), 20) << "no fence or animal under the pause button and level";
   // The level being played, at the bottom right.
   EXPECT_GT(Count(play, 350, 890, 530, 945, White), 150) << "level number";
 
@@ -175,11 +176,11 @@ TEST_F(GameWindowTest, OnADesktopWindowTheCountersAndSwitchesStayOffTheArena) {
   const Image wide = Shot("wide.png");
   ASSERT_EQ(wide.Width, 1280);
   // Wide screens put the counters in a column at the top left and the arena right of it: the
-  // icons' place and the switches' panel show no fence, and the arena's grass is whole.
+  // icons' place and the bottom left show no fence, and the arena's grass is whole.
   EXPECT_GT(Count(wide, 40, 30, 420, 80, Red), 3000) << "six killer icons";
   EXPECT_GT(Count(wide, 40, 120, 420, 170, White), 3000) << "eight allowance icons";
   EXPECT_LT(Count(wide, 20, 20, 450, 200, Wood), 20) << "no fence under the counters";
-  EXPECT_LT(Count(wide, 20, 520, 460, 700, Wood), 20) << "no fence under the switches";
+  EXPECT_LT(Count(wide, 20, 520, 460, 700, Wood), 20) << "no fence at the bottom left";
   EXPECT_GT(Count(wide, 500, 0, 1280, 720, Wood), 30000) << "the whole fence";
   EXPECT_GT(Count(wide, 1080, 630, 1260, 690, White), 150) << "level number";
   // The fence's top and bottom rows lie inside the window.
