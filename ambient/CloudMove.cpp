@@ -6,9 +6,9 @@
 
 HERD_REGISTER_COMPONENT(CloudMove, [](auto& f) {
   f.Field("updown", &CloudMove::updown);
-  f.Field("distance", &CloudMove::distance);
-  f.Field("upTime", &CloudMove::upTime);
-  f.Field("downTime", &CloudMove::downTime);
+  f.Field("distance", &CloudMove::distance, engine::Limit::Between(-1e4, 1e4));
+  f.Field("upTime", &CloudMove::upTime, engine::Limit::AboveTo(0, 3600));
+  f.Field("downTime", &CloudMove::downTime, engine::Limit::AboveTo(0, 3600));
 });
 
 void CloudMove::OnFirstFrame() {

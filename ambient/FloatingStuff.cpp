@@ -9,9 +9,9 @@
 namespace Pelmor {
 
 HERD_REGISTER_COMPONENT(FloatingStuff, [](auto& f) {
-  f.Field("upDownDistance", &FloatingStuff::upDownDistance);
-  f.Field("upDownSpeed", &FloatingStuff::upDownSpeed);
-  f.Field("rotationSpeed", &FloatingStuff::rotationSpeed);
+  f.Field("upDownDistance", &FloatingStuff::upDownDistance, engine::Limit::Between(-1e4, 1e4));
+  f.Field("upDownSpeed", &FloatingStuff::upDownSpeed, engine::Limit::Between(0, 1e4));
+  f.Field("rotationSpeed", &FloatingStuff::rotationSpeed, engine::Limit::Between(-1e5, 1e5));
 });
 
 void FloatingStuff::OnFirstFrame() { oldY = transform().LocalPosition().y; }

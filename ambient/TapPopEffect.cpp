@@ -7,9 +7,9 @@
 #include "toolkit/EventManager.h"
 
 HERD_REGISTER_COMPONENT(TapPopEffect, [](auto& f) {
-  f.Field("effectIndex", &TapPopEffect::effectIndex);
-  f.Field("duration", &TapPopEffect::duration);
-  f.Field("offset", &TapPopEffect::offset);
+  f.Field("effectIndex", &TapPopEffect::effectIndex, engine::Limit::AtLeast(0));
+  f.Field("duration", &TapPopEffect::duration, engine::Limit::AboveTo(0, 3600));
+  f.Field("offset", &TapPopEffect::offset, engine::Limit::Between(-1e4, 1e4));
 });
 
 void TapPopEffect::OnFirstFrame() {

@@ -7,7 +7,7 @@ namespace Pelmor {
 
 HERD_REGISTER_COMPONENT(UiLookAtCamera, [](auto& f) {
   f.Field("m_UseRelativeRotation", &UiLookAtCamera::m_UseRelativeRotation);
-  f.Field("x", &UiLookAtCamera::x);
+  f.Field("x", &UiLookAtCamera::x, engine::Limit::Between(-360, 360));
 });
 
 void UiLookAtCamera::OnFirstFrame() {

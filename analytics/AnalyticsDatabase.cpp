@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <utility>
 
@@ -470,15 +471,21 @@ Result<void> AnalyticsDatabase::EraseState(std::string_view key) {
   return done;
 }
 
-int64_t AnalyticsDatabase::Counter(std::string_view key) {
-  const auto text = State(key);
-  if (!text) return 0;
-  try {
-    return std::stoll(*text);
-  } catch (const std::exception&) {
-    return 0;
-  }
+int64_t AnalyticsDatabase::Counter(std::string_view key) { return StateNumber<int64_t>(key, State(key), 0); }
+
+template <class Number>
+Number AnalyticsDatabase::StateNumber(std::string_view key, const std::optional<std::string>& text, Number otherwise) {
+  if (!text) return otherwise;
+  Number value{};
+  const char* end = text->data() + text->size();
+  const auto [stop, error] = std::from_chars(text->data(), end, value);
+  if (error == std::errc() && stop == end) return value;
+  engine::Log::Warning("analytics: the stored '" + std::string(key) + "' is '" + *text + "', not a number; read as " +
+                       std::to_string(otherwise));
+  return otherwise;
 }
+template int64_t AnalyticsDatabase::StateNumber<int64_t>(std::string_view, const std::optional<std::string>&, int64_t);
+template double AnalyticsDatabase::StateNumber<double>(std::string_view, const std::optional<std::string>&, double);
 
 Result<void> AnalyticsDatabase::AddToCounter(std::string_view key, int64_t delta) {
   std::lock_guard lock(mutex_);

@@ -97,6 +97,10 @@ class AnalyticsDatabase {
   engine::Result<void> EraseState(std::string_view key);
   /// An integer state value; 0 when absent or not a number.
   int64_t Counter(std::string_view key);
+  /// A stored state value read as a number. A damaged value ("x", "12abc") is one warning and
+  /// `otherwise`, never an exception: readers run inside taps and frame steps.
+  template <class Number>
+  static Number StateNumber(std::string_view key, const std::optional<std::string>& text, Number otherwise);
   engine::Result<void> AddToCounter(std::string_view key, int64_t delta);
 
   /// Records one call made to an outside service (`service`, call `name`, its parameters as JSON).

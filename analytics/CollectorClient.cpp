@@ -23,15 +23,6 @@ double SystemClock() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-double ParseDouble(const std::optional<std::string>& text, double otherwise) {
-  if (!text) return otherwise;
-  try {
-    return std::stod(*text);
-  } catch (const std::exception&) {
-    return otherwise;
-  }
-}
-
 // How many of a batch's events a 400 answer reports as rejected.
 int RejectedCount(const std::string& body, int batch) {
   const auto json = nlohmann::json::parse(body, nullptr, false);
@@ -123,8 +114,8 @@ void CollectorClient::CloseCutOffSession() {
   const auto id = db_.State("session_id");
   if (!id) return;
   // A session left open by a crash ends at its last event.
-  const double start = ParseDouble(db_.State("session_start"), Now());
-  const double last = ParseDouble(db_.State("session_last"), start);
+  const double start = AnalyticsDatabase::StateNumber("session_start", db_.State("session_start"), Now());
+  const double last = AnalyticsDatabase::StateNumber("session_last", db_.State("session_last"), start);
   CollectorEvent::Session cut = session_;
   cut.sessionId = *id;
   cut.sessionNum = static_cast<long long>(db_.Counter("session_num"));

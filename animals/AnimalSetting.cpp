@@ -1,36 +1,20 @@
 #include "animals/AnimalSetting.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/Content.h"
 
 namespace {
 
-std::string Number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
+constexpr float kMaxSeconds = 3600;
 
-// A value outside the range the settings editor allows is refused where it is written.
-template <class V>
-engine::FieldList<AnimalSetting>::Reader InRange(V AnimalSetting::*member, V min, V max) {
-  return [member, min, max](AnimalSetting& s, const engine::Json& j, engine::LoadContext& ctx) {
-    V value{};
-    engine::FieldCodec<V>::Read(j, value, ctx);
-    if (value < min || value > max)
-      ctx.Fail("expected a number from " + Number(min) + " to " + Number(max) + ", got " + j.dump());
-    s.*member = value;
-  };
-}
-
-// A (minimum, maximum) pair must not be reversed.
+// A (minimum, maximum) pair of seconds must not be reversed.
 engine::FieldList<AnimalSetting>::Reader Span(glm::vec2 AnimalSetting::*member) {
   return [member](AnimalSetting& s, const engine::Json& j, engine::LoadContext& ctx) {
     glm::vec2 value{};
     engine::FieldCodec<glm::vec2>::Read(j, value, ctx);
-    if (value.x > value.y || value.x < 0) ctx.Fail("expected [minimum, maximum] with 0 <= minimum <= maximum, got " + j.dump());
+    if (value.x > value.y || value.x < 0 || value.y > kMaxSeconds)
+      ctx.Fail("expected [minimum, maximum] with 0 <= minimum <= maximum <= 3600, got " + j.dump());
     s.*member = value;
   };
 }
@@ -40,13 +24,13 @@ engine::FieldList<AnimalSetting>::Reader Span(glm::vec2 AnimalSetting::*member) 
 HERD_REGISTER_ASSET(AnimalSetting);
 
 void AnimalSetting::Describe(engine::FieldList<AnimalSetting>& f) {
-  f.Field("speed", &AnimalSetting::speed)
-      .Field("angularSpeed", &AnimalSetting::angularSpeed)
-      .Custom("radius", InRange(&AnimalSetting::radius, 0.0f, 2.0f))
+  f.Field("speed", &AnimalSetting::speed, engine::Limit::AboveTo(0, 1e3))
+      .Field("angularSpeed", &AnimalSetting::angularSpeed, engine::Limit::AboveTo(0, 1e5))
+      .Field("radius", &AnimalSetting::radius, engine::Limit::Between(0, 2))
       .Field("IK", &AnimalSetting::IK)
-      .Field("range", &AnimalSetting::range)
-      .Field("walkTime", &AnimalSetting::walkTime)
+      .Field("range", &AnimalSetting::range, engine::Limit::AboveTo(0, 1e3))
+      .Field("walkTime", &AnimalSetting::walkTime, engine::Limit::Between(1, 3600))
       .Custom("eatTime", Span(&AnimalSetting::eatTime))
-      .Custom("hungry", InRange(&AnimalSetting::hungry, 0.0f, 1.0f))
+      .Field("hungry", &AnimalSetting::hungry, engine::Limit::Between(0, 1))
       .Custom("dazeTime", Span(&AnimalSetting::dazeTime));
 }

@@ -13,9 +13,9 @@
 HERD_REGISTER_COMPONENT(BodySpacing);
 
 void BodySpacing::Describe(engine::FieldList<BodySpacing>& f) {
-  f.Field("radius", &BodySpacing::radius)
-      .Field("closingIn", &BodySpacing::closingIn)
-      .Field("widening", &BodySpacing::widening);
+  f.Field("radius", &BodySpacing::radius, engine::Limit::Between(0, 1e4))
+      .Field("closingIn", &BodySpacing::closingIn, engine::Limit::Between(0, 1e4))
+      .Field("widening", &BodySpacing::widening, engine::Limit::Between(0, 1e4));
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <csignal>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -86,9 +89,57 @@ struct Child {
   fs::path dataDir;
 };
 
+/// The run's own folder under the system's temporary folder: the children's data folders and
+/// the chart's files live in it, and it goes with the tool on every way out. Folders that a
+/// killed earlier run left (their process gone) are removed when the next one makes its own.
+class Scratch {
+ public:
+  static engine::Result<std::unique_ptr<Scratch>> Make() {
+    std::error_code ec;
+    const fs::path root = fs::temp_directory_path(ec);
+    if (ec) return engine::Failure{"balance: no temporary folder to run in: " + ec.message()};
+    RemoveStale(root);
+    std::string dir = (root / ("herd-balance-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (!::mkdtemp(dir.data()))
+      return engine::Failure{"balance: cannot make a folder in " + root.string() + ": " + std::strerror(errno)};
+    return std::unique_ptr<Scratch>(new Scratch(dir));
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  explicit Scratch(fs::path path) : path_(std::move(path)) {}
+
+  /// "herd-balance-<pid>-XXXXXX" whose process no longer runs.
+  static void RemoveStale(const fs::path& root) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      const std::string prefix = "herd-balance-";
+      if (name.rfind(prefix, 0) != 0) continue;
+      const size_t dash = name.find('-', prefix.size());
+      if (dash == std::string::npos || dash + 7 != name.size()) continue;
+      int pid = 0;
+      const auto [end, bad] = std::from_chars(name.data() + prefix.size(), name.data() + dash, pid);
+      if (bad != std::errc() || end != name.data() + dash || pid <= 0) continue;
+      if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to ask)
+      std::error_code ignored;
+      fs::remove_all(it->path(), ignored);
+    }
+  }
+
+  fs::path path_;
+};
+
 class Pool {
  public:
-  Pool(std::string self, std::string contentDir, int jobs) : self_(std::move(self)), contentDir_(std::move(contentDir)), jobs_(jobs) {}
+  Pool(std::string self, std::string contentDir, int jobs, fs::path scratch)
+      : self_(std::move(self)), contentDir_(std::move(contentDir)), jobs_(jobs), scratch_(std::move(scratch)) {}
 
   /// Plays every run; fails with the first run that failed (the others are waited for).
   engine::Result<void> PlayAll(std::vector<Run>& runs) {
@@ -133,9 +184,11 @@ class Pool {
  private:
   engine::Result<void> Start(std::vector<Run>& runs, size_t index) {
     const Run& r = runs[index];
-    std::string dir = (fs::temp_directory_path() / "herd-balance-XXXXXX").string();
-    if (!::mkdtemp(dir.data()))
-      return engine::Failure{"balance: cannot make a folder for a run's preferences: " + std::string(std::strerror(errno))};
+    std::string dir = (scratch_ / ("run-" + std::to_string(index))).string();
+    std::error_code made;
+    if (!fs::create_directory(dir, made))
+      return engine::Failure{"balance: cannot make a folder for a run's preferences: " +
+                             (made ? made.message() : std::string("it is there already"))};
     std::vector<std::string> args = {self_,          "--headless", "--autoplay", "--player", kPlayers[r.player],
                                      "--level",      std::to_string(r.level), "--levels", "1",
                                      "--seed",       std::to_string(r.seed), "--data-dir", dir};
@@ -232,6 +285,7 @@ class Pool {
   std::string self_;
   std::string contentDir_;
   int jobs_;
+  fs::path scratch_;
   std::vector<Child> running_;
 };
 
@@ -270,8 +324,8 @@ std::string TimePlot(const std::string& data) {
   return plot + "\n";
 }
 
-engine::Result<void> DrawChart(const std::string& chart, const std::string& data, int first, int last, int seeds) {
-  const fs::path dir = fs::temp_directory_path();
+engine::Result<void> DrawChart(const fs::path& dir, const std::string& chart, const std::string& data, int first, int last,
+                               int seeds) {
   std::string dataFile = (dir / "herd-balance-data-XXXXXX").string();
   std::string scriptFile = (dir / "herd-balance-plot-XXXXXX").string();
   const int dataFd = ::mkstemp(dataFile.data());
@@ -312,6 +366,22 @@ engine::Result<void> DrawChart(const std::string& chart, const std::string& data
   return {};
 }
 
+/// Makes the output's folder and checks the file can be written; a file it had to create for
+/// the check is removed again, so a failed run leaves nothing.
+engine::Result<void> PrepareOutput(const std::string& output) {
+  const fs::path file(output);
+  std::error_code ec;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  if (ec) return engine::Failure{"cannot make the folder of " + output + ": " + ec.message()};
+  const bool existed = fs::exists(file, ec);
+  {
+    std::ofstream probe(file, std::ios::binary | std::ios::app);
+    if (!probe) return engine::Failure{"cannot write " + output + ": " + std::strerror(errno)};
+  }
+  if (!existed) fs::remove(file, ec);
+  return {};
+}
+
 std::string SelfPath() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -328,8 +398,9 @@ int RunBalanceTool(const Options& options) {
   const std::string& chart = o.chart;
   const std::string& contentDir = options.contentDir;
   std::optional<std::pair<int, int>> range = o.levels;
-  if (!range) {
-    // Every entry of the list the autoplay plays: the first scene's.
+  {
+    // The list the autoplay plays, the first scene's: every entry of it by default, and no
+    // index past it (the game would play another entry under that index's label).
     engine::AppConfig config;
     config.contentDir = ContentDirOf(options);
     engine::Application app(config);
@@ -337,12 +408,31 @@ int RunBalanceTool(const Options& options) {
       LevelListFile file(app.BuildList().at(0));
       const int count = static_cast<int>(file.Controller().levelList.size());
       if (count == 0) throw engine::ContentError(file.ScenePath() + ": " + file.ListPlace() + ": the level list is empty");
-      range = std::make_pair(0, count - 1);
+      if (range && range->second >= count) {
+        std::fprintf(stderr, "herd balance: option '--levels' goes to %d, past the level list of %s (%d entries, 0..%d)\n",
+                     range->second, file.ScenePath().c_str(), count, count - 1);
+        return 2;
+      }
+      if (!range) range = std::make_pair(0, count - 1);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "herd balance: %s\n", e.what());
       return 1;
     }
   }
+  // The outputs' folders first: a file that cannot be written fails now, not after every run.
+  for (const std::string& output : {csv, chart}) {
+    if (output.empty()) continue;
+    if (engine::Result<void> ready = PrepareOutput(output); !ready) {
+      std::fprintf(stderr, "herd balance: %s\n", ready.Error().c_str());
+      return 1;
+    }
+  }
+  engine::Result<std::unique_ptr<Scratch>> made = Scratch::Make();
+  if (!made) {
+    std::fprintf(stderr, "herd %s\n", made.Error().c_str());
+    return 1;
+  }
+  const std::unique_ptr<Scratch> scratch = std::move(*made);
   const std::string self = SelfPath();
   if (self.empty()) {
     std::fprintf(stderr, "herd balance: cannot find the herd executable to run (/proc/self/exe)\n");
@@ -353,7 +443,7 @@ int RunBalanceTool(const Options& options) {
   for (int level = range->first; level <= range->second; ++level)
     for (int i = 0; i < seeds; ++i)
       for (size_t p = 0; p < kPlayers.size(); ++p) runs.push_back({level, p, SeedOf(level, i), {}});
-  Pool pool(self, contentDir, jobs);
+  Pool pool(self, contentDir, jobs, scratch->Path());
   if (engine::Result<void> played = pool.PlayAll(runs); !played) {
     std::fprintf(stderr, "%s\n", played.Error().c_str());
     return 1;
@@ -427,7 +517,7 @@ int RunBalanceTool(const Options& options) {
     }
   }
   if (!chart.empty()) {
-    if (engine::Result<void> drawn = DrawChart(chart, data, range->first, range->second, seeds); !drawn) {
+    if (engine::Result<void> drawn = DrawChart(scratch->Path(), chart, data, range->first, range->second, seeds); !drawn) {
       std::fprintf(stderr, "%s\n", drawn.Error().c_str());
       return 1;
     }

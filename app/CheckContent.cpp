@@ -64,20 +64,25 @@ class Checker {
 
   void Run() {
     std::vector<std::string> shipped;
-    try {
-      shipped = engine::Content::ReadBuildList(app_.ContentDir());
-    } catch (const engine::ContentError& e) {
-      Problem(e.what());
-    }
+    Guarded("build.json", [&] { shipped = engine::Content::ReadBuildList(app_.ContentDir()); });
     std::set<std::string> seen;
     for (size_t i = 0; i < shipped.size(); ++i) {
       const std::string path = fs::path(shipped[i]).lexically_normal().generic_string();
       if (!seen.insert(path).second) continue;
-      if (!fs::is_regular_file(engine::Content::Resolve(path))) {
-        Problem("build.json: $.scenes[" + std::to_string(i) + "]: expected a scene file, there is no '" + path + "'");
+      const std::string place = "build.json: $.scenes[" + std::to_string(i) + "]: ";
+      std::filesystem::path full;
+      try {
+        full = engine::Content::Resolve(path);
+      } catch (const engine::ContentError& e) {
+        Problem(place + e.what());
         continue;
       }
-      CheckFile(path, Kind::Scene);
+      std::error_code ec;
+      if (!fs::is_regular_file(full, ec)) {
+        Problem(place + "expected a scene file, there is no '" + path + "'");
+        continue;
+      }
+      if (!CheckFile(path, Kind::Scene)) continue;
       CheckProgressKept(path);
       runnerScenes_.push_back(path);
     }
@@ -87,18 +92,16 @@ class Checker {
       engine::Json json;
       bool parsed = false;
       if (fs::path(path).extension() == ".json") {
-        try {
-          json = engine::Content::ReadJson(path);
-          parsed = true;
-        } catch (const engine::ContentError& e) {
-          Problem(e.what());
+        parsed = Guarded(path, [&] { json = engine::Content::ReadJson(path); });
+        if (!parsed) {
+          ++counts_[KindOf(path, nullptr)];  // counted as what its folder says, though unreadable
           continue;
         }
       }
       CheckFile(path, KindOf(path, parsed ? &json : nullptr));
     }
     // Last: these checks play the scenes' own builds in the checker's application.
-    for (const std::string& scene : runnerScenes_) CheckRunnerLevels(scene);
+    for (const std::string& scene : runnerScenes_) Guarded(scene, [&] { CheckRunnerLevels(scene); });
   }
 
   const std::vector<std::string>& Problems() const { return problems_; }
@@ -115,6 +118,21 @@ class Checker {
  private:
   void Problem(std::string line) { problems_.push_back(std::move(line)); }
 
+  /// Runs one check of `file`; whatever it throws becomes problem lines (every line a load
+  /// found), so no file stops the run. False when it threw.
+  template <class Check>
+  bool Guarded(const std::string& file, Check&& check) {
+    try {
+      check();
+      return true;
+    } catch (const engine::ContentError& e) {
+      for (std::string& line : e.Lines()) Problem(std::move(line));
+    } catch (const std::exception& e) {
+      Problem(file + ": $: " + e.what());
+    }
+    return false;
+  }
+
   /// Every .json and .png file of the content folder, in natural order of their paths.
   std::vector<std::string> ContentFiles() const {
     std::vector<std::string> files;
@@ -129,9 +147,11 @@ class Checker {
     return files;
   }
 
-  void CheckFile(const std::string& path, Kind kind) {
+  /// Loads one file as the game would; true when it loaded without a problem.
+  bool CheckFile(const std::string& path, Kind kind) {
     ++counts_[kind];
-    try {
+    const size_t before = problems_.size();
+    const bool loaded = Guarded(path, [&] {
       switch (kind) {
         case Kind::Scene: {
           // Built aside and never woken: nothing of it runs.
@@ -153,9 +173,8 @@ class Checker {
                          "scenes/, templates/, graphs/, animators/ or settings/)");
           break;
       }
-    } catch (const engine::ContentError& e) {
-      Problem(e.what());
-    }
+    });
+    return loaded && problems_.size() == before;
   }
 
   void CheckSettings(const std::string& path) {
@@ -175,6 +194,8 @@ class Checker {
 
   /// A shipped scene must not clear the store on every start: each component whose type has a
   /// `deleteAll` field (the level controllers) must set it false, since it is on when left out.
+  /// Only for a scene that loaded: its objects then nest within the loader's depth limit, which
+  /// bounds this walk.
   void CheckProgressKept(const std::string& scene) {
     engine::Json json;
     try {
@@ -277,19 +298,25 @@ class Checker {
 }  // namespace
 
 int RunCheckContent(const Options& options) {
-  engine::AppConfig config;
-  config.contentDir = ContentDirOf(options);
-  if (!fs::is_directory(config.contentDir)) {
-    std::fprintf(stderr, "herd check-content: no content folder at %s\n", config.contentDir.string().c_str());
+  const fs::path folder = ContentDirOf(options);
+  if (!fs::is_directory(folder)) {
+    std::fprintf(stderr, "herd check-content: no content folder at %s\n", folder.string().c_str());
     return 2;
   }
+  const ContentReport report = CheckContentFolder(folder);
+  for (const std::string& line : report.problems) std::printf("%s\n", line.c_str());
+  const size_t problems = report.problems.size();
+  std::printf("check-content: %s: %zu problem%s\n", report.summary.c_str(), problems, problems == 1 ? "" : "s");
+  return problems ? 1 : 0;
+}
+
+ContentReport CheckContentFolder(const std::filesystem::path& contentDir) {
+  engine::AppConfig config;
+  config.contentDir = contentDir;
   engine::Application app(config);
   Checker checker(app);
   checker.Run();
-  for (const std::string& line : checker.Problems()) std::printf("%s\n", line.c_str());
-  const size_t problems = checker.Problems().size();
-  std::printf("check-content: %s: %zu problem%s\n", checker.Summary().c_str(), problems, problems == 1 ? "" : "s");
-  return problems ? 1 : 0;
+  return {checker.Problems(), checker.Summary()};
 }
 
 }  // namespace herd

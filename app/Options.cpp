@@ -11,6 +11,9 @@
 #include <system_error>
 
 #include "herd/BuildVersion.h"
+#include "runner/IslandGenerator.h"
+#include "runner/RunwayGenerator.h"
+#include "runner/TileMap.h"
 
 namespace herd {
 namespace {
@@ -107,6 +110,12 @@ class HelpFormat : public CLI::Formatter {
     if (first) out << "\n";
   }
 };
+
+// [Limit] Balance runs are processes: the last level index, the seeds of a level and the
+// processes at once are bounded, so a run always ends and never forks without limit.
+constexpr int kMaxBalanceLevel = 9999;
+constexpr int kMaxBalanceSeeds = 1000;
+constexpr int kMaxBalanceJobs = 256;
 
 /// A whole-number range; the ends INT_MIN and INT_MAX are open.
 struct Range {
@@ -285,6 +294,13 @@ class Definition {
             ""));
   }
 
+  /// Refuses an empty value, which would silently mean the default.
+  CLI::Validator NonEmpty(const std::string& name, const std::string& what) {
+    return CLI::Validator(
+        [this, name, what](const std::string& v) { return v.empty() ? Refuse(name, "needs a non-empty " + what) : std::string(); },
+        "");
+  }
+
   /// "WxH", each side in `range`.
   CLI::Option* Size(CLI::App& app, const std::string& name, const std::string& description, Range range,
                     std::function<void(int, int)> store, const char* group, const std::string& byDefault = "") {
@@ -356,7 +372,8 @@ class Definition {
                    "start in the scene NAME: its file name without folder and extension (tilemap, runner), its "
                    "path in the content folder or its index in the build list")
         ->type_name("NAME")
-        ->group(kGame);
+        ->group(kGame)
+        ->check(NonEmpty("--scene", "scene name"));
     checks_[&root_] = [this] { return o_.fast && !o_.headless ? "--fast goes with --headless" : ""; };
     Whole(app, "--samples", o_.samples, "N",
           "multisampling of the picture, 0 for none", {0}, kGame,
@@ -369,7 +386,7 @@ class Definition {
                             "lines up for a length and a seed: one line per piece with its index, its kind and its world\n"
                             "position. Equal arguments print equal text.");
     IslandsOptions& o = o_.islands;
-    Whole(app, "--length", o.length, "L", "pieces in the strip (required)", {0});
+    Whole(app, "--length", o.length, "L", "pieces in the strip (required)", {0, IslandInfo::kMaxLength});
     Whole(app, "--seed", o.seed, "S", "seed of the piece order", {}, kCommand, "0");
     app.add_flag("--json", o.json, "print one JSON object instead")->group(kCommand);
     checks_[&app] = [&o] { return o.length ? "" : "--length L is required"; };
@@ -383,7 +400,7 @@ class Definition {
                             "path and where the end piece stands. Give --length (and --seed) or --level. Equal\n"
                             "arguments print equal text.");
     RunwayOptions& o = o_.runway;
-    Whole(app, "--length", o.length, "L", "segments to lay", {0});
+    Whole(app, "--length", o.length, "L", "segments to lay", {0, ::Runway::kMaxLength});
     Whole(app, "--seed", o.seed, "S", "seed of the segment choice", {}, kCommand, "0");
     Whole(app, "--level", o.level, "N", "lay the runway of level N of the scene's level list instead", {0});
     app.add_flag("--json", o.json, "print one JSON object instead")->group(kCommand);
@@ -408,7 +425,7 @@ class Definition {
                             "accepted, the candidates rejected and the free tiles. Equal arguments print equal text.");
     TileMapOptions& o = o_.tilemap;
     Size(
-        app, "--size", "columns and rows (required)", {},
+        app, "--size", "columns and rows (required; at most " + std::to_string(TileMap::kMaxTiles) + " tiles)", {},
         [&o](int w, int h) { o.size = std::make_pair(w, h); }, kCommand);
     Real(app, "--percent", o.percent, "P", "share of the tiles tried as obstacles", 0, 1);
     Whole(app, "--seed", o.seed, "S", "seed of the tile order", {}, kCommand, "0");
@@ -439,7 +456,8 @@ class Definition {
                    "the scene: its name (file name without folder and extension), its path in the content "
                    "folder or its build index (default: build index 0)")
         ->type_name("S")
-        ->group(kCommand);
+        ->group(kCommand)
+        ->check(NonEmpty("--scene", "scene name"));
     app.add_flag("--dry-run", o.dryRun, "show the change, write nothing")->group(kCommand);
     app.add_flag("--force", o.force, "replace a list that is not empty")->group(kCommand);
     app.add_flag("--json", o.json, "list: print one JSON object instead")->group(kCommand);
@@ -481,7 +499,8 @@ class Definition {
              const int first = std::stoi(v.substr(0, dots));
              o.levels = std::make_pair(first, dots == std::string::npos ? first : std::stoi(v.substr(dots + 2)));
            },
-           "level indices, A..B with 0 <= A <= B or one index (default: every entry of the first scene's list)")
+           "level indices, A..B with 0 <= A <= B <= " + std::to_string(kMaxBalanceLevel) +
+               " or one index, within the first scene's list (default: every entry of it)")
         ->type_name("A..B")
         ->group(kCommand)
         ->check(CLI::Validator(
@@ -491,12 +510,13 @@ class Definition {
               const bool ok = dots == std::string::npos
                                   ? ParseWhole(v, a) && (b = a, true)
                                   : ParseWhole(v.substr(0, dots), a) && ParseWhole(v.substr(dots + 2), b);
-              if (ok && a >= 0 && b >= a) return std::string();
-              return Refuse("--levels", "expects A..B with 0 <= A <= B (or one index), got '" + v + "'");
+              if (ok && a >= 0 && b >= a && b <= kMaxBalanceLevel) return std::string();
+              return Refuse("--levels", "expects A..B with 0 <= A <= B <= " + std::to_string(kMaxBalanceLevel) +
+                                            " (or one index), got '" + v + "'");
             },
             ""));
-    Whole(app, "--seeds", o.seeds, "N", "runs of each level for each player", {1}, kCommand, "5");
-    Whole(app, "--jobs", o.jobs, "J", "processes at once", {1}, kCommand, "one per processor");
+    Whole(app, "--seeds", o.seeds, "N", "runs of each level for each player", {1, kMaxBalanceSeeds}, kCommand, "5");
+    Whole(app, "--jobs", o.jobs, "J", "processes at once", {1, kMaxBalanceJobs}, kCommand, "one per processor");
     Text(app, "--csv", o.csv, "FILE", "also write the numbers as CSV", kCommand);
     Text(app, "--chart", o.chart, "FILE.png", "draw win rate and time by level for every player (gnuplot)", kCommand)
         ->check(CLI::Validator(

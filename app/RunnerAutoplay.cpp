@@ -130,11 +130,17 @@ bool RunnerAutoplay::Run(int levels, std::ostream& out) {
       engine::Log::Error("autoplay: the runner scene went away before its level ended");
       return false;
     }
+    const RunwayGenerator* runway = current->CurrentMap();
+    // A level without a runway ends at once as "finished": that is no level played.
+    if (!runway || runway->Points.empty()) {
+      engine::Log::Error("autoplay: runner level " + std::to_string(current->PlayedLevel()) +
+                         " laid no runway to play (an empty level list?)");
+      return false;
+    }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", double(current->RunSeconds()));
-    const RunwayGenerator* runway = current->CurrentMap();
     const auto* obstacles = current->runner->obstacles.Get();
-    out << "level=" << current->PlayedLevel() << " segments=" << (runway ? runway->Points.size() : 0)
+    out << "level=" << current->PlayedLevel() << " segments=" << runway->Points.size()
         << " obstacles=" << (obstacles ? obstacles->Obstacles().size() : 0)
         << " result=" << (current->LastResult() == RunResult::Finished ? "finished" : "crashed")
         << " seconds=" << seconds << "\n";

@@ -15,7 +15,7 @@ HERD_REGISTER_COMPONENT(Animator);
 
 void Animator::Describe(FieldList<Animator>& f) {
   f.Field("controller", &Animator::controller);
-  f.Field("speed", &Animator::speed);
+  f.Field("speed", &Animator::speed, Limit::Between(0, 100));
 }
 
 int Animator::ParameterId(std::string_view name) {

@@ -137,7 +137,10 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::st
   return AssetCache::Get<AnimatorController>(contentPath, [&] {
     Json j = Content::ReadJson(contentPath);
     LoadContext ctx(contentPath);
-    return Parse(j, ctx);
+    ctx.KeepGoing();
+    auto controller = Parse(j, ctx);
+    ctx.ThrowKept();
+    return controller;
   });
 }
 

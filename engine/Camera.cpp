@@ -9,10 +9,10 @@
 namespace engine {
 
 HERD_REGISTER_COMPONENT(Camera, [](auto& f) {
-  f.Field("fieldOfView", &Camera::fieldOfView);
-  f.Field("nearClip", &Camera::nearClip);
-  f.Field("farClip", &Camera::farClip);
-  f.Field("clearColor", &Camera::clearColor);
+  f.Field("fieldOfView", &Camera::fieldOfView, Limit::Above(0).Below(180));
+  f.Field("nearClip", &Camera::nearClip, Limit::AboveTo(0, 1e6));
+  f.Field("farClip", &Camera::farClip, Limit::AboveTo(0, 1e6));
+  f.Field("clearColor", &Camera::clearColor, Limit::Between(0, 1));
 });
 
 Camera* Camera::Main() {

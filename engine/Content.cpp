@@ -100,6 +100,7 @@ class Builder {
       TemplateInBuild inBuild(chain_, desc->file, ctx_);
       LoadContext inner(desc->file);
       inner.componentChecks = ctx_.componentChecks;
+      inner.KeepGoing();
       Builder nested(inner, scene_, chain_, depth_ - 1);
       bool templateActive = true;
       go = &nested.Build(desc->json, parent, buildRoot, &templateActive);
@@ -110,7 +111,8 @@ class Builder {
         Transform* t = root->transform().Find(p);
         return t ? &t->gameObject() : nullptr;
       };
-      for (auto& fix : inner.fixups) fix();
+      for (auto& fix : inner.fixups) inner.Recover(fix);
+      inner.ThrowKept();
       go->Source(desc);
       SetActiveFlag(*go, templateActive, buildRoot, authoredActive);
     } else {
@@ -146,50 +148,57 @@ class Builder {
     static const std::set<std::string> keys = {"name", "active", "layer", "tag", "transform",
                                                "components", "children", "template"};
     for (auto it = j.begin(); it != j.end(); ++it)
-      if (!keys.count(it.key())) {
-        auto guard = ctx_.Key(it.key());
-        ctx_.Fail("unknown object key '" + it.key() + "'");
-      }
+      if (!keys.count(it.key()))
+        ctx_.Recover([&] {
+          auto guard = ctx_.Key(it.key());
+          ctx_.Fail("unknown object key '" + it.key() + "'");
+        });
     // A fixed order, so components are made (and later woken) before the children's.
     for (const char* key : {"name", "tag", "layer", "active", "transform", "components", "children"}) {
       auto it = j.find(key);
       if (it == j.end()) continue;
-      auto guard = ctx_.Key(key);
-      const std::string_view k = key;
-      if (k == "name") {
-        go.Name(ReadString(*it, ctx_));
-      } else if (k == "active") {
-        if (!it->is_boolean()) detail::FailType(*it, ctx_, "a boolean");
-        SetActiveFlag(go, it->get<bool>(), buildRoot, authoredActive);
-      } else if (k == "layer") {
-        if (it->is_number_integer()) {
-          if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 31)
-            ctx_.Fail("expected a layer from 0 to 31, got " + it->dump());
-          go.Layer(it->get<int>());
-        } else if (it->is_string()) {
-          int layer = Layers::Index(it->get<std::string>());
-          if (layer < 0) ctx_.Fail("unknown layer '" + it->get<std::string>() + "'");
-          go.Layer(layer);
-        } else {
-          detail::FailType(*it, ctx_, "a layer index or name");
-        }
-      } else if (k == "tag") {
-        go.Tag(ReadString(*it, ctx_));
-      } else if (k == "transform") {
-        ReadTransform(*it, go.transform(), ctx_);
-      } else if (k == "components") {
-        if (!it->is_array()) detail::FailType(*it, ctx_, "an array of components");
-        for (size_t i = 0; i < it->size(); ++i) {
-          auto index = ctx_.Index(i);
-          AddComponent((*it)[i], go);
-        }
-      } else if (k == "children") {
-        if (!it->is_array()) detail::FailType(*it, ctx_, "an array of objects");
-        for (size_t i = 0; i < it->size(); ++i) {
-          auto index = ctx_.Index(i);
-          Build((*it)[i], &go.transform(), false, nullptr);
-        }
+      ctx_.Recover([&] { ApplyKey(key, *it, go, buildRoot, authoredActive); });
+    }
+  }
+
+  void ApplyKey(const char* key, const Json& value, GameObject& go, bool buildRoot, bool* authoredActive) {
+    auto guard = ctx_.Key(key);
+    const std::string_view k = key;
+    if (k == "name") {
+      go.Name(ReadString(value, ctx_));
+    } else if (k == "active") {
+      if (!value.is_boolean()) detail::FailType(value, ctx_, "a boolean");
+      SetActiveFlag(go, value.get<bool>(), buildRoot, authoredActive);
+    } else if (k == "layer") {
+      if (value.is_number_integer()) {
+        if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 31)
+          ctx_.Fail("expected a layer from 0 to 31, got " + value.dump());
+        go.Layer(value.get<int>());
+      } else if (value.is_string()) {
+        int layer = Layers::Index(value.get<std::string>());
+        if (layer < 0) ctx_.Fail("unknown layer '" + value.get<std::string>() + "'");
+        go.Layer(layer);
+      } else {
+        detail::FailType(value, ctx_, "a layer index or name");
       }
+    } else if (k == "tag") {
+      go.Tag(ReadString(value, ctx_));
+    } else if (k == "transform") {
+      ReadTransform(value, go.transform(), ctx_);
+    } else if (k == "components") {
+      if (!value.is_array()) detail::FailType(value, ctx_, "an array of components");
+      for (size_t i = 0; i < value.size(); ++i)
+        ctx_.Recover([&] {
+          auto index = ctx_.Index(i);
+          AddComponent(value[i], go);
+        });
+    } else if (k == "children") {
+      if (!value.is_array()) detail::FailType(value, ctx_, "an array of objects");
+      for (size_t i = 0; i < value.size(); ++i)
+        ctx_.Recover([&] {
+          auto index = ctx_.Index(i);
+          Build(value[i], &go.transform(), false, nullptr);
+        });
     }
   }
 
@@ -212,12 +221,14 @@ class Builder {
         ctx_.Fail("unknown component key '" + it.key() + "' (expected type or fields)");
       }
     Component& c = go.AddComponent(info->create());
+    const size_t keptBefore = ctx_.Kept();
     if (j.contains("fields")) {
       auto guard = ctx_.Key("fields");
       info->read(c, j["fields"], ctx_);
     }
-    // After the component's own references are resolved, which were queued first.
-    if (info->check && ctx_.componentChecks)
+    // After the component's own references are resolved, which were queued first; not on
+    // fields read only in part, which it would word a second time.
+    if (info->check && ctx_.componentChecks && ctx_.Kept() == keptBefore)
       ctx_.fixups.push_back([check = info->check, &c, at = ContentCheck(ctx_.File(), ctx_.Where())] { check(c, at); });
   }
 
@@ -231,6 +242,7 @@ class Builder {
 // Builds a template's copy without waking it.
 GameObject& BuildTemplate(const ObjectDesc& desc, Transform* parent, Scene& scene, bool& active) {
   LoadContext ctx(desc.file);
+  ctx.KeepGoing();
   TemplateChain chain;
   TemplateInBuild inBuild(chain, desc.file, ctx);
   Builder builder(ctx, scene, chain);
@@ -242,7 +254,8 @@ GameObject& BuildTemplate(const ObjectDesc& desc, Transform* parent, Scene& scen
       Transform* t = r->transform().Find(p);
       return t ? &t->gameObject() : nullptr;
     };
-    for (auto& fix : ctx.fixups) fix();
+    for (auto& fix : ctx.fixups) ctx.Recover(fix);
+    ctx.ThrowKept();
     return root;
   } catch (...) {
     if (GameObject* partial = builder.FirstRoot(); partial && partial->Alive()) DestroyNow(*partial);
@@ -315,16 +328,23 @@ std::vector<std::string> Content::ReadBuildList(const std::filesystem::path& con
   const std::string file = full.string();
   Json j = ReadJsonFile(full, file);
   LoadContext ctx(file);
+  ctx.KeepGoing();
   RequireObject(j, ctx, "an object with \"scenes\"");
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "scenes") {
-      auto guard = ctx.Key(it.key());
-      ctx.Fail("unknown key '" + it.key() + "' (expected scenes)");
-    }
-  if (!j.contains("scenes")) ctx.Fail("expected a \"scenes\" array");
-  auto guard = ctx.Key("scenes");
+    if (it.key() != "scenes")
+      ctx.Recover([&] {
+        auto guard = ctx.Key(it.key());
+        ctx.Fail("unknown key '" + it.key() + "' (expected scenes)");
+      });
   std::vector<std::string> scenes;
-  FieldCodec<std::vector<std::string>>::Read(j["scenes"], scenes, ctx);
+  ctx.Recover([&] {
+    if (!j.contains("scenes")) ctx.Fail("expected a \"scenes\" array");
+    auto guard = ctx.Key("scenes");
+    FieldCodec<std::vector<std::string>>::Read(j["scenes"], scenes, ctx);
+    // The game starts on scene 0: without one it has nothing to play.
+    if (scenes.empty()) ctx.Fail("expected at least one scene (the game starts on the first)");
+  });
+  ctx.ThrowKept();
   return scenes;
 }
 
@@ -359,6 +379,7 @@ LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& co
   const Json& j = parsed->json;
   LoadContext ctx(file);
   ctx.componentChecks = componentChecks;
+  ctx.KeepGoing();
   RequireObject(j, ctx, "a scene object");
   std::string name = contentPath.stem().string();
   if (j.contains("name")) {
@@ -370,17 +391,20 @@ LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& co
   (void)app;
   try {
     for (auto it = j.begin(); it != j.end(); ++it)
-      if (it.key() != "name" && it.key() != "variables" && it.key() != "objects") {
-        auto guard = ctx.Key(it.key());
-        ctx.Fail("unknown scene key '" + it.key() + "' (expected name, variables or objects)");
-      }
+      if (it.key() != "name" && it.key() != "variables" && it.key() != "objects")
+        ctx.Recover([&] {
+          auto guard = ctx.Key(it.key());
+          ctx.Fail("unknown scene key '" + it.key() + "' (expected name, variables or objects)");
+        });
     if (j.contains("variables")) {
       auto guard = ctx.Key("variables");
-      RequireObject(j["variables"], ctx, "an object of scene variables");
-      for (auto it = j["variables"].begin(); it != j["variables"].end(); ++it) {
-        auto key = ctx.Key(it.key());
-        out.scene->Variables().Set(it.key(), ReadVariable(*it, ctx));
-      }
+      ctx.Recover([&] { RequireObject(j["variables"], ctx, "an object of scene variables"); });
+      if (j["variables"].is_object())
+        for (auto it = j["variables"].begin(); it != j["variables"].end(); ++it)
+          ctx.Recover([&] {
+            auto key = ctx.Key(it.key());
+            out.scene->Variables().Set(it.key(), ReadVariable(*it, ctx));
+          });
     }
     Scene* scene = out.scene.get();
     ctx.findObject = [scene](std::string_view p) { return scene->Find(p); };
@@ -390,14 +414,16 @@ LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& co
       if (!objects.is_array()) detail::FailType(objects, ctx, "an array of objects");
       TemplateChain chain;
       Builder builder(ctx, *out.scene, chain);
-      for (size_t i = 0; i < objects.size(); ++i) {
-        auto index = ctx.Index(i);
-        bool active = true;
-        GameObject& root = builder.Build(objects[i], nullptr, true, &active);
-        out.roots.emplace_back(&root, active);
-      }
+      for (size_t i = 0; i < objects.size(); ++i)
+        ctx.Recover([&] {
+          auto index = ctx.Index(i);
+          bool active = true;
+          GameObject& root = builder.Build(objects[i], nullptr, true, &active);
+          out.roots.emplace_back(&root, active);
+        });
     }
-    for (auto& fix : ctx.fixups) fix();
+    for (auto& fix : ctx.fixups) ctx.Recover(fix);
+    ctx.ThrowKept();
   } catch (...) {
     out.scene->DestroyAll();
     throw;
@@ -468,21 +494,32 @@ std::shared_ptr<const void> Content::ReadAsset(
     const std::function<std::shared_ptr<const void>(const Json&, LoadContext&)>& make) {
   Json j = ReadJson(contentPath);
   LoadContext ctx(contentPath);
+  ctx.KeepGoing();
   RequireObject(j, ctx, "an asset object");
+  std::shared_ptr<const void> made;
   // Fields either wrapped as {"type": ..., "fields": {...}} or given bare.
-  if (!j.contains("fields")) return make(j, ctx);
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    auto guard = ctx.Key(it.key());
-    if (it.key() == "type") {
-      if (!it->is_string()) detail::FailType(*it, ctx, "a type name string");
-      if (it->get<std::string>() != typeName)
-        ctx.Fail("this asset is a '" + it->get<std::string>() + "', expected a '" + std::string(typeName) + "'");
-    } else if (it.key() != "fields") {
-      ctx.Fail("unknown asset key '" + it.key() + "' (expected type or fields)");
-    }
+  if (!j.contains("fields")) {
+    made = make(j, ctx);
+    ctx.ThrowKept();
+    return made;
   }
-  auto guard = ctx.Key("fields");
-  return make(j["fields"], ctx);
+  for (auto it = j.begin(); it != j.end(); ++it)
+    ctx.Recover([&] {
+      auto guard = ctx.Key(it.key());
+      if (it.key() == "type") {
+        if (!it->is_string()) detail::FailType(*it, ctx, "a type name string");
+        if (it->get<std::string>() != typeName)
+          ctx.Fail("this asset is a '" + it->get<std::string>() + "', expected a '" + std::string(typeName) + "'");
+      } else if (it.key() != "fields") {
+        ctx.Fail("unknown asset key '" + it.key() + "' (expected type or fields)");
+      }
+    });
+  {
+    auto guard = ctx.Key("fields");
+    made = make(j["fields"], ctx);
+  }
+  ctx.ThrowKept();
+  return made;
 }
 
 namespace {

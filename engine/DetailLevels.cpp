@@ -13,13 +13,13 @@ namespace engine {
 HERD_REGISTER_COMPONENT(DetailLevels);
 
 void DetailLevel::Describe(FieldList<DetailLevel>& f) {
-  f.Field("screenRelativeTransitionHeight", &DetailLevel::screenRelativeTransitionHeight);
-  f.Field("fadeTransitionWidth", &DetailLevel::fadeTransitionWidth);
+  f.Field("screenRelativeTransitionHeight", &DetailLevel::screenRelativeTransitionHeight, Limit::Between(0, 1));
+  f.Field("fadeTransitionWidth", &DetailLevel::fadeTransitionWidth, Limit::Between(0, 1));
   f.Field("objects", &DetailLevel::objects);
 }
 
 void DetailLevels::Describe(FieldList<DetailLevels>& f) {
-  f.Field("size", &DetailLevels::size);
+  f.Field("size", &DetailLevels::size, Limit::AboveTo(0, 1e4));
   f.Field("levels", &DetailLevels::levels_);
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -18,7 +20,16 @@ struct LogState {
   int nextId = 1;
   bool console = true;
   std::unique_ptr<std::ofstream> file;
+  std::string filePath;
+  std::uintmax_t fileBytes = 0;
 };
+
+/// Moves a full log file aside as "<path>.1" (the one before goes) and opens a fresh one.
+std::unique_ptr<std::ofstream> Rotated(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::rename(path, path + ".1", ec);
+  return std::make_unique<std::ofstream>(path, std::ios::trunc);
+}
 
 LogState& State() {
   static LogState state;
@@ -84,8 +95,14 @@ void Log::Write(LogLevel level, std::string_view text) {
     console = s.console;
     for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
     if (s.file) {
-      *s.file << Prefix(level) << line.text << '\n';
+      if (s.fileBytes >= Log::kFileLimit) {
+        s.file = Rotated(s.filePath);
+        s.fileBytes = 0;
+      }
+      const std::string_view prefix = Prefix(level);
+      *s.file << prefix << line.text << '\n';
       s.file->flush();
+      s.fileBytes += prefix.size() + line.text.size() + 1;
     }
   }
   if (console) WriteConsole(line);
@@ -114,11 +131,25 @@ void Log::ConsoleEnabled(bool enabled) {
 }
 
 bool Log::OpenFile(const std::string& path) {
-  auto file = std::make_unique<std::ofstream>(path, std::ios::app);
+  std::error_code ec;
+  std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+  if (ec) bytes = 0;
+  auto file = bytes >= kFileLimit ? Rotated(path) : std::make_unique<std::ofstream>(path, std::ios::app);
   if (!*file) return false;
+  if (bytes >= kFileLimit) bytes = 0;
+  // The wall clock only dates the run in the file; nothing the game does reads it.
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char header[64];
+  const size_t length = std::strftime(header, sizeof header, "---- herd started %Y-%m-%d %H:%M:%S UTC ----\n", &utc);
+  *file << std::string_view(header, length);
+  file->flush();
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   s.file = std::move(file);
+  s.filePath = path;
+  s.fileBytes = bytes + length;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,12 @@ class Log {
   /// Writes one line as the console sink does (Info to stdout, the rest to stderr, with their
   /// prefix), whether the console sink is on or not: for lines held back and shown later.
   static void WriteConsole(const LogLine& line);
-  /// Appends raw lines to a file as well.
+  /// [Limit: bytes] The size at which the log file is rotated.
+  static constexpr std::uintmax_t kFileLimit = 1 << 20;
+  /// Appends raw lines to a file as well, after a dated header line ("---- herd started
+  /// 2027-01-04 15:42:03 UTC ----"). The file stays small: once it holds `kFileLimit` bytes it
+  /// becomes `<path>.1` (replacing the one before) and a new file goes on, at the next open or
+  /// the next line.
   static bool OpenFile(const std::string& path);
 
   /// "<color=#RRGGBB>x</color>" becomes an ANSI colour when `ansi`, or plain "x" otherwise.

@@ -5,11 +5,29 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 
 namespace engine {
+
+std::string Limit::Text(bool integer) const {
+  auto number = [](double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+  };
+  const std::string kind = integer ? "an integer" : "a number";
+  const bool low = std::isfinite(min), high = std::isfinite(max);
+  if (low && high && !minOpen && !maxOpen) return kind + " from " + number(min) + " to " + number(max);
+  if (low && high)
+    return kind + (minOpen ? " above " : " of at least ") + number(min) + (maxOpen ? " and below " : " and at most ") +
+           number(max);
+  if (low) return kind + (minOpen ? " above " : " of at least ") + number(min);
+  if (high) return kind + (maxOpen ? " below " : " of at most ") + number(max);
+  return kind;
+}
 
 std::string LoadContext::Where() const {
   std::string out = "$";
@@ -18,6 +36,20 @@ std::string LoadContext::Where() const {
 }
 
 void LoadContext::Fail(const std::string& what) const { throw ContentError(file_ + ": " + Where() + ": " + what); }
+
+void LoadContext::Keep(const ContentError& e) {
+  for (std::string& line : e.Lines()) {
+    if (kept_.size() < kMaxProblems) kept_.push_back(std::move(line));
+    else ++more_;
+  }
+}
+
+void LoadContext::ThrowKept() const {
+  if (kept_.empty()) return;
+  std::vector<std::string> lines = kept_;
+  if (more_) lines.push_back(file_ + ": and " + std::to_string(more_) + " more problem" + (more_ == 1 ? "" : "s"));
+  throw ContentError(std::move(lines));
+}
 
 void ContentCheck::Fail(std::string_view field, const std::string& what) const {
   throw ContentError(file_ + ": " + where_ + ".fields." + std::string(field) + ": " + what);
@@ -60,10 +92,20 @@ std::string UnknownKey(const RecordForm& form, std::string_view key, std::vector
 void ForEachRecord(const Json& list, LoadContext& ctx, const std::string& expected, ListSize size,
                    const std::function<void(const Json&)>& each) {
   if (!list.is_array() || (size == ListSize::AtLeastOne && list.empty())) FailType(list, ctx, expected.c_str());
-  for (size_t i = 0; i < list.size(); ++i) {
-    auto guard = ctx.Index(i);
-    each(list[i]);
-  }
+  // A record as a whole: its keep step checks it against the ones before, which a record read
+  // only in part would mislead.
+  for (size_t i = 0; i < list.size(); ++i)
+    ctx.Recover([&] {
+      auto guard = ctx.Index(i);
+      each(list[i]);
+    });
+}
+
+void CheckLimit(double value, bool integer, const Limit& limit, LoadContext& ctx) {
+  if (limit.Holds(value)) return;
+  std::ostringstream got;
+  got << value;
+  ctx.Fail("expected " + limit.Text(integer) + ", got " + got.str());
 }
 
 float ReadFloat(const Json& j, LoadContext& ctx) {

@@ -1,6 +1,8 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <glm/glm.hpp>
+#include <limits>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Errors.h"
 #include "engine/Layers.h"
 #include "engine/Ref.h"
 
@@ -57,9 +60,53 @@ class LoadContext {
   /// scene that its own game would refuse (an empty level list, to fill it).
   bool componentChecks = true;
 
+  /// [Limit: lines] The problems one load words one by one; past it they are only counted.
+  static constexpr size_t kMaxProblems = 20;
+  /// Makes `Recover` keep problems and go on, so one load reports every problem of its file;
+  /// the load must end with `ThrowKept`. Off, `Recover` lets the first problem through.
+  void KeepGoing() { keepGoing_ = true; }
+  /// Runs `step`; with KeepGoing, a ContentError it throws is kept (the JSON path unwinds to
+  /// where `step` began) and the next step runs. Returns false when `step` failed.
+  template <class Step>
+  bool Recover(Step&& step) {
+    if (!keepGoing_) {
+      step();
+      return true;
+    }
+    try {
+      step();
+      return true;
+    } catch (const ContentError& e) {
+      Keep(e);
+      return false;
+    }
+  }
+  /// The problems kept so far.
+  size_t Kept() const { return kept_.size() + more_; }
+  /// For a part whose errors the caller words again (a graph node names itself in them):
+  /// inside it the first problem is thrown, not kept.
+  class FirstOnly {
+   public:
+    explicit FirstOnly(LoadContext& ctx) : ctx_(ctx), was_(ctx.keepGoing_) { ctx_.keepGoing_ = false; }
+    ~FirstOnly() { ctx_.keepGoing_ = was_; }
+    FirstOnly(const FirstOnly&) = delete;
+    FirstOnly& operator=(const FirstOnly&) = delete;
+
+   private:
+    LoadContext& ctx_;
+    bool was_;
+  };
+  /// Throws the kept problems as one ContentError; nothing when there are none.
+  void ThrowKept() const;
+
  private:
+  void Keep(const ContentError& e);
+
   std::string file_;
   std::vector<std::string> path_;
+  bool keepGoing_ = false;
+  std::vector<std::string> kept_;
+  size_t more_ = 0;
 };
 
 /// Reads one value of type T from JSON. Specialised below for the types fields use.
@@ -87,6 +134,31 @@ struct RecordForm {
   bool sortedKeys = false;
 };
 
+/// The values a numeric field accepts, declared once where the field is listed
+/// (`f.Field("speed", &T::speed, Limit::Above(0))`) and checked as it is read: a value outside is
+/// the usual one-line error naming the file and the JSON path. Vectors, lists and arrays of
+/// numbers check each element. Every number read is finite already.
+struct Limit {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool minOpen = false, maxOpen = false;
+
+  static constexpr Limit AtLeast(double lo) { return {lo, std::numeric_limits<double>::infinity(), false, false}; }
+  static constexpr Limit Above(double lo) { return {lo, std::numeric_limits<double>::infinity(), true, false}; }
+  static constexpr Limit Between(double lo, double hi) { return {lo, hi, false, false}; }
+  /// Above `lo`, at most `hi`.
+  static constexpr Limit AboveTo(double lo, double hi) { return {lo, hi, true, false}; }
+  static constexpr Limit AtMost(double hi) { return {-std::numeric_limits<double>::infinity(), hi, false, false}; }
+  /// The same lower end, below `hi` (exclusive).
+  constexpr Limit Below(double hi) const { return {min, hi, minOpen, true}; }
+
+  bool Holds(double v) const {
+    return (minOpen ? v > min : v >= min) && (maxOpen ? v < max : v <= max);
+  }
+  /// "a number above 0", "an integer from 0 to 7".
+  std::string Text(bool integer) const;
+};
+
 /// Where the error for an absent required field is reported.
 enum class MissingAt { Field, Record };
 /// Whether a list of records may be empty.
@@ -101,6 +173,28 @@ std::string UnknownKey(const RecordForm& form, std::string_view key, std::vector
 /// when `list` is not one (or is empty and may not be).
 void ForEachRecord(const Json& list, LoadContext& ctx, const std::string& expected, ListSize size,
                    const std::function<void(const Json&)>& each);
+/// Fails with "expected <limit>, got <value>" unless `limit` holds `value`.
+void CheckLimit(double value, bool integer, const Limit& limit, LoadContext& ctx);
+
+/// Checks a read value against a limit, element by element for vectors and lists, naming the
+/// element's place.
+template <class V>
+void CheckLimits(const V& v, const Limit& limit, LoadContext& ctx) {
+  if constexpr (std::is_arithmetic_v<V>) {
+    CheckLimit(static_cast<double>(v), std::is_integral_v<V>, limit, ctx);
+  } else if constexpr (requires { V::length(); }) {  // glm vectors
+    for (int i = 0; i < V::length(); ++i) {
+      auto guard = ctx.Index(static_cast<size_t>(i));
+      CheckLimits(v[i], limit, ctx);
+    }
+  } else {
+    static_assert(requires { v.size(); v[0]; }, "a limit applies to numbers, vectors and lists of them");
+    for (size_t i = 0; i < v.size(); ++i) {
+      auto guard = ctx.Index(i);
+      CheckLimits(v[i], limit, ctx);
+    }
+  }
+}
 }  // namespace detail
 
 /// The serialised fields of a component or record type.
@@ -122,10 +216,34 @@ class FieldList {
       FieldCodec<V>::Read(j, o.*member, ctx);
     });
   }
-  /// A field read by custom code (for properties with setters).
-  FieldList& Custom(std::string name, Reader read) {
-    entries_.push_back({std::move(name), std::move(read), {}, MissingAt::Field});
+  /// A numeric field (or a vector or list of numbers) that accepts only the values in `limit`.
+  template <class V, class C>
+    requires std::is_base_of_v<C, Owner>
+  FieldList& Field(std::string name, V C::*member, Limit limit) {
+    Custom(std::move(name), [member, limit](Owner& o, const Json& j, LoadContext& ctx) {
+      V value = o.*member;
+      FieldCodec<V>::Read(j, value, ctx);
+      detail::CheckLimits(value, limit, ctx);
+      o.*member = std::move(value);
+    });
+    entries_.back().limit = limit;
     return *this;
+  }
+  /// A field read by custom code (for properties with setters); a `limit` given here is for
+  /// tools that list the fields' ranges, the reader checks it itself (`Limited`).
+  FieldList& Custom(std::string name, Reader read, std::optional<Limit> limit = {}) {
+    entries_.push_back({std::move(name), std::move(read), {}, MissingAt::Field, limit});
+    return *this;
+  }
+  /// Reads a value of type V within `limit` and hands it to `set`: for properties with setters.
+  template <class V, class Set>
+  FieldList& Limited(std::string name, Limit limit, Set set) {
+    return Custom(std::move(name), [limit, set](Owner& o, const Json& j, LoadContext& ctx) {
+      V value{};
+      FieldCodec<V>::Read(j, value, ctx);
+      detail::CheckLimits(value, limit, ctx);
+      set(o, value);
+    }, limit);
   }
   /// A list of records, each read through `fields` and handed to `keep`. `expected` names the
   /// list in errors: "an array of nodes".
@@ -136,8 +254,10 @@ class FieldList {
                                     size](Owner& o, const Json& j, LoadContext& ctx) {
       detail::ForEachRecord(j, ctx, expected, size, [&](const Json& element) {
         T item{};
+        const size_t kept = ctx.Kept();
         fields.Read(item, element, ctx);
-        keep(o, std::move(item), element, ctx);
+        // A record read only in part is not kept: its keep step would check what is not there.
+        if (ctx.Kept() == kept) keep(o, std::move(item), element, ctx);
       });
     });
   }
@@ -174,6 +294,13 @@ class FieldList {
     for (const Entry& e : entries_) names.push_back(e.name);
     return names;
   }
+  /// The declared limits by field name.
+  std::vector<std::pair<std::string, Limit>> Limits() const {
+    std::vector<std::pair<std::string, Limit>> limits;
+    for (const Entry& e : entries_)
+      if (e.limit) limits.emplace_back(e.name, *e.limit);
+    return limits;
+  }
 
  private:
   struct Entry {
@@ -181,6 +308,7 @@ class FieldList {
     Reader read;
     MissingText missing;  // empty for an optional field
     MissingAt missingAt;
+    std::optional<Limit> limit;
   };
   const Entry* Find(std::string_view name) const {
     for (const Entry& e : entries_)
@@ -223,6 +351,8 @@ struct ComponentType {
   std::function<void(const Component&, const ContentCheck&)> check;
   /// The serialised fields' names, for tools that look at content without building it.
   std::vector<std::string> fields;
+  /// The fields' declared limits, by name.
+  std::vector<std::pair<std::string, Limit>> limits;
 };
 
 /// Component types by name, one registry per module.
@@ -259,7 +389,7 @@ bool RegisterComponent(Module module, std::string_view qualifiedName, Describe d
           check = [](const Component& c, const ContentCheck& at) { static_cast<const T&>(c).CheckContent(at); };
         return check;
       }(),
-      fields->Names()});
+      fields->Names(), fields->Limits()});
   return true;
 }
 template <class T>

@@ -14,29 +14,34 @@ void FieldList<Owner>::Read(Owner& owner, const Json& object, LoadContext& ctx, 
   if (!object.is_object()) detail::FailType(object, ctx, form_ ? form_->expected.c_str() : "an object of fields");
   if (form_) {
     for (auto it = object.begin(); it != object.end(); ++it)
-      if (!Find(it.key())) {
-        auto guard = ctx.Key(it.key());
-        ctx.Fail(detail::UnknownKey(*form_, it.key(), Names()));
-      }
+      if (!Find(it.key()))
+        ctx.Recover([&] {
+          auto guard = ctx.Key(it.key());
+          ctx.Fail(detail::UnknownKey(*form_, it.key(), Names()));
+        });
     for (const Entry& e : entries_) {
       auto found = object.find(e.name);
       if (found == object.end()) {
-        if (e.missing) FailMissing(e, owner, ctx);
+        if (e.missing) ctx.Recover([&] { FailMissing(e, owner, ctx); });
         continue;
       }
-      auto guard = ctx.Key(e.name);
-      e.read(owner, *found, ctx);
+      ctx.Recover([&] {
+        auto guard = ctx.Key(e.name);
+        e.read(owner, *found, ctx);
+      });
     }
     return;
   }
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    const Entry* entry = Find(it.key());
-    auto guard = ctx.Key(it.key());
-    if (!entry) ctx.Fail("unknown field '" + it.key() + "' of " + std::string(typeName));
-    entry->read(owner, it.value(), ctx);
-  }
+  // Each field on its own: one bad field does not hide the next.
+  for (auto it = object.begin(); it != object.end(); ++it)
+    ctx.Recover([&] {
+      const Entry* entry = Find(it.key());
+      auto guard = ctx.Key(it.key());
+      if (!entry) ctx.Fail("unknown field '" + it.key() + "' of " + std::string(typeName));
+      entry->read(owner, it.value(), ctx);
+    });
   for (const Entry& e : entries_)
-    if (e.missing && !object.contains(e.name)) FailMissing(e, owner, ctx);
+    if (e.missing && !object.contains(e.name)) ctx.Recover([&] { FailMissing(e, owner, ctx); });
 }
 
 template <class Owner>

@@ -20,6 +20,9 @@ std::function<void(const fs::path&)>& Hook() {
 std::string Message(sqlite3* db, int rc) {
   std::string text = db ? sqlite3_errmsg(db) : "";
   if (text.empty() || text == "not an error") text = sqlite3_errstr(rc);
+  // SQLite's "database is locked" does not say by whom: another connection, another process.
+  const int primary = rc & 0xFF;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) text = "another process holds its lock: " + text;
   return text;
 }
 

@@ -24,9 +24,9 @@
 HERD_REGISTER_COMPONENT(AnimalTapPicker);
 
 void AnimalTapPicker::Describe(engine::FieldList<AnimalTapPicker>& f) {
-  f.Field("reach", &AnimalTapPicker::reach);
-  f.Field("rippleTime", &AnimalTapPicker::rippleTime);
-  f.Field("rippleSize", &AnimalTapPicker::rippleSize);
+  f.Field("reach", &AnimalTapPicker::reach, engine::Limit::Between(0, 1e5));
+  f.Field("rippleTime", &AnimalTapPicker::rippleTime, engine::Limit::AboveTo(0, 3600));
+  f.Field("rippleSize", &AnimalTapPicker::rippleSize, engine::Limit::Between(0, 1e4));
 }
 
 namespace {

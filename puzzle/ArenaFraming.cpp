@@ -12,12 +12,12 @@ HERD_REGISTER_COMPONENT(ArenaFraming);
 
 void ArenaFraming::Describe(engine::FieldList<ArenaFraming>& f) {
   f.Field("floor", &ArenaFraming::floor)
-      .Field("border", &ArenaFraming::border)
-      .Field("height", &ArenaFraming::height)
+      .Field("border", &ArenaFraming::border, engine::Limit::Between(0, 1e4))
+      .Field("height", &ArenaFraming::height, engine::Limit::Between(0, 1e4))
       .Field("alsoShow", &ArenaFraming::alsoShow)
-      .Field("alsoShowHeight", &ArenaFraming::alsoShowHeight)
+      .Field("alsoShowHeight", &ArenaFraming::alsoShowHeight, engine::Limit::Between(0, 1e4))
       .Field("keepClear", &ArenaFraming::keepClear)
-      .Field("margin", &ArenaFraming::margin);
+      .Field("margin", &ArenaFraming::margin, engine::Limit::Between(0, 1e5));
 }
 
 namespace {

@@ -13,7 +13,7 @@ struct AutoAirWall {
 
   static void Describe(engine::FieldList<AutoAirWall>& f) {
     f.Field("enabled", &AutoAirWall::enabled);
-    f.Field("airWallHeight", &AutoAirWall::airWallHeight);
+    f.Field("airWallHeight", &AutoAirWall::airWallHeight, engine::Limit::AboveTo(0, 1e4));
     f.Field("top", &AutoAirWall::top);
     f.Field("left", &AutoAirWall::left);
     f.Field("right", &AutoAirWall::right);

@@ -12,7 +12,7 @@
 HERD_REGISTER_COMPONENT(HerdEffects);
 
 void HerdEffects::Describe(engine::FieldList<HerdEffects>& f) {
-  f.Field("shards", &HerdEffects::shards).Field("confetti", &HerdEffects::confetti).Field("confettiArea", &HerdEffects::confettiArea);
+  f.Field("shards", &HerdEffects::shards, engine::Limit::Between(0, HerdEffects::kMaxPieces)).Field("confetti", &HerdEffects::confetti, engine::Limit::Between(0, HerdEffects::kMaxPieces)).Field("confettiArea", &HerdEffects::confettiArea, engine::Limit::Between(0, 1e3));
 }
 
 namespace {

@@ -16,6 +16,8 @@ class GameObject;
 /// leave the game's random sequence alone.
 class HerdEffects : public engine::Component {
  public:
+  /// [Limit: pieces] The most shards or confetti pieces: every piece is made with the level.
+  static constexpr int kMaxPieces = 1000;
   /// Shards of one killer's burst.
   int shards = 14;
   /// Confetti pieces of the win.

@@ -13,8 +13,8 @@ HERD_REGISTER_COMPONENT(HerdSounds);
 
 void HerdSounds::Describe(engine::FieldList<HerdSounds>& f) {
   f.Field("muteToggle", &HerdSounds::muteToggle)
-      .Field("endDelay", &HerdSounds::endDelay)
-      .Field("ambientVolume", &HerdSounds::ambientVolume);
+      .Field("endDelay", &HerdSounds::endDelay, engine::Limit::Between(0, 3600))
+      .Field("ambientVolume", &HerdSounds::ambientVolume, engine::Limit::Between(0, 1));
 }
 
 void HerdSounds::OnCreate() {

@@ -31,7 +31,7 @@ void LevelControllerPuzzle::Describe(engine::FieldList<LevelControllerPuzzle>& f
       .Field("OutLevelWhenClearance", &LevelControllerPuzzle::OutLevelWhenClearance)
       .Field("fullFps", &LevelControllerPuzzle::fullFps)
       .Field("gameCtrl", &LevelControllerPuzzle::gameCtrl)
-      .Field("levelIndex", &LevelControllerPuzzle::levelIndex)
+      .Field("levelIndex", &LevelControllerPuzzle::levelIndex, engine::Limit::AtLeast(0))
       .Field("levelList", &LevelControllerPuzzle::levelList);
 }
 

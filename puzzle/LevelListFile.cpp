@@ -155,16 +155,19 @@ std::string LevelListFile::WithList(const std::vector<LevelItemPuzzle>& list) co
 #pragma GCC diagnostic pop
 #endif
 
-void LevelListFile::Write(const std::filesystem::path& file, const std::string& text) {
-  namespace fs = std::filesystem;
-  const std::string name = file.string();
-  struct stat info {};
-  if (::stat(name.c_str(), &info) != 0) Fail(name + ": cannot read the file: " + std::strerror(errno));
+namespace {
 
-  std::error_code ec;
-  fs::copy_file(file, name + ".bak", fs::copy_options::overwrite_existing, ec);
-  if (ec) Fail(name + ".bak: cannot keep a copy of the file: " + ec.message());
+/// The temporary files this tool makes beside `target`: ".<name>.XXXXXX".
+bool IsOurTemporary(const std::filesystem::path& candidate, const std::filesystem::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".";
+  const std::string name = candidate.filename().string();
+  return name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0;
+}
 
+/// Writes `text` as `file` through a temporary file in its folder (flushed, given `mode`, then
+/// renamed over it, the folder flushed), so a kill at any moment leaves the old file or the new
+/// one whole. `name` is how errors call the file.
+void WriteWhole(const std::filesystem::path& file, const std::string& name, const std::string& text, mode_t mode) {
   std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) Fail(name + ": cannot make a temporary file next to it: " + std::strerror(errno));
@@ -182,20 +185,54 @@ void LevelListFile::Write(const std::filesystem::path& file, const std::string& 
     }
     done += static_cast<size_t>(n);
   }
-  if (::fchmod(fd, info.st_mode & 07777) != 0) failWith("cannot give the new file the old one's permissions");
+  if (::fchmod(fd, mode & 07777) != 0) failWith("cannot give the new file the old one's permissions");
   if (::fsync(fd) != 0) failWith("cannot flush the new file to disk");
   if (::close(fd) != 0) {
     ::unlink(temp.c_str());
     Fail(name + ": cannot close the new file: " + std::strerror(errno));
   }
-  if (::rename(temp.c_str(), name.c_str()) != 0) {
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
     Fail(name + ": cannot put the new file in place: " + std::strerror(err));
   }
   // The rename itself lasts once the folder is on disk.
-  if (const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+  if (const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+      dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
+}
+
+}  // namespace
+
+void LevelListFile::Write(const std::filesystem::path& file, const std::string& text) {
+  namespace fs = std::filesystem;
+  const std::string name = file.string();
+  std::error_code ec;
+  // A link stays a link: the file it points at is the one edited.
+  const fs::path target = fs::is_symlink(file, ec) ? fs::canonical(file, ec) : file;
+  if (ec) Fail(name + ": cannot follow the link: " + ec.message());
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) Fail(name + ": cannot read the file: " + std::strerror(errno));
+  // Checked by its mode, not by access(): the superuser may write anywhere, a designer's
+  // read-only mark still means "leave it".
+  if ((info.st_mode & 0222) == 0) Fail(name + ": the file is read-only; nothing was changed");
+
+  const fs::path backup = name + ".bak";
+  // What a killed earlier run left beside the scene or its backup.
+  for (const fs::path& written : {target, backup}) {
+    const fs::path folder = written.parent_path().empty() ? fs::path(".") : written.parent_path();
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      if (IsOurTemporary(it->path(), written)) fs::remove(it->path(), ec);
+    ec.clear();
+  }
+
+  std::ifstream old(target, std::ios::binary);
+  std::ostringstream oldText;
+  oldText << old.rdbuf();
+  if (!old) Fail(name + ": cannot read the file: " + std::strerror(errno));
+  WriteWhole(fs::is_symlink(backup, ec) ? fs::canonical(backup, ec) : backup, backup.string(), oldText.str(),
+             info.st_mode);
+  WriteWhole(target, name, text, info.st_mode);
 }

@@ -54,10 +54,12 @@ class LevelListFile {
   /// "seed".
   static nlohmann::ordered_json ToJson(const std::vector<LevelItemPuzzle>& list);
 
-  /// Replaces `file` by `text` so that a crash at any moment leaves the old file or the new
-  /// one whole: the old file is copied to `<file>.bak`, the text is written to a temporary file
-  /// in the same folder, flushed to disk and renamed over `file`. Throws std::runtime_error
-  /// with one line naming the file and the system's reason.
+  /// Replaces `file` by `text` so that a kill at any moment leaves the old file or the new one
+  /// whole: the old text goes to `<file>.bak` and the new one to `file`, each through a
+  /// temporary file in the same folder, flushed to disk and renamed over it. A link to the
+  /// scene stays a link (its target is edited); a read-only file is refused; temporary files a
+  /// killed run left beside it are removed. Throws std::runtime_error with one line naming the
+  /// file and the reason.
   static void Write(const std::filesystem::path& file, const std::string& text);
 
  private:

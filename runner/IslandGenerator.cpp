@@ -11,7 +11,7 @@ struct IslandGeneratorFields {
   static void Describe(engine::FieldList<IslandGenerator>& f) {
     f.Field("defaultShow", &IslandGenerator::defaultShow);
     f.Field("allIslandItems", &IslandGenerator::allIslandItems);
-    f.Field("Size", &IslandGenerator::Size);
+    f.Field("Size", &IslandGenerator::Size, engine::Limit::Between(0, 1e4));
   }
 };
 HERD_REGISTER_COMPONENT(IslandGenerator, [](auto& f) { IslandGeneratorFields::Describe(f); });

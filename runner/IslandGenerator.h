@@ -10,12 +10,14 @@
 
 /// One island strip: how many pieces, and the seed of their order.
 struct IslandInfo {
-  /// [Limit: >= 0]
+  /// [Limit: pieces] The longest strip content or a tool may ask for: each piece is a scene
+  /// object.
+  static constexpr int kMaxLength = 2000;
   int length = 0;
   int seed = 0;
 
   static void Describe(engine::FieldList<IslandInfo>& f) {
-    f.Field("length", &IslandInfo::length);
+    f.Field("length", &IslandInfo::length, engine::Limit::Between(0, kMaxLength));
     f.Field("seed", &IslandInfo::seed);
   }
 };
@@ -31,9 +33,9 @@ struct IslandItem {
 
   static void Describe(engine::FieldList<IslandItem>& f) {
     f.Field("obj", &IslandItem::obj);
-    f.Field("size", &IslandItem::size);
-    f.Field("startPoint", &IslandItem::startPoint);
-    f.Field("endPoint", &IslandItem::endPoint);
+    f.Field("size", &IslandItem::size, engine::Limit::Between(0, 1e4));
+    f.Field("startPoint", &IslandItem::startPoint, engine::Limit::Between(-1e4, 1e4));
+    f.Field("endPoint", &IslandItem::endPoint, engine::Limit::Between(-1e4, 1e4));
     f.Field("rotation", &IslandItem::rotation);
   }
 };

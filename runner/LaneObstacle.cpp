@@ -11,7 +11,7 @@
 
 HERD_REGISTER_COMPONENT(LaneObstacle);
 
-void LaneObstacle::Describe(engine::FieldList<LaneObstacle>& f) { f.Field("halfSize", &LaneObstacle::halfSize); }
+void LaneObstacle::Describe(engine::FieldList<LaneObstacle>& f) { f.Field("halfSize", &LaneObstacle::halfSize, engine::Limit::Between(0, 1e4)); }
 
 void LaneObstacle::OnCreate() { authoredScale = transform().LocalScale(); }
 

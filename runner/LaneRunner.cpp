@@ -23,12 +23,12 @@ const engine::BezierPath* PathOf(engine::PathHolder* holder) { return holder ? h
 }  // namespace
 
 void LaneRunner::Describe(engine::FieldList<LaneRunner>& f) {
-  f.Field("speed", &LaneRunner::speed)
-      .Field("laneChangeTime", &LaneRunner::laneChangeTime)
-      .Field("dragScale", &LaneRunner::dragScale)
-      .Field("joystickDeadZone", &LaneRunner::joystickDeadZone)
-      .Field("radius", &LaneRunner::radius)
-      .Field("height", &LaneRunner::height)
+  f.Field("speed", &LaneRunner::speed, engine::Limit::AboveTo(0, 1e4))
+      .Field("laneChangeTime", &LaneRunner::laneChangeTime, engine::Limit::AboveTo(0, 3600))
+      .Field("dragScale", &LaneRunner::dragScale, engine::Limit::AboveTo(0, 1e4))
+      .Field("joystickDeadZone", &LaneRunner::joystickDeadZone, engine::Limit::Between(0, 1e4))
+      .Field("radius", &LaneRunner::radius, engine::Limit::AboveTo(0, 1e4))
+      .Field("height", &LaneRunner::height, engine::Limit::Between(0, 1e4))
       .Field("runway", &LaneRunner::runway)
       .Field("obstacles", &LaneRunner::obstacles)
       .Field("input", &LaneRunner::input)

@@ -23,7 +23,7 @@ void LevelController::Describe(engine::FieldList<LevelController>& f) {
       .Field("map", &LevelController::map)
       .Field("gameCtrl", &LevelController::gameCtrl)
       .Field("obstacleCtrl", &LevelController::obstacleCtrl)
-      .Field("levelIndex", &LevelController::levelIndex)
+      .Field("levelIndex", &LevelController::levelIndex, engine::Limit::AtLeast(0))
       .Field("levelList", &LevelController::levelList);
 }
 

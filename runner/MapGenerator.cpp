@@ -13,9 +13,9 @@ struct MapGeneratorFields {
     f.Field("obstaclePrefab", &MapGenerator::obstaclePrefab);
     f.Field("navmeshFloor", &MapGenerator::navmeshFloor);
     f.Field("navmeshMaskPrefab", &MapGenerator::navmeshMaskPrefab);
-    f.Field("maxMapSize", &MapGenerator::maxMapSize);
-    f.Field("oulinePercent", &MapGenerator::oulinePercent);
-    f.Field("tileSize", &MapGenerator::tileSize);
+    f.Field("maxMapSize", &MapGenerator::maxMapSize, engine::Limit::Between(0, TileMap::kMaxSide));
+    f.Field("oulinePercent", &MapGenerator::oulinePercent, engine::Limit::Between(0, 1));
+    f.Field("tileSize", &MapGenerator::tileSize, engine::Limit::AboveTo(0, 1e4));
   }
 };
 HERD_REGISTER_COMPONENT(MapGenerator, [](auto& f) { MapGeneratorFields::Describe(f); });

@@ -23,11 +23,11 @@ namespace {
 // The placement fields, shared by the simple record and the row record that extends it.
 template <class T>
 engine::FieldList<T>& DescribePlacement(engine::FieldList<T>& f) {
-  return f.Field("index", &T::index)
+  return f.Field("index", &T::index, engine::Limit::Between(0, Runway::kMaxLength))
       .Field("postion", &T::postion)
       .Field("flip", &T::flip)
-      .Field("wide", &T::wide)
-      .Field("offset", &T::offset);
+      .Field("wide", &T::wide, engine::Limit::Between(0, 1e4))
+      .Field("offset", &T::offset, engine::Limit::Between(-1e4, 1e4));
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ engine::FieldList<T>& DescribePlacement(engine::FieldList<T>& f) {
 void ObstacleSettingSimple::Describe(engine::FieldList<ObstacleSettingSimple>& f) { DescribePlacement(f); }
 
 void ObstacleSettingNumber::Describe(engine::FieldList<ObstacleSettingNumber>& f) {
-  DescribePlacement(f).Field("count", &ObstacleSettingNumber::count).Field("distance", &ObstacleSettingNumber::distance);
+  DescribePlacement(f).Field("count", &ObstacleSettingNumber::count, engine::Limit::Between(0, 1000)).Field("distance", &ObstacleSettingNumber::distance, engine::Limit::Between(0, 1e4));
 }
 
 void ObstacleSetting::Describe(engine::FieldList<ObstacleSetting>& f) {

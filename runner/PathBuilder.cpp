@@ -9,7 +9,7 @@
 struct PathBuilderFields {
   static void Describe(engine::FieldList<PathBuilder>& f) {
     f.Field("pathCreator", &PathBuilder::pathCreator);
-    f.Field("angle", &PathBuilder::angle);
+    f.Field("angle", &PathBuilder::angle, engine::Limit::Between(-360, 360));
     f.Field("isClose", &PathBuilder::isClose);
     f.Field("pathSpace", &PathBuilder::pathSpace);
   }

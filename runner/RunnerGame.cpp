@@ -23,7 +23,7 @@ void RunnerGame::Describe(engine::FieldList<RunnerGame>& f) {
       .Field("runner", &RunnerGame::runner)
       .Field("input", &RunnerGame::input)
       .Field("scenery", &RunnerGame::scenery)
-      .Field("restartDelay", &RunnerGame::restartDelay)
+      .Field("restartDelay", &RunnerGame::restartDelay, engine::Limit::Between(0, 3600))
       .Field("autoRestart", &RunnerGame::autoRestart)
       .Field("waitForPress", &RunnerGame::waitForPress);
 }

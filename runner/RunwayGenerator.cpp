@@ -50,18 +50,18 @@ std::vector<engine::Ref<GameObject>> Markers(const GameObject& segment, std::str
 
 }  // namespace
 
-void Runway::Describe(engine::FieldList<Runway>& f) { f.Field("length", &Runway::length).Field("seed", &Runway::seed); }
+void Runway::Describe(engine::FieldList<Runway>& f) { f.Field("length", &Runway::length, engine::Limit::Between(0, Runway::kMaxLength)).Field("seed", &Runway::seed); }
 
 void RunwayItem::Describe(engine::FieldList<RunwayItem>& f) {
   f.Field("obj", &RunwayItem::obj)
-      .Field("size", &RunwayItem::size)
-      .Field("startPoint", &RunwayItem::startPoint)
-      .Field("endPoint", &RunwayItem::endPoint)
+      .Field("size", &RunwayItem::size, engine::Limit::Between(0, 1e4))
+      .Field("startPoint", &RunwayItem::startPoint, engine::Limit::Between(-1e4, 1e4))
+      .Field("endPoint", &RunwayItem::endPoint, engine::Limit::Between(-1e4, 1e4))
       .Field("rotation", &RunwayItem::rotation);
 }
 
 void RunwayGenerator::Describe(engine::FieldList<RunwayGenerator>& f) {
-  f.Field("runWayWide", &RunwayGenerator::runWayWide)
+  f.Field("runWayWide", &RunwayGenerator::runWayWide, engine::Limit::AboveTo(0, 1e4))
       .Field("allRunwayItems", &RunwayGenerator::allRunwayItems)
       .Field("runwayStart", &RunwayGenerator::runwayStart)
       .Field("runwayEnd", &RunwayGenerator::runwayEnd)

@@ -14,6 +14,9 @@ class PathHolder;
 
 /// The runway of a runner level: how many segments, and the seed of their choice.
 struct Runway {
+  /// [Limit: segments] The longest runway content or a tool may ask for: each segment is a
+  /// scene object with its obstacles.
+  static constexpr int kMaxLength = 2000;
   int length = 0;
   int seed = 0;
   static void Describe(engine::FieldList<Runway>& f);

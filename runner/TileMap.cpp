@@ -16,6 +16,9 @@ std::optional<std::string> SizeError(const Map& map) {
     return "tile map size " + std::to_string(s.x) + "x" + std::to_string(s.y) + " is negative";
   if (static_cast<int64_t>(s.x) * s.y > std::numeric_limits<int>::max())
     return "tile map size " + std::to_string(s.x) + "x" + std::to_string(s.y) + " has more tiles than an int counts";
+  if (static_cast<int64_t>(s.x) * s.y > kMaxTiles)
+    return "tile map size " + std::to_string(s.x) + "x" + std::to_string(s.y) + " has more than " +
+           std::to_string(kMaxTiles) + " tiles";
   return std::nullopt;
 }
 

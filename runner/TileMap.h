@@ -11,6 +11,13 @@
 /// command-line preview, the benchmarks and the generator run the very same selection.
 namespace TileMap {
 
+/// [Limit: tiles] The most columns or rows a map in content may have: each tile of a scene's
+/// map is an object of its own.
+constexpr int kMaxSide = 256;
+/// [Limit: tiles] The most tiles of any map, tools included: the tile list, its shuffled copy
+/// and the obstacle choice stay within a few tens of megabytes.
+constexpr int kMaxTiles = 1 << 22;
+
 /// A tile's column `x` and row `y`.
 struct TileItem {
   int x = 0;
@@ -28,14 +35,15 @@ struct TileItem {
   }
 
   static void Describe(engine::FieldList<TileItem>& f) {
-    f.Field("x", &TileItem::x);
-    f.Field("y", &TileItem::y);
+    f.Field("x", &TileItem::x, engine::Limit::Between(0, kMaxSide));
+    f.Field("y", &TileItem::y, engine::Limit::Between(0, kMaxSide));
   }
 };
 
 /// One map description.
 struct Map {
-  /// Columns (`x`) and rows (`y`). [Limit: >= 0, x * y within int]
+  /// Columns (`x`) and rows (`y`); in content each at most `kMaxSide`, anywhere at most
+  /// `kMaxTiles` tiles.
   TileItem mapSize;
   /// Share of the tiles tried as obstacles. [Limit: 0 .. 1; more draws tiles a second time]
   float obstaclePercent = 0;
@@ -46,13 +54,13 @@ struct Map {
 
   static void Describe(engine::FieldList<Map>& f) {
     f.Field("mapSize", &Map::mapSize);
-    f.Field("obstaclePercent", &Map::obstaclePercent);
+    f.Field("obstaclePercent", &Map::obstaclePercent, engine::Limit::Between(0, 1));
     f.Field("seed", &Map::seed);
   }
 };
 
-/// The error line for a map no tile list can be made for (a negative size, or a tile count
-/// beyond int), or nothing when the size is usable.
+/// The error line for a map no tile list can be made for (a negative size, or more tiles than
+/// `kMaxTiles`), or nothing when the size is usable.
 std::optional<std::string> SizeError(const Map& map);
 /// The warning line for a percent outside [0, 1], or nothing.
 std::optional<std::string> PercentWarning(const Map& map);

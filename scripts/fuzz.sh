@@ -11,16 +11,21 @@ cd "$(dirname "$0")/.."
 build=${HERD_FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${HERD_JOBS:-$(nproc)}
 seconds=${HERD_FUZZ_SECONDS:-15}
-targets=(Content Graph Script Options)
+targets=(Content Graph Script Options CheckContent UiPaint)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    -DHERD_FUZZ=ON -DHERD_SANITIZE=address,undefined -DHERD_TESTS=OFF -DHERD_BENCH=OFF -DHERD_WINDOW=OFF \
+    -DHERD_FUZZ=ON -DHERD_SANITIZE=address,undefined -DHERD_TESTS=OFF -DHERD_BENCH=OFF \
     ${HERD_CMAKE_ARGS:-}
 elif ! grep -q '^HERD_FUZZ:BOOL=ON$' "$build/CMakeCache.txt"; then
   echo "fuzz: $build is configured without -DHERD_FUZZ=ON" >&2
   exit 2
+fi
+# The painter's target needs the window build's Dear ImGui.
+if grep -q '^HERD_WINDOW:BOOL=OFF$' "$build/CMakeCache.txt"; then
+  targets=("${targets[@]/UiPaint/}")
+  targets=(${targets[@]})
 fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/herd_fuzz_}"
 
@@ -30,6 +35,13 @@ rm -rf "$seeds"
 mkdir -p "${targets[@]/#/$seeds/}"
 find content/scenes content/templates -name '*.json' -exec cp {} "$seeds/Content/" \;
 cp content/graphs/*.json "$seeds/Graph/"
+# A check-content input is a place byte (which file it stands for), then the file.
+for f in content/build.json content/scenes/puzzle.json content/graphs/screens.json; do
+  case $f in */build.json) place='\000' ;; */puzzle.json) place='\001' ;; *) place='\005' ;; esac
+  { printf "$place"; cat "$f"; } >"$seeds/CheckContent/$(basename "$f")"
+done
+head -c 64 /dev/zero >"$seeds/UiPaint/zeros"
+printf '\x00\x00\x80\x44\x00\x00\xf0\x44\x00\x00\x00\x3f' >"$seeds/UiPaint/canvas"
 printf 'wait 1\ntap 0.5 0.5\nframes 3\npress Start\nkey Space\ntap-animals 10\nshot out.png\n' >"$seeds/Script/play.txt"
 printf -- '--headless\n--frames\n5\n--seed\n-3\n--size\n540x960\n--level\n2\n' >"$seeds/Options/run.txt"
 

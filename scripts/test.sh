@@ -78,7 +78,8 @@ if [ "${HERD_SANITIZE_STEP:-1}" != 0 ]; then
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
     -DHERD_SANITIZE=address,undefined -DHERD_FUZZ=$fuzz -DHERD_BENCH=OFF ${HERD_CMAKE_ARGS:-}
   san_targets=(herd herd_tests)
-  [ "$fuzz" = ON ] && san_targets+=(herd_fuzz_Content herd_fuzz_Graph herd_fuzz_Script herd_fuzz_Options)
+  [ "$fuzz" = ON ] && san_targets+=(herd_fuzz_Content herd_fuzz_Graph herd_fuzz_Script herd_fuzz_Options
+                                    herd_fuzz_CheckContent herd_fuzz_UiPaint)
   step="building (Clang, sanitizers)"
   cmake --build "$san" -j "$jobs" --target "${san_targets[@]}"
   # The leak check runs at exit, after SDL has unloaded the GL driver: what the driver keeps would

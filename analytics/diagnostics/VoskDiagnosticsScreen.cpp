@@ -15,7 +15,7 @@
 HERD_REGISTER_COMPONENT(VoskDiagnosticsScreen);
 
 void VoskDiagnosticsScreen::Describe(engine::FieldList<VoskDiagnosticsScreen>& f) {
-  f.Field("feedbackDuration", &VoskDiagnosticsScreen::feedbackDuration);
+  f.Field("feedbackDuration", &VoskDiagnosticsScreen::feedbackDuration, engine::Limit::Between(0, 3600));
 }
 
 // Without the screen built (HERD_DIAGNOSTICS off, the release package) the type stays, so the

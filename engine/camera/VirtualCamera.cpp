@@ -14,10 +14,10 @@ namespace engine {
 HERD_REGISTER_COMPONENT(VirtualCamera, [](auto& f) {
   f.Field("follow", &VirtualCamera::follow);
   f.Field("lookAt", &VirtualCamera::lookAt);
-  f.Field("followOffset", &VirtualCamera::followOffset);
-  f.Field("aimOffset", &VirtualCamera::aimOffset);
-  f.Field("positionDamping", &VirtualCamera::positionDamping);
-  f.Field("aimDamping", &VirtualCamera::aimDamping);
+  f.Field("followOffset", &VirtualCamera::followOffset, Limit::Between(-1e4, 1e4));
+  f.Field("aimOffset", &VirtualCamera::aimOffset, Limit::Between(-1e4, 1e4));
+  f.Field("positionDamping", &VirtualCamera::positionDamping, Limit::Between(0, 100));
+  f.Field("aimDamping", &VirtualCamera::aimDamping, Limit::Between(0, 100));
   f.Field("priority", &VirtualCamera::priority);
 });
 

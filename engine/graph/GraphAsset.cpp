@@ -65,6 +65,7 @@ std::unique_ptr<GraphNode> MakeNode(const GraphAsset::NodeDesc& desc, GraphBuild
   const std::string label = node->Label();
   if (!desc.settings.is_null()) {
     auto guard = ctx.Key("settings");
+    LoadContext::FirstOnly worded(ctx);
     try {
       desc.type->readSettings(*node, desc.settings, ctx);
     } catch (const ContentError& e) {
@@ -77,6 +78,7 @@ std::unique_ptr<GraphNode> MakeNode(const GraphAsset::NodeDesc& desc, GraphBuild
     GraphNode& n;
     ~Detach() { GraphBuild::Detach(n); }
   } detach{*node};
+  LoadContext::FirstOnly worded(ctx);
   try {
     GraphBuild::Define(*node);
   } catch (const ContentError& e) {
@@ -165,8 +167,10 @@ std::shared_ptr<const GraphAsset> GraphAsset::Parse(const Json& json, const std:
   auto asset = std::make_shared<GraphAsset>();
   asset->file_ = file;
   LoadContext ctx(file);
+  ctx.KeepGoing();
   Reading reading{*asset, GraphBuild{file, asset.get(), {}}, {}, {}, {}};
   fields.Read(reading, json, ctx);
+  ctx.ThrowKept();
   return asset;
 }
 
@@ -196,6 +200,7 @@ void GraphAsset::Reading::KeepNode(NodeDesc&& desc, const Json& json, LoadContex
                    ") expects an object reference name or null, got " + it->dump());
         }
       } else if (port->Type().readDefault) {
+        LoadContext::FirstOnly worded(ctx);
         try {
           value.literal = port->Type().readDefault(*it, ctx);
         } catch (const ContentError& e) {

@@ -12,7 +12,7 @@ struct Material {
   bool unlit = false;
 
   static void Describe(FieldList<Material>& f) {
-    f.Field("color", &Material::color);
+    f.Field("color", &Material::color, Limit::Between(0, 1));
     f.Field("unlit", &Material::unlit);
   }
 };

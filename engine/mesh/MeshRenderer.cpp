@@ -18,10 +18,10 @@ void MeshRenderer::Describe(FieldList<MeshRenderer>& f) {
                j.dump());
     FieldCodec<MeshShape>::Read(j, m.shape, ctx);
   });
-  f.Field("color", &MeshRenderer::color);
-  f.Field("offset", &MeshRenderer::offset);
+  f.Field("color", &MeshRenderer::color, Limit::Between(0, 1));
+  f.Field("offset", &MeshRenderer::offset, Limit::Between(-1e4, 1e4));
   f.Field("rotation", &MeshRenderer::rotation);
-  f.Field("scale", &MeshRenderer::scale);
+  f.Field("scale", &MeshRenderer::scale, Limit::AboveTo(0, 1e4));
   f.Field("castsShadow", &MeshRenderer::castsShadow);
   f.Field("receivesShadow", &MeshRenderer::receivesShadow);
   f.Field("unlit", &MeshRenderer::unlit);

@@ -111,13 +111,13 @@ void NavAgent::OnDisabled() {
 }
 
 void NavAgent::Describe(FieldList<NavAgent>& f) {
-  f.Field("speed", &NavAgent::speed_);
-  f.Field("angularSpeed", &NavAgent::angularSpeed_);
-  f.Field("acceleration", &NavAgent::acceleration_);
-  f.Field("radius", &NavAgent::radius_);
-  f.Field("spacing", &NavAgent::spacing_);
-  f.Field("height", &NavAgent::height_);
-  f.Field("stoppingDistance", &NavAgent::stoppingDistance_);
+  f.Field("speed", &NavAgent::speed_, Limit::Between(0, 1e3));
+  f.Field("angularSpeed", &NavAgent::angularSpeed_, Limit::Between(0, 1e5));
+  f.Field("acceleration", &NavAgent::acceleration_, Limit::Between(0, 1e4));
+  f.Field("radius", &NavAgent::radius_, Limit::AboveTo(0, 100));
+  f.Field("spacing", &NavAgent::spacing_, Limit::Between(0, 100));
+  f.Field("height", &NavAgent::height_, Limit::AboveTo(0, 100));
+  f.Field("stoppingDistance", &NavAgent::stoppingDistance_, Limit::Between(0, 1e4));
 }
 
 HERD_REGISTER_COMPONENT(NavAgent);

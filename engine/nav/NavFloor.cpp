@@ -22,9 +22,9 @@ void NavFloor::OnDisabled() {
 }
 
 HERD_REGISTER_COMPONENT(NavFloor, [](auto& f) {
-  f.Field("center", &NavFloor::center);
-  f.Field("size", &NavFloor::size);
-  f.Field("area", &NavFloor::area);
+  f.Field("center", &NavFloor::center, Limit::Between(-1e4, 1e4));
+  f.Field("size", &NavFloor::size, Limit::Between(0, 1e4));
+  f.Field("area", &NavFloor::area, Limit::Between(0, 15));
 });
 
 }  // namespace engine

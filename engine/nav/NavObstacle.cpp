@@ -24,8 +24,8 @@ void NavObstacle::OnDisabled() {
 }
 
 HERD_REGISTER_COMPONENT(NavObstacle, [](auto& f) {
-  f.Field("center", &NavObstacle::center);
-  f.Field("size", &NavObstacle::size);
+  f.Field("center", &NavObstacle::center, Limit::Between(-1e4, 1e4));
+  f.Field("size", &NavObstacle::size, Limit::Between(0, 1e4));
   f.Field("carve", &NavObstacle::carve);
 });
 

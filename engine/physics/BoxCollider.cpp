@@ -8,8 +8,8 @@ HERD_REGISTER_COMPONENT(BoxCollider);
 
 void BoxCollider::Describe(FieldList<BoxCollider>& f) {
   f.Field("isTrigger", &BoxCollider::isTrigger_);
-  f.Field("center", &BoxCollider::center_);
-  f.Field("size", &BoxCollider::size_);
+  f.Field("center", &BoxCollider::center_, Limit::Between(-1e4, 1e4));
+  f.Field("size", &BoxCollider::size_, Limit::Between(0, 1e4));
 }
 
 void BoxCollider::Size(const glm::vec3& size) {

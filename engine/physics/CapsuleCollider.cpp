@@ -16,9 +16,9 @@ HERD_REGISTER_COMPONENT(CapsuleCollider);
 
 void CapsuleCollider::Describe(FieldList<CapsuleCollider>& f) {
   f.Field("isTrigger", &CapsuleCollider::isTrigger_);
-  f.Field("center", &CapsuleCollider::center_);
-  f.Field("radius", &CapsuleCollider::radius_);
-  f.Field("height", &CapsuleCollider::height_);
+  f.Field("center", &CapsuleCollider::center_, Limit::Between(-1e4, 1e4));
+  f.Field("radius", &CapsuleCollider::radius_, Limit::AboveTo(0, 1e4));
+  f.Field("height", &CapsuleCollider::height_, Limit::Between(0, 1e4));
   f.Custom("direction", [](CapsuleCollider& c, const Json& j, LoadContext& ctx) {
     CapsuleAxis axis = CapsuleAxis::Y;
     FieldCodec<CapsuleAxis>::Read(j, axis, ctx);

@@ -10,8 +10,8 @@ HERD_REGISTER_COMPONENT(SphereCollider);
 
 void SphereCollider::Describe(FieldList<SphereCollider>& f) {
   f.Field("isTrigger", &SphereCollider::isTrigger_);
-  f.Field("center", &SphereCollider::center_);
-  f.Field("radius", &SphereCollider::radius_);
+  f.Field("center", &SphereCollider::center_, Limit::Between(-1e4, 1e4));
+  f.Field("radius", &SphereCollider::radius_, Limit::AboveTo(0, 1e4));
 }
 
 void SphereCollider::Radius(float radius) {

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -13,8 +14,25 @@ namespace engine {
 
 namespace {
 
-ImVec2 Im(glm::vec2 v) { return {v.x, v.y}; }
-ImU32 Color(glm::vec4 c) { return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a}); }
+// Whatever reaches ImGui is clamped first: a radius or rounding beyond int's range (or below
+// 0) indexes past its segment-count table, and a huge rect or text reserves without bound.
+constexpr float kMaxCoordinate = 1e6f;
+constexpr float kMaxLength = 1e5f;
+constexpr float kMaxTextSize = 4096;
+
+float Clamped(float v, float lo, float hi) { return std::clamp(std::isfinite(v) ? v : 0.0f, lo, hi); }
+float Coordinate(float v) { return Clamped(v, -kMaxCoordinate, kMaxCoordinate); }
+float Length(float v) { return Clamped(v, 0, kMaxLength); }
+glm::vec2 Point(glm::vec2 v) { return {Coordinate(v.x), Coordinate(v.y)}; }
+ImVec2 Im(glm::vec2 v) { return {Coordinate(v.x), Coordinate(v.y)}; }
+ImU32 Color(glm::vec4 c) {
+  return ImGui::ColorConvertFloat4ToU32({Clamped(c.r, 0, 1), Clamped(c.g, 0, 1), Clamped(c.b, 0, 1), Clamped(c.a, 0, 1)});
+}
+/// Rounding ImGui can draw for that rect: within half its shorter side.
+float Rounding(glm::vec2 min, glm::vec2 max, float rounding) {
+  const glm::vec2 a = Point(min), b = Point(max);
+  return std::min(Length(rounding), std::min(std::fabs(b.x - a.x), std::fabs(b.y - a.y)) * 0.5f);
+}
 
 struct Line {
   const char* begin;
@@ -55,20 +73,20 @@ const std::vector<Line>& LayOut(ImFont* font, float size, std::string_view text,
 }  // namespace
 
 void UiPainter::Rect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float rounding) const {
-  if (list_) list_->AddRectFilled(Im(min), Im(max), Color(color), rounding);
+  if (list_) list_->AddRectFilled(Im(min), Im(max), Color(color), Rounding(min, max, rounding));
 }
 
 void UiPainter::RectOutline(glm::vec2 min, glm::vec2 max, glm::vec4 color, float thickness,
                             float rounding) const {
-  if (list_) list_->AddRect(Im(min), Im(max), Color(color), rounding, 0, thickness);
+  if (list_) list_->AddRect(Im(min), Im(max), Color(color), Rounding(min, max, rounding), 0, Length(thickness));
 }
 
 void UiPainter::Circle(glm::vec2 centre, float radius, glm::vec4 color) const {
-  if (list_) list_->AddCircleFilled(Im(centre), radius, Color(color));
+  if (list_) list_->AddCircleFilled(Im(centre), Length(radius), Color(color));
 }
 
 void UiPainter::CircleOutline(glm::vec2 centre, float radius, glm::vec4 color, float thickness) const {
-  if (list_) list_->AddCircle(Im(centre), radius, Color(color), 0, thickness);
+  if (list_) list_->AddCircle(Im(centre), Length(radius), Color(color), 0, Length(thickness));
 }
 
 void UiPainter::Image(const Texture& texture, glm::vec2 min, glm::vec2 max, glm::vec4 tint,
@@ -79,8 +97,11 @@ void UiPainter::Image(const Texture& texture, glm::vec2 min, glm::vec2 max, glm:
     list_->AddImage(id, Im(min), Im(max), Im(uvMin), Im(uvMax), Color(tint));
     return;
   }
+  min = Point(min);
+  max = Point(max);
   const glm::vec2 centre = (min + max) * 0.5f;
-  const float c = std::cos(rotation), s = std::sin(rotation);
+  const float turned = std::isfinite(rotation) ? rotation : 0;
+  const float c = std::cos(turned), s = std::sin(turned);
   auto turn = [&](glm::vec2 p) {
     const glm::vec2 d = p - centre;
     return ImVec2(centre.x + d.x * c - d.y * s, centre.y + d.x * s + d.y * c);
@@ -89,7 +110,19 @@ void UiPainter::Image(const Texture& texture, glm::vec2 min, glm::vec2 max, glm:
                       Im(uvMin), {uvMax.x, uvMin.y}, Im(uvMax), {uvMin.x, uvMax.y}, Color(tint));
 }
 
-glm::vec2 UiPainter::MeasureText(std::string_view text, const TextStyle& style) const {
+namespace {
+/// The style as ImGui can draw it: a size within kMaxTextSize, widths within kMaxLength.
+TextStyle Drawable(const TextStyle& style) {
+  TextStyle out = style;
+  out.Size = std::isfinite(style.Size) ? std::min(style.Size, kMaxTextSize) : 0;
+  out.OutlineWidth = Clamped(style.OutlineWidth, 0, kMaxTextSize);
+  out.WrapWidth = Length(style.WrapWidth);
+  return out;
+}
+}  // namespace
+
+glm::vec2 UiPainter::MeasureText(std::string_view text, const TextStyle& asked) const {
+  const TextStyle style = Drawable(asked);
   ImFont* font = fonts_ ? fonts_->Pick(style.Size, style.Bold) : nullptr;
   if (!font || style.Size <= 0 || text.empty()) return {0, 0};
   const std::vector<Line>& lines = LayOut(font, style.Size, text, style.WrapWidth);
@@ -102,7 +135,10 @@ void UiPainter::TextAt(glm::vec2 position, std::string_view text, const TextStyl
   Text(position, position, text, style);
 }
 
-void UiPainter::Text(glm::vec2 min, glm::vec2 max, std::string_view text, const TextStyle& style) const {
+void UiPainter::Text(glm::vec2 min, glm::vec2 max, std::string_view text, const TextStyle& asked) const {
+  const TextStyle style = Drawable(asked);
+  min = Point(min);
+  max = Point(max);
   ImFont* font = fonts_ ? fonts_->Pick(style.Size, style.Bold) : nullptr;
   if (!list_ || !font || style.Size <= 0 || text.empty()) return;
   const std::vector<Line>& lines = LayOut(font, style.Size, text, style.WrapWidth);

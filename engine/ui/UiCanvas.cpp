@@ -12,8 +12,8 @@ namespace engine {
 HERD_REGISTER_COMPONENT(UiCanvas);
 
 void UiCanvas::Describe(FieldList<UiCanvas>& f) {
-  f.Field("referenceResolution", &UiCanvas::referenceResolution);
-  f.Field("matchWidthOrHeight", &UiCanvas::matchWidthOrHeight);
+  f.Field("referenceResolution", &UiCanvas::referenceResolution, Limit::Between(1, 16384));
+  f.Field("matchWidthOrHeight", &UiCanvas::matchWidthOrHeight, Limit::Between(0, 1));
   f.Field("sortOrder", &UiCanvas::sortOrder);
 }
 

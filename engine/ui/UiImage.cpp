@@ -6,7 +6,7 @@ HERD_REGISTER_COMPONENT(UiImage);
 
 void UiImage::Describe(FieldList<UiImage>& f) {
   f.Field("sprite", &UiImage::sprite);
-  f.Field("color", &UiImage::color);
+  f.Field("color", &UiImage::color, Limit::Between(0, 1));
   f.Field("catchesPointer", &UiImage::catchesPointer);
 }
 

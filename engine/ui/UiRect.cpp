@@ -10,11 +10,11 @@ namespace engine {
 HERD_REGISTER_COMPONENT(UiRect);
 
 void UiRect::Describe(FieldList<UiRect>& f) {
-  f.Field("anchorMin", &UiRect::anchorMin);
-  f.Field("anchorMax", &UiRect::anchorMax);
-  f.Field("pivot", &UiRect::pivot);
-  f.Field("size", &UiRect::size);
-  f.Field("anchoredPosition", &UiRect::anchoredPosition);
+  f.Field("anchorMin", &UiRect::anchorMin, Limit::Between(0, 1));
+  f.Field("anchorMax", &UiRect::anchorMax, Limit::Between(0, 1));
+  f.Field("pivot", &UiRect::pivot, Limit::Between(0, 1));
+  f.Field("size", &UiRect::size, Limit::Between(-1e5, 1e5));
+  f.Field("anchoredPosition", &UiRect::anchoredPosition, Limit::Between(-1e5, 1e5));
 }
 
 void UiRect::OnCreate() { Application::Current().GetService<UiSystem>(); }

@@ -18,9 +18,9 @@ const std::vector<std::pair<std::string_view, UiRowAlign>>& EnumNames<UiRowAlign
 HERD_REGISTER_COMPONENT(UiRow);
 
 void UiRow::Describe(FieldList<UiRow>& f) {
-  f.Field("spacing", &UiRow::spacing);
-  f.Field("childSize", &UiRow::childSize);
-  f.Field("padding", &UiRow::padding);
+  f.Field("spacing", &UiRow::spacing, Limit::Between(-1e4, 1e4));
+  f.Field("childSize", &UiRow::childSize, Limit::Between(0, 1e5));
+  f.Field("padding", &UiRow::padding, Limit::Between(0, 1e5));
   f.Field("alignment", &UiRow::alignment);
 }
 

@@ -14,8 +14,8 @@ HERD_REGISTER_COMPONENT(UiText);
 
 void UiText::Describe(FieldList<UiText>& f) {
   f.Field("text", &UiText::text);
-  f.Field("fontSize", &UiText::fontSize);
-  f.Field("color", &UiText::color);
+  f.Field("fontSize", &UiText::fontSize, Limit::AboveTo(0, 1000));
+  f.Field("color", &UiText::color, Limit::Between(0, 1));
   f.Field("alignment", &UiText::alignment);
 }
 

@@ -8,12 +8,12 @@ namespace engine {
 HERD_REGISTER_COMPONENT(UiWideLayout);
 
 void UiWideLayout::Describe(FieldList<UiWideLayout>& f) {
-  f.Field("aspect", &UiWideLayout::aspect);
-  f.Field("anchorMin", &UiWideLayout::anchorMin);
-  f.Field("anchorMax", &UiWideLayout::anchorMax);
-  f.Field("pivot", &UiWideLayout::pivot);
-  f.Field("size", &UiWideLayout::size);
-  f.Field("anchoredPosition", &UiWideLayout::anchoredPosition);
+  f.Field("aspect", &UiWideLayout::aspect, Limit::AboveTo(0, 100));
+  f.Field("anchorMin", &UiWideLayout::anchorMin, Limit::Between(0, 1));
+  f.Field("anchorMax", &UiWideLayout::anchorMax, Limit::Between(0, 1));
+  f.Field("pivot", &UiWideLayout::pivot, Limit::Between(0, 1));
+  f.Field("size", &UiWideLayout::size, Limit::Between(-1e5, 1e5));
+  f.Field("anchoredPosition", &UiWideLayout::anchoredPosition, Limit::Between(-1e5, 1e5));
 }
 
 void UiWideLayout::OnCreate() {

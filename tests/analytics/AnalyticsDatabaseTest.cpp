@@ -79,4 +79,45 @@ TEST_F(AnalyticsDatabaseTest, QueueAndIdentitySurviveAReopenAndClearingThePrefer
   EXPECT_EQ(client.Session().userId, user);
 }
 
+// A damaged state value is one warning and the default, never an exception: counters are read
+// and raised while an event is stored, from a tap handler.
+TEST_F(AnalyticsDatabaseTest, DamagedStateValuesReadAsTheirDefaultWithOneWarning) {
+  struct Case {
+    const char* stored;
+    int64_t read;
+    bool warned;
+  };
+  const Case kCases[] = {{"x", 0, true}, {"12abc", 0, true}, {"", 0, true}, {"99999999999999999999", 0, true},
+                         {"41", 41, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stored);
+    AnalyticsDatabase db;
+    ASSERT_TRUE(db.Open(""));
+    ASSERT_TRUE(db.State("dropped", c.stored));
+    engine::LogCapture log;
+    EXPECT_EQ(db.Counter("dropped"), c.read);
+    const auto warnings = log.Texts(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_EQ(warnings[0], "analytics: the stored 'dropped' is '" + std::string(c.stored) + "', not a number; read as 0");
+    }
+  }
+  // A drop at the cap counts on from a damaged value instead of failing the event.
+  AnalyticsDatabase db;
+  ASSERT_TRUE(db.Open(""));
+  db.Cap(1);
+  ASSERT_TRUE(db.Append(1, "a", "{}"));
+  ASSERT_TRUE(db.State("dropped", "x"));
+  const auto dropped = db.Append(2, "b", "{}");
+  ASSERT_TRUE(dropped) << dropped.Error();
+  EXPECT_EQ(*dropped, 1);
+  EXPECT_EQ(db.Counter("dropped"), 1);
+
+  EXPECT_EQ(AnalyticsDatabase::StateNumber("session_start", std::optional<std::string>("1.5e9"), 0.0), 1.5e9);
+  engine::LogCapture log;
+  EXPECT_EQ(AnalyticsDatabase::StateNumber("session_start", std::optional<std::string>("soon"), 7.0), 7.0);
+  EXPECT_EQ(AnalyticsDatabase::StateNumber("session_start", std::optional<std::string>(), 7.0), 7.0);
+  EXPECT_EQ(log.Texts(engine::LogLevel::Warning).size(), 1u);
+}
+
 }  // namespace

@@ -78,7 +78,16 @@ TEST_F(AnimalContentTest, SettingsOutsideTheirLimitsAreRefusedWhereTheyAreWritte
       {R"("radius": 2.5)", "settings/bad.json: $.fields.radius: expected a number from 0 to 2, got 2.5"},
       {R"("hungry": -0.1)", "settings/bad.json: $.fields.hungry: expected a number from 0 to 1, got -0.1"},
       {R"("dazeTime": [3, 1])", "settings/bad.json: $.fields.dazeTime: expected [minimum, maximum] with 0 <= minimum "
-                                "<= maximum, got [3,1]"},
+                                "<= maximum <= 3600, got [3,1]"},
+      {R"("eatTime": [1, 1e9])", "settings/bad.json: $.fields.eatTime: expected [minimum, maximum] with 0 <= minimum "
+                                 "<= maximum <= 3600, got [1,1000000000.0]"},
+      {R"("speed": 0)", "settings/bad.json: $.fields.speed: expected a number above 0 and at most 1000, got 0"},
+      {R"("speed": 1099511627776)",
+       "settings/bad.json: $.fields.speed: expected a number above 0 and at most 1000, got 1.09951e+12"},
+      {R"("range": -3)", "settings/bad.json: $.fields.range: expected a number above 0 and at most 1000, got -3"},
+      {R"("walkTime": 0)", "settings/bad.json: $.fields.walkTime: expected an integer from 1 to 3600, got 0"},
+      {R"("angularSpeed": -1)",
+       "settings/bad.json: $.fields.angularSpeed: expected a number above 0 and at most 100000, got -1"},
       {R"("speeed": 2)", "settings/bad.json: $.fields.speeed: unknown field 'speeed' of AnimalSetting"},
   };
   StartApp();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -89,8 +91,12 @@ TEST(Balance, BadArgumentsAreRefused) {
     const char* error;
   };
   const Case cases[] = {
-      {{"--levels", "3..1"}, "herd balance: option '--levels' expects A..B with 0 <= A <= B (or one index), got '3..1'"},
-      {{"--seeds", "0"}, "herd balance: option '--seeds' expects a whole number of at least 1, got '0'"},
+      {{"--levels", "3..1"}, "herd balance: option '--levels' expects A..B with 0 <= A <= B <= 9999 (or one index), got '3..1'"},
+      {{"--levels", "0..2147483647"},
+       "herd balance: option '--levels' expects A..B with 0 <= A <= B <= 9999 (or one index), got '0..2147483647'"},
+      {{"--seeds", "0"}, "herd balance: option '--seeds' expects a whole number from 1 to 1000, got '0'"},
+      {{"--seeds", "2147483647"}, "herd balance: option '--seeds' expects a whole number from 1 to 1000, got '2147483647'"},
+      {{"--jobs", "100000"}, "herd balance: option '--jobs' expects a whole number from 1 to 256, got '100000'"},
       {{"--chart", "b.svg"}, "herd balance: option '--chart' expects a .png file"},
       {{"--level", "2"}, "herd balance: unknown option '--level'"},
   };
@@ -101,6 +107,59 @@ TEST(Balance, BadArgumentsAreRefused) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, std::string(c.error) + " (see herd balance --help)\n");
   }
+}
+
+/// Sets an environment variable for the scope (the runs inherit it).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The tool fails at once on what it could only find out after every run, and leaves no folder
+// behind: its own go with it, those of a killed earlier run go at the next start.
+TEST(Balance, FailsAtOnceOnItsOutputsAndLeavesNoTemporaryFolder) {
+  {
+    SCOPED_TRACE("an index past the list");
+    const HerdRun run = RunHerd({"balance", "--levels", "9999"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("herd balance: option '--levels' goes to 9999, past the level list of "), std::string::npos)
+        << run.err;
+  }
+  {
+    SCOPED_TRACE("an output that cannot be written");
+    const HerdRun run = RunHerd({"balance", "--levels", "0", "--seeds", "1", "--csv", "/proc/self/nope/b.csv"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("herd balance: cannot make the folder of /proc/self/nope/b.csv: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("runs"), std::string::npos) << "no game was played: " << run.err;
+  }
+  {
+    SCOPED_TRACE("no temporary folder");
+    ScopedEnv tmp("TMPDIR", "/nope");
+    const HerdRun run = RunHerd({"balance", "--levels", "0", "--seeds", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("herd balance: no temporary folder to run in: ", 0), 0u) << run.err;
+  }
+  TempDir tmp;
+  const std::filesystem::path stale = tmp.Path() / "herd-balance-999999999-aB3dE6";
+  std::filesystem::create_directories(stale / "run-0");
+  std::filesystem::create_directories(tmp.Path() / "herd-balance-notours");
+  ScopedEnv env("TMPDIR", tmp.Path().string());
+  const HerdRun run = RunHerd({"balance", "--levels", "0", "--seeds", "1", "--jobs", "4"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.Path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"herd-balance-notours"});
 }
 
 }  // namespace

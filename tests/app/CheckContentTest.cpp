@@ -99,7 +99,9 @@ TEST(CheckContent, EachBrokenPieceIsOneLineNamingFileAndPlace) {
       {"a graph naming an unknown node", [](Fixture& f) { f.graph["nodes"][1]["type"] = "SetObjectActiv"; },
        {"scenes/main.json: $.objects[2].components[0].fields.graph: cannot load graph: graphs/flow.json: $.nodes[1].type: "
         "node 'show' (SetObjectActiv): unknown node type",
-        "graphs/flow.json: $.nodes[1].type: node 'show' (SetObjectActiv): unknown node type"}},
+        "graphs/flow.json: $.nodes[1].type: node 'show' (SetObjectActiv): unknown node type",
+        // The load goes on: what names the broken node is reported too.
+        "graphs/flow.json: $.control[0].to: no node 'show'"}},
       {"a graph naming an unknown port",
        [](Fixture& f) { f.graph["control"][0]["to"] = {"show", "go"}; },
        {"scenes/main.json: $.objects[2].components[0].fields.graph: cannot load graph: graphs/flow.json: $.control[0].to: "

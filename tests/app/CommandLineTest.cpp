@@ -79,7 +79,9 @@ TEST(CommandLine, EveryCommandSharesOneSetOfRules) {
       {{"--fast", "--frames", "3"}, "herd: --fast goes with --headless (see --help)"},
       {{"--player", "lucky"}, "herd: option '--player' expects usual, watcher, random or spam, got 'lucky' (see --help)"},
       {{"runway", "--length", "2", "--level", "0"}, "herd runway: give --length or --level, not both (see herd runway --help)"},
-      {{"balance", "--jobs", "0"}, "herd balance: option '--jobs' expects a whole number of at least 1, got '0' (see herd balance --help)"},
+      {{"balance", "--jobs", "0"}, "herd balance: option '--jobs' expects a whole number from 1 to 256, got '0' (see herd balance --help)"},
+      {{"--scene", ""}, "herd: option '--scene' needs a non-empty scene name (see --help)"},
+      {{"levels", "list", "--scene", ""}, "herd levels: option '--scene' needs a non-empty scene name (see herd levels --help)"},
       {{"analytics-feed", "track", "1"}, "herd analytics-feed: expected 'track <run> <count>' or 'drain' (see herd analytics-feed --help)"},
   };
   for (const Case& c : cases) {

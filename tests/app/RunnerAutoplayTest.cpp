@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -48,6 +51,32 @@ TEST_F(RunnerAutoplayTest, FinishesEveryShippedLevelAndRepeatsItself) {
   EXPECT_EQ(n, 12);
   app.reset();
   EXPECT_EQ(Play(12), report);
+}
+
+// A level list with nothing in it lays no runway: that is a failure, not a finished level.
+TEST(RunnerAutoplayCommand, AnEmptyLevelListFailsInsteadOfFinishing) {
+  herd::test::TempDir content, data;
+  std::filesystem::copy(HERD_CONTENT_DIR, content.Path(), std::filesystem::copy_options::recursive);
+  const std::filesystem::path scene = content.Path() / "scenes/runner.json";
+  std::ifstream in(scene);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const size_t list = text.find("\"levelList\": [");
+  ASSERT_NE(list, std::string::npos);
+  // The list runs to the bracket that closes it; brackets inside it are balanced.
+  size_t end = text.find('[', list);
+  for (int depth = 0; end < text.size(); ++end) {
+    if (text[end] == '[') ++depth;
+    if (text[end] == ']' && --depth == 0) break;
+  }
+  text.replace(list, end + 1 - list, "\"levelList\": []");
+  std::ofstream(scene, std::ios::trunc) << text;
+  const herd::test::HerdRun run = herd::test::RunHerd({"--scene", "runner", "--autoplay", "--levels", "1", "--content-dir",
+                                                       content.Path().string(), "--data-dir", data.Path().string()});
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("autoplay: runner level 0 laid no runway to play (an empty level list?)"), std::string::npos)
+      << run.err;
 }
 
 TEST(RunnerAutoplayCommand, TheRunnerSceneReportsOneLinePerLevel) {

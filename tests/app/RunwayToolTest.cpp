@@ -85,7 +85,9 @@ TEST_F(RunwayToolTest, BadArgumentsAreOneLineAndExitNonZero) {
   const Case cases[] = {
       {{}, 2, "herd runway: --length L (or --level N) is required"},
       {{"--length", "3", "--level", "0"}, 2, "herd runway: give --length or --level, not both"},
-      {{"--length", "-2"}, 2, "herd runway: option '--length' expects a whole number of at least 0, got '-2'"},
+      {{"--length", "-2"}, 2, "herd runway: option '--length' expects a whole number from 0 to 2000, got '-2'"},
+      // Every segment is a scene object: the bound --help states is checked before any is laid.
+      {{"--length", "2147483647"}, 2, "herd runway: option '--length' expects a whole number from 0 to 2000, got '2147483647'"},
       {{"--length", "x"}, 2, "herd runway: "},
       {{"--level", "3"}, 2, "herd runway: --level 3 is outside the runner scene's 1 levels"},
       {{"--level", "0", "--seed", "4"}, 2, "herd runway: --seed comes with --length"},

@@ -78,6 +78,9 @@ TEST(TileMapTool, WarnsOnOddSizesAndRefusesBadArgumentsWithOneLine) {
       {{"--size", "4x4", "--wat"}, "herd tilemap: unknown option '--wat' (see herd tilemap --help)\n"},
       {{"--size", "100000x100000"},
        "herd tilemap: tile map size 100000x100000 has more tiles than an int counts (see herd tilemap --help)\n"},
+      // Within int, but not within memory: refused before the tile list is made.
+      {{"--size", "46340x46340"},
+       "herd tilemap: tile map size 46340x46340 has more than 4194304 tiles (see herd tilemap --help)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -90,6 +93,7 @@ TEST(TileMapTool, WarnsOnOddSizesAndRefusesBadArgumentsWithOneLine) {
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--check"), std::string::npos);
   EXPECT_NE(help.out.find("(0 to 1, default 0.2)"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("at most 4194304 tiles"), std::string::npos) << help.out;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -314,6 +315,26 @@ TEST_F(PrefsTest, AStoreThatCannotBeWrittenIsPlayedFromItsValuesWithOneWarning) 
   EXPECT_EQ(log.Texts(LogLevel::Warning).size() + log.Texts(LogLevel::Error).size(), 1u);
   Prefs::Close();
   EXPECT_EQ(ReadAll(File()), stored);
+}
+
+// A store another process is writing in is named as such, not by the message of the rollback
+// that follows the failed write test ("no transaction is active").
+TEST_F(PrefsTest, AStoreLockedElsewhereSaysSo) {
+  ASSERT_TRUE(Prefs::Open(dir_));
+  Prefs::SetInt("levelIndex", 6);
+  Prefs::Close();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  LogCapture log;
+  EXPECT_FALSE(Prefs::Open(dir_));
+  const std::vector<std::string> lines = log.Texts();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("another process holds its lock: database is locked"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("no transaction"), std::string::npos) << lines[0];
+  EXPECT_EQ(Prefs::GetInt("levelIndex"), 6);  // played from its stored values
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
 }
 
 TEST_F(PrefsTest, FolderThatCannotBeCreatedFallsBackToMemory) {

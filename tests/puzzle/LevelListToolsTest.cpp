@@ -127,6 +127,53 @@ TEST_F(LevelListToolTest, WriterChangesOnlyTheListAndKeepsABackup) {
   }
 }
 
+// The writer keeps what is around the scene as it was: a link stays a link to the edited file,
+// a read-only scene is refused with one line, and hidden temporary files a killed run left are
+// cleared away; the backup, like the scene, is written whole through a temporary file.
+TEST_F(LevelListToolTest, WriterKeepsLinksRefusesReadOnlyScenesAndClearsWhatAKillLeft) {
+  namespace fs = std::filesystem;
+  const fs::path folder = Scene().parent_path();
+  {
+    SCOPED_TRACE("a linked scene");
+    const std::string before = kBeforeList + "[]" + kAfterList;
+    content.Write("scenes/real/edit.json", before);
+    fs::remove(Scene());
+    fs::create_symlink("real/edit.json", Scene());
+    const HerdRun run = Levels({"add-empty"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(Scene()));
+    EXPECT_EQ(fs::read_symlink(Scene()), "real/edit.json");
+    EXPECT_EQ(WrittenList().size(), 50u);
+    EXPECT_EQ(ReadFile(Backup()), before);
+    fs::remove(Scene());
+    fs::remove_all(folder / "real");
+    fs::remove(Backup());
+  }
+  {
+    SCOPED_TRACE("a read-only scene");
+    const std::string before = WriteScene("[]");
+    fs::permissions(Scene(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const HerdRun run = Levels({"add-empty"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(Scene().string() + ": the file is read-only; nothing was changed"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(Scene()), before);
+    EXPECT_FALSE(fs::exists(Backup()));
+    fs::permissions(Scene(), fs::perms::owner_write, fs::perm_options::add);
+  }
+  {
+    SCOPED_TRACE("what a kill left");
+    WriteScene("[]");
+    content.Write("scenes/.edit.json.a1B2c3", "half a file");
+    content.Write("scenes/.edit.json.bak.Zz9y8X", "");
+    content.Write("scenes/.other.json.a1B2c3", "not ours");
+    const HerdRun run = Levels({"add-empty"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(fs::exists(folder / ".edit.json.a1B2c3"));
+    EXPECT_FALSE(fs::exists(folder / ".edit.json.bak.Zz9y8X"));
+    EXPECT_TRUE(fs::exists(folder / ".other.json.a1B2c3"));
+  }
+}
+
 TEST_F(LevelListToolTest, ReportsWhatItWouldChangeAndWhatItRefuses) {
   WriteScene("[]");
   const HerdRun dry = Levels({"add-empty", "--dry-run"});

@@ -156,8 +156,10 @@ TEST(IslandTool, PrintsTheShippedStripAndRefusesBadArguments) {
   };
   const Case cases[] = {
       {{}, "herd islands: --length L is required (see herd islands --help)\n"},
-      {{"--length", "-2"}, "herd islands: option '--length' expects a whole number of at least 0, got '-2' (see herd islands --help)\n"},
-      {{"--length", "x"}, "herd islands: option '--length' expects a whole number of at least 0, got 'x' (see herd islands --help)\n"},
+      {{"--length", "-2"}, "herd islands: option '--length' expects a whole number from 0 to 2000, got '-2' (see herd islands --help)\n"},
+      {{"--length", "x"}, "herd islands: option '--length' expects a whole number from 0 to 2000, got 'x' (see herd islands --help)\n"},
+      {{"--length", "2147483647"},
+       "herd islands: option '--length' expects a whole number from 0 to 2000, got '2147483647' (see herd islands --help)\n"},
   };
   for (const Case& c : cases) {
     std::ostringstream o, e;

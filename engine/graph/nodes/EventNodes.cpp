@@ -18,7 +18,7 @@ void StartEvent::OnGraphStart() { Trigger(*trigger); }
 
 void CustomEvent::Describe(FieldList<CustomEvent>& f) {
   f.Field("name", &CustomEvent::name);
-  f.Field("arguments", &CustomEvent::arguments);
+  f.Field("arguments", &CustomEvent::arguments, Limit::Between(0, 16));
 }
 
 void CustomEvent::Define() {
