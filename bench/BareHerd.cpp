@@ -97,7 +97,9 @@ struct BareHerd::Impl {
       throw std::runtime_error("bare herd: no surface");
     query->init(mesh, kQueryNodes);
 
-    std::vector<engine::NavAgent*> agents = app.FindAll<engine::NavAgent>();
+    // Every agent, a stopped one too: an animal just eaten has left the crowd but keeps its
+    // capsule in the world until its object goes inactive, and the baseline keeps it likewise.
+    std::vector<engine::NavAgent*> agents = app.FindAll<engine::NavAgent>(true);
     crowd->init(std::max<int>(int(agents.size()), 1), std::max(engine::NavSurface::Current().Settings().agentRadius, 0.5f), mesh);
     dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(0);
     engine::NavSurface::TuneAvoidance(avoidance);
@@ -124,11 +126,12 @@ struct BareHerd::Impl {
       dtPolyRef ref = 0;
       float nearest[3];
       const float point[3] = {at.x, at.y, at.z};
-      if (!capsule || dtStatusFailed(query->findNearestPoly(point, kPlacementExtents, &filter, &ref, nearest)) || !ref)
-        continue;
+      if (!capsule || !capsule->ActiveAndEnabled()) continue;
       const dtCrowdAgentParams params = engine::NavSurface::CrowdParams(*agent);
-      const int index = crowd->addAgent(nearest, &params);
-      if (index < 0) continue;
+      int index = -1;
+      if (engine::NavSurface::Current().CrowdRecord(*agent) &&
+          dtStatusSucceed(query->findNearestPoly(point, kPlacementExtents, &filter, &ref, nearest)) && ref)
+        index = crowd->addAgent(nearest, &params);
       const engine::ColliderGeometry g = capsule->Geometry();
       const float segment = std::max(g.height - 2 * g.radius, 0.0f);
       auto shape = std::make_unique<btCapsuleShape>(g.radius, segment);

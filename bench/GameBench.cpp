@@ -39,7 +39,7 @@ void PuzzleFrameInPlay(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const int herd = static_cast<int>(state.range(0));
   const bool scaled = state.range(1) != 0;
-  LevelInPlay level(herd - 2, scaled);
+  LevelInPlay level(herd, scaled);
   auto bare = std::make_unique<herd::bench::BareHerd>(level.App());
   size_t allocations = 0;
   int64_t frames = 0;

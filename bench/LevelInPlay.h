@@ -21,12 +21,14 @@ inline constexpr float kDt = 1.0f / 60.0f;
 inline constexpr int kShippedHerd = 35;
 
 /// The shipped puzzle scene with a level in play: every animal landed and wandering, killers
-/// hunting. A level index past the authored list (a bigger herd) is reached by lengthening the
-/// list before the first frame builds the level. With `scaled`, the arena's floor and walls
-/// grow with the herd and the herd is spread over it, so the crowding stays that of 35 animals.
+/// hunting. The herd is set through the scene's level shapes, one shape for every level, before
+/// the first frame builds the level: the shipped curve neither reaches a big herd nor keeps its
+/// herds from one content change to the next. The shape is the one the index rule gives the
+/// herd. With `scaled`, the arena's floor and walls grow with the herd and the herd is spread
+/// over it, so the crowding stays that of 35 animals.
 class LevelInPlay {
  public:
-  LevelInPlay(int levelIndex, bool scaled) : levelIndex_(levelIndex), scaled_(scaled) {
+  LevelInPlay(int herd, bool scaled) : herd_(herd), scaled_(scaled) {
     engine::Log::ConsoleEnabled(false);
     Start();
   }
@@ -45,10 +47,10 @@ class LevelInPlay {
     engine::Prefs::DeleteAll();
     app_ = std::make_unique<engine::Application>();
     app_->LoadSceneNow(0);
-    LevelControllerPuzzle& levels = *LevelControllerPuzzle::instance;
-    if (static_cast<int>(levels.levelList.size()) <= levelIndex_) levels.levelList.resize(static_cast<size_t>(levelIndex_) + 1);
-    levels.levelIndex = levelIndex_;
-    const float spread = scaled_ ? std::sqrt(std::max(1.0f, float(levelIndex_ + 2) / float(kShippedHerd))) : 1.0f;
+    LevelControllerPuzzle::instance->levelIndex = 0;
+    const PuzzleManager::Difficulty d = PuzzleManager::DifficultyOf(herd_ - 2);
+    Game().curve = {LevelShape{d.herd, d.killers, d.allowance, d.misses}};
+    const float spread = scaled_ ? std::sqrt(std::max(1.0f, float(herd_) / float(kShippedHerd))) : 1.0f;
     if (spread > 1) ScaleArena(spread);
     app_->Step(kDt);
     if (spread > 1)
@@ -74,7 +76,7 @@ class LevelInPlay {
     RaiseAirWalls(level.autoAirWall, floor, level.transform(), true);
   }
 
-  int levelIndex_;
+  int herd_;
   bool scaled_;
   int starts_ = 0;
   std::unique_ptr<engine::Application> app_;

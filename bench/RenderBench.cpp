@@ -340,7 +340,7 @@ void SceneVersusBareDraw(benchmark::State& state) {
     state.SkipWithError("no display or GL");
     return;
   }
-  herd::bench::LevelInPlay level(herd::bench::kShippedHerd - 2, false);
+  herd::bench::LevelInPlay level(herd::bench::kShippedHerd, false);
   level.App().ScreenSize({width, height});
   level.App().Step(herd::bench::kDt);  // the camera frames the arena for this screen
   const engine::Camera* camera = engine::Camera::Main();

@@ -45,7 +45,7 @@ void UiFrameInPlay(benchmark::State& state) {
   }
   const std::unique_ptr<engine::Window> window = std::move(*opened);
   {
-    herd::bench::LevelInPlay level(herd::bench::kShippedHerd - 2, false);
+    herd::bench::LevelInPlay level(herd::bench::kShippedHerd, false);
     level.App().ScreenSize({window->DrawableWidth(), window->DrawableHeight()});
     // The start screen goes as a player's tap on Play takes it away.
     if (engine::GameObject* play = engine::GameObject::Find("Play Button"))

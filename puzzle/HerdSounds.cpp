@@ -2,13 +2,12 @@
 
 #include "animals/AnimalBody.h"
 #include "engine/Application.h"
-#include "engine/Prefs.h"
 #include "engine/Time.h"
 #include "engine/audio/Mixer.h"
-#include "engine/ui/UiToggle.h"
 #include "puzzle/AnimalTapPicker.h"
 #include "puzzle/PuzzleManager.h"
 #include "toolkit/EventManager.h"
+#include "toolkit/SoundSwitch.h"
 
 HERD_REGISTER_COMPONENT(HerdSounds);
 
@@ -16,10 +15,6 @@ void HerdSounds::Describe(engine::FieldList<HerdSounds>& f) {
   f.Field("muteToggle", &HerdSounds::muteToggle)
       .Field("endDelay", &HerdSounds::endDelay, engine::Limit::Between(0, 3600))
       .Field("ambientVolume", &HerdSounds::ambientVolume, engine::Limit::Between(0, 1));
-}
-
-namespace {
-constexpr const char* kMutedKey = "soundMuted";
 }
 
 void HerdSounds::OnCreate() {
@@ -33,12 +28,7 @@ void HerdSounds::OnCreate() {
 }
 
 void HerdSounds::OnFirstFrame() {
-  const bool muted = engine::Prefs::GetInt(kMutedKey) > 0;
-  engine::Mixer::Current().Muted(muted);
-  if (engine::UiToggle* toggle = muteToggle ? muteToggle->GetComponent<engine::UiToggle>() : nullptr) {
-    toggle->SetIsOnWithoutNotify(!muted);
-    toggle->OnValueChanged.AddListener(*this, [this](bool on) { SetMuted(!on); });
-  }
+  Pelmor::SoundSwitch::Bind(*this, muteToggle.Get());
   ambientVoice_ = engine::Mixer::Current().Play(ambient_, ambientVolume, true);
 
   using Pelmor::EventManager;
@@ -74,8 +64,3 @@ void HerdSounds::OnDestroyed() {
 }
 
 void HerdSounds::Play(const SoundSynth::Clip& clip, float volume) { engine::Mixer::Current().Play(clip, volume); }
-
-void HerdSounds::SetMuted(bool muted) {
-  engine::Mixer::Current().Muted(muted);
-  engine::Prefs::SetInt(kMutedKey, muted ? 1 : 0);
-}

@@ -35,7 +35,6 @@ class HerdSounds : public engine::Component {
 
  private:
   void Play(const SoundSynth::Clip& clip, float volume = 1.0f);
-  void SetMuted(bool muted);
 
   SoundSynth::Clip tap_, miss_, killerDeath_, meal_, win_, loss_, ambient_;
   int ambientVoice_ = 0;

@@ -19,13 +19,18 @@ void RunnerCamera::Describe(engine::FieldList<RunnerCamera>& f) {
       .Field("lookHeight", &RunnerCamera::lookHeight)
       .Field("sideFollow", &RunnerCamera::sideFollow)
       .Field("shake", &RunnerCamera::shake)
-      .Field("shakeTime", &RunnerCamera::shakeTime);
+      .Field("shakeTime", &RunnerCamera::shakeTime)
+      .Field("finishBehind", &RunnerCamera::finishBehind)
+      .Field("finishHeight", &RunnerCamera::finishHeight)
+      .Field("finishLookHeight", &RunnerCamera::finishLookHeight)
+      .Field("finishTime", &RunnerCamera::finishTime);
 }
 
 void RunnerCamera::OnFirstFrame() {
   if (runner)
     runner->ended.AddListener(*this, [this](RunResult how) {
       if (how == RunResult::Crashed) Shake(shake, shakeTime);
+      if (how == RunResult::Finished) sinceFinish = 0;
     });
 }
 
@@ -64,7 +69,16 @@ void RunnerCamera::OnAfterFrame() {
     toward = glm::vec3(tangent.x, 0, tangent.z);
   }
   toward = glm::dot(toward, toward) > 1e-8f ? glm::normalize(toward) : glm::vec3(0, 0, 1);
+  float back = behind, up = height, lookUp = lookHeight;
+  if (sinceFinish >= 0) {
+    sinceFinish += engine::Time::DeltaTime();
+    const float t = std::clamp(sinceFinish / std::max(finishTime, 1e-3f), 0.f, 1.f);
+    const float k = t * t * (3 - 2 * t);
+    back += (finishBehind - behind) * k;
+    up += (finishHeight - height) * k;
+    lookUp += (finishLookHeight - lookHeight) * k;
+  }
   const glm::vec3 base = OnPath(d, side);
-  if (followSpot) followSpot->Position(base - toward * behind + glm::vec3(0, height, 0) + wobble);
-  if (lookSpot) lookSpot->Position(base + toward * ahead + glm::vec3(0, lookHeight, 0) + wobble * 0.5f);
+  if (followSpot) followSpot->Position(base - toward * back + glm::vec3(0, up, 0) + wobble);
+  if (lookSpot) lookSpot->Position(base + toward * ahead + glm::vec3(0, lookUp, 0) + wobble * 0.5f);
 }

@@ -15,8 +15,9 @@ class LaneRunner;
 /// `sideFollow` of its lane offset) that points to where the centre path is `ahead` of it, the
 /// follow spot `behind` and `height` above, the look-at spot `ahead` and `lookHeight` above.
 /// Coming into a bend the camera thus turns to look down the road the player is about to run,
-/// and the player stays in the middle of the picture. A crash shakes both spots for a moment. Runs after the
-/// frame's updates, before the rig places the camera.
+/// and the player stays in the middle of the picture. A crash shakes both spots for a moment;
+/// the finish eases into a wider view. Runs after the frame's updates, before the rig places
+/// the camera.
 class RunnerCamera : public engine::Component {
  public:
   engine::Ref<LaneRunner> runner;
@@ -30,8 +31,16 @@ class RunnerCamera : public engine::Component {
   /// [Limit: 0..1]
   float sideFollow = 0.6f;
   /// [Units: world units] Reach of the crash's shake. [Units of shakeTime: seconds]
-  float shake = 0.35f;
-  float shakeTime = 0.4f;
+  float shake = 0.5f;
+  float shakeTime = 0.5f;
+
+  /// [Units: world units] At the finish the camera eases back and down over `finishTime`
+  /// seconds, so that the finish banner stands in the upper middle of the picture, under the
+  /// HUD, and the end card covers the road rather than the banner.
+  float finishBehind = 13.0f;
+  float finishHeight = 2.5f;
+  float finishLookHeight = 0.4f;
+  float finishTime = 0.8f;
 
   /// Shakes the spots by up to `strength` for `seconds`, fading out.
   void Shake(float strength, float seconds);
@@ -49,4 +58,6 @@ class RunnerCamera : public engine::Component {
   float shakeLength = 0;
   float shakeStrength = 0;
   float clock = 0;
+  /// [Units: seconds] Since the finish; negative before it.
+  float sinceFinish = -1;
 };

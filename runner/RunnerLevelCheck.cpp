@@ -1,5 +1,6 @@
 #include "runner/RunnerLevelCheck.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -54,14 +55,14 @@ bool Overlap(const Footprint& a, const Footprint& b) {
 
 }  // namespace
 
-std::vector<Crossing> Crossings(const RunwayGenerator& runway, float margin) {
+std::vector<Crossing> Crossings(const RunwayGenerator& runway, float margin, int gap) {
   std::vector<Footprint> chain;
   chain.push_back(FootprintOf(runway.runwayStart.Get(), margin / 2));
   for (const auto& segment : runway.Segments()) chain.push_back(FootprintOf(segment.Get(), margin / 2));
   chain.push_back(FootprintOf(runway.runwayEnd.Get(), margin / 2));
   std::vector<Crossing> out;
   for (int later = 0; later < int(chain.size()); ++later)
-    for (int earlier = 0; earlier + kLayoutGap <= later; ++earlier)
+    for (int earlier = 0; earlier + std::max(gap, 1) <= later; ++earlier)
       if (chain[size_t(later)].present && chain[size_t(earlier)].present &&
           Overlap(chain[size_t(later)], chain[size_t(earlier)]))
         out.push_back({later, earlier});

@@ -13,7 +13,8 @@ namespace RunnerLevelCheck {
 
 /// [Units: world units] Ground kept clear between a stretch of runway and any earlier stretch.
 constexpr float kLayoutMargin = 1.0f;
-/// Pieces that may touch: a segment, its neighbours and the one after a bend overlap by design.
+/// Places apart from which pieces must keep `kLayoutMargin` between them: closer pieces meet
+/// edge to edge (a segment and its neighbours, the two beside a bend corner to corner).
 constexpr int kLayoutGap = 3;
 
 /// A stretch of the runway that lies on an earlier one: places in the chain that starts with the
@@ -23,9 +24,11 @@ struct Crossing {
   int earlier;
 };
 
-/// Every pair of pieces at least `kLayoutGap` places apart whose ground footprints (the bodies,
-/// grown by half of `margin` on every side) overlap, in laying order of the later piece.
-std::vector<Crossing> Crossings(const RunwayGenerator& runway, float margin = kLayoutMargin);
+/// Every pair of pieces at least `gap` places apart whose ground footprints (the bodies, grown
+/// by half of `margin` on every side) overlap, in laying order of the later piece. With a gap of
+/// 1 and no margin: decks that lie on each other anywhere in the chain.
+std::vector<Crossing> Crossings(const RunwayGenerator& runway, float margin = kLayoutMargin,
+                                int gap = kLayoutGap);
 
 /// "segment 7", "the start piece" or "the end piece", for a place of the chain of `runway`.
 std::string PlaceName(const RunwayGenerator& runway, int place);

@@ -33,7 +33,8 @@ void RunnerScreens::Describe(engine::FieldList<RunnerScreens>& f) {
       .Field("endButtonLabel", &RunnerScreens::endButtonLabel)
       .Field("flash", &RunnerScreens::flash)
       .Field("cardDelay", &RunnerScreens::cardDelay)
-      .Field("flashTime", &RunnerScreens::flashTime);
+      .Field("flashTime", &RunnerScreens::flashTime)
+      .Field("flashStrength", &RunnerScreens::flashStrength);
 }
 
 void RunnerScreens::SetText(const engine::Ref<engine::GameObject>& object, const std::string& text) {
@@ -75,6 +76,7 @@ void RunnerScreens::Show(RunnerPhase phase) {
       if (crashed && flash) {
         flashLeft = flashTime;
         flash->SetActive(true);
+        if (auto* image = flash->GetComponent<engine::UiImage>()) image->color.a = flashStrength;
       }
       break;
     }
@@ -91,8 +93,10 @@ void RunnerScreens::OnFrame() {
   }
   if (flashLeft > 0) {
     flashLeft = std::max(0.f, flashLeft - dt);
-    if (auto* image = flash ? flash->GetComponent<engine::UiImage>() : nullptr)
-      image->color.a = 0.55f * flashLeft / std::max(flashTime, 1e-3f);
+    if (auto* image = flash ? flash->GetComponent<engine::UiImage>() : nullptr) {
+      const float fade = std::min(1.f, 1.5f * flashLeft / std::max(flashTime, 1e-3f));
+      image->color.a = flashStrength * fade * (2 - fade);
+    }
     if (flashLeft == 0) SetShown(flash, false);
   }
   if (sinceEnd < 0) return;

@@ -34,8 +34,11 @@ class RunnerScreens : public engine::Component {
   engine::Ref<engine::GameObject> flash;
   /// [Units: seconds] From the end of the run to the end card.
   float cardDelay = 0.8f;
-  /// [Units: seconds]
-  float flashTime = 0.45f;
+  /// [Units: seconds] The flash holds its full strength for the first third, then fades out:
+  /// long enough to read at a glance, short enough not to glare.
+  float flashTime = 0.7f;
+  /// [Limit: 0..1] The flash's opacity at its strongest.
+  float flashStrength = 0.55f;
 
   /// How far along the runway the player is, 0 to 1.
   float Progress() const { return progress; }

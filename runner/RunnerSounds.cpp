@@ -3,18 +3,15 @@
 #include <cmath>
 
 #include "engine/Application.h"
-#include "engine/Prefs.h"
 #include "engine/Time.h"
 #include "engine/audio/Synth.h"
-#include "engine/ui/UiToggle.h"
 #include "runner/LaneRunner.h"
 #include "runner/RunnerGame.h"
+#include "toolkit/SoundSwitch.h"
 
 HERD_REGISTER_COMPONENT(RunnerSounds);
 
 namespace {
-constexpr const char* kMutedKey = "soundMuted";
-
 void Play(const RunnerSounds::Clip& clip, float volume) { engine::Mixer::Current().Play(clip, volume); }
 }  // namespace
 
@@ -82,12 +79,7 @@ RunnerSounds::Clip RunnerSounds::Finish() {
 }
 
 void RunnerSounds::OnFirstFrame() {
-  const bool muted = engine::Prefs::GetInt(kMutedKey) > 0;
-  engine::Mixer::Current().Muted(muted);
-  if (auto* toggle = muteToggle ? muteToggle->GetComponent<engine::UiToggle>() : nullptr) {
-    toggle->SetIsOnWithoutNotify(!muted);
-    toggle->OnValueChanged.AddListener(*this, [this](bool on) { SetMuted(!on); });
-  }
+  Pelmor::SoundSwitch::Bind(*this, muteToggle.Get());
   if (runner) {
     runner->laneChanged.AddListener(*this, [](int) { Play(Whoosh(), 0.6f); });
     runner->ended.AddListener(*this, [](RunResult how) {
@@ -111,9 +103,4 @@ void RunnerSounds::OnFrame() {
 void RunnerSounds::OnDestroyed() {
   // The mixer outlives the scene: what still sounds stops with it.
   if (engine::Application::Exists()) engine::Mixer::Current().StopAll();
-}
-
-void RunnerSounds::SetMuted(bool muted) {
-  engine::Mixer::Current().Muted(muted);
-  engine::Prefs::SetInt(kMutedKey, muted ? 1 : 0);
 }

@@ -37,8 +37,6 @@ class RunnerSounds : public engine::Component {
   void OnDestroyed() override;
 
  private:
-  void SetMuted(bool muted);
-
   float sinceStep = 0;
   bool leftFoot = false;
 };

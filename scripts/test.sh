@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 step="installing the packages"
 started=$SECONDS
 verdict() {
-  local code=$?
+  local code=${1:-$?}
   if [ "$code" = 0 ]; then
     echo "test.sh: PASSED (${passed%, }) in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
   else
@@ -37,8 +37,8 @@ xvfb_pid=""
 cleanup() {
   local code=$?
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  (exit "$code")
-  verdict
+  # The exit status goes by argument: under set -e, a failing command here would end the trap.
+  verdict "$code"
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then

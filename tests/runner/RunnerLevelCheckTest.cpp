@@ -117,6 +117,18 @@ TEST_F(ShippedRunnerLevelsTest, EveryLevelLaysARunwayThatNeverCrossesAndLeavesAL
   }
 }
 
+TEST_F(ShippedRunnerLevelsTest, NoTwoDecksLieOnEachOtherNotEvenNeighboursAtABend) {
+  for (int level = 0; level < int(controller->levelList.size()); ++level) {
+    SCOPED_TRACE(level);
+    Build(level);
+    bool bends = false;
+    for (const auto& segment : controller->map->Segments())
+      bends = bends || segment->Name().rfind("Bend", 0) == 0;
+    EXPECT_TRUE(bends) << "every shipped runway turns somewhere";
+    EXPECT_EQ(RunnerLevelCheck::Crossings(*controller->map, 0, 1).size(), 0u);
+  }
+}
+
 TEST_F(ShippedRunnerLevelsTest, TheCheckFindsTheSeedsThatCrossedAndARowThatClosesTheRoad) {
   // Seeds of the first shipped list: the runways of its levels 6, 7, 8, 10 and 11 ran back over
   // themselves, those of 0 and 9 did not.

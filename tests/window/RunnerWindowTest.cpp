@@ -104,7 +104,7 @@ TEST_F(RunnerWindowTest, StepsAndTheCrashReachTheAudioDeviceAndThePuzzlesMuteSwi
   // Through SDL's disk driver, which writes what the device would play to a file in real time.
   // Level 1 run straight on: footsteps, then the barrier across the centre lane.
   const std::string d = dir.Path().string() + "/";
-  dir.Write("play.txt", "wait 1.2\ntap 0.5 0.7\nwait 6\n");
+  dir.Write("play.txt", "wait 1.2\ntap 0.5 0.7\nwait 8\n");
   for (bool muted : {false, true}) {
     SCOPED_TRACE(muted ? "muted" : "sound on");
     std::filesystem::remove_all(dir.Path() / "data");
