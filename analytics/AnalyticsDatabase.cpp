@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <locale>
+#include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include "engine/Log.h"
@@ -477,9 +480,18 @@ template <class Number>
 Number AnalyticsDatabase::StateNumber(std::string_view key, const std::optional<std::string>& text, Number otherwise) {
   if (!text) return otherwise;
   Number value{};
-  const char* end = text->data() + text->size();
-  const auto [stop, error] = std::from_chars(text->data(), end, value);
-  if (error == std::errc() && stop == end) return value;
+  if constexpr (std::is_integral_v<Number>) {
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error == std::errc() && stop == end) return value;
+  } else {
+    // The web build's libc++ has no floating-point from_chars; a stream in the classic locale
+    // reads what std::to_string wrote, whatever the process's locale.
+    std::istringstream in(*text);
+    in.imbue(std::locale::classic());
+    in >> value;
+    if (!in.fail() && (in >> std::ws).eof()) return value;
+  }
   engine::Log::Warning("analytics: the stored '" + std::string(key) + "' is '" + *text + "', not a number; read as " +
                        std::to_string(otherwise));
   return otherwise;

@@ -123,5 +123,7 @@ fi
 # outside the repository), then: node's program must play the same games as the native build
 # above, and the page must play in headless Chromium. HERD_WEB_STEP=0 skips it.
 if [ "${HERD_WEB_STEP:-1}" != 0 ]; then
+  step="building and testing the web build"
   HERD_BUILD_DIR="$build" scripts/web.sh --test
+  passed+="web build, "
 fi
