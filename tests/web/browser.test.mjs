@@ -242,11 +242,12 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
       await player.tap(button.x, button.y);
       assert.equal(await player.audioState(), 'running', 'the sound starts with the first click');
       // The counters come in with the herd: waited for with the fence.
+      // The rows pop in one after another, so all of them are waited for.
       const wide = await player.until('the arena and the counters in play', (i) => count(i, 500, 0, 1280, 720, wood) > 30000 &&
-        count(i, 40, 30, 420, 80, red) > 3000, kPlayTimeout, 'desktop-play');
+        count(i, 40, 30, 420, 80, red) > 3000 && count(i, 40, 120, 420, 170, white) > 3000, kPlayTimeout, 'desktop-play');
       // As natively for level 33: the counters in a column at the top left, the arena right of it.
-      assert.ok(count(wide, 40, 30, 420, 80, red) > 3000, 'six killer icons');
-      assert.ok(count(wide, 40, 120, 420, 170, white) > 3000, 'eight allowance icons');
+      assert.ok(count(wide, 40, 30, 420, 80, red) > 3000, 'the killer icons');
+      assert.ok(count(wide, 40, 120, 420, 170, white) > 3000, 'the allowance icons');
       assert.ok(count(wide, 20, 20, 450, 200, wood) < 20, 'no fence under the counters');
       assert.ok(count(wide, 1080, 630, 1260, 690, white) > 150, 'the level number');
 
