@@ -76,7 +76,8 @@ TEST_F(FieldLimitContentTest, EveryDeclaredLimitOfEveryComponentIsRefusedPastEac
           number << past;
           SCOPED_TRACE(typeName + "." + field + " = " + number.str());
           const std::string where = "scenes/one.json: $.objects[0].components[0].fields." + field;
-          auto refused = [&](const std::string& error) {
+          // Clang 14 cannot capture a structured binding.
+          auto refused = [&, &limit = limit](const std::string& error) {
             return error.rfind(where, 0) == 0 && (error.find("expected " + limit.Text(false)) != std::string::npos ||
                                                   error.find("expected " + limit.Text(true)) != std::string::npos);
           };
