@@ -110,9 +110,9 @@ int Verify(sqlite3* db) {
   return SQLITE_OK;
 }
 
-const engine::SqliteStore::Spec& Spec() {
-  static const engine::SqliteStore::Spec spec = [] {
-    engine::SqliteStore::Spec s;
+const engine::SqliteStore::Kind& QueueStoreKind() {
+  static const engine::SqliteStore::Kind kind = [] {
+    engine::SqliteStore::Kind s;
     s.name = "analytics";
     s.schema = &Schema;
     s.copy = &CopyAll;
@@ -122,7 +122,7 @@ const engine::SqliteStore::Spec& Spec() {
     s.checkOnOpen = false;  // CheckAndTrim, on the sender's thread
     return s;
   }();
-  return spec;
+  return kind;
 }
 
 // Resets a statement and its bindings when the call using it returns.
@@ -187,7 +187,7 @@ Result<void> AnalyticsDatabase::Open(const fs::path& file, engine::SqliteStore::
   std::lock_guard lock(mutex_);
   Finalize();
   spilled_.clear();
-  Result<void> opened = store_.Open(file, Spec(), access);
+  Result<void> opened = store_.Open(file, QueueStoreKind(), access);
   // Memory is counted at once (nothing to walk); a file waits for CheckAndTrim.
   rows_ = -1;
   if (!Prepare()) engine::Log::Error("analytics: cannot prepare the queue's statements");
@@ -216,7 +216,7 @@ Result<void> AnalyticsDatabase::CheckAndTrim() {
   std::lock_guard lock(mutex_);
   if (!check && store_.File() == file) {
     Finalize();
-    Result<void> repaired = store_.Repair(Spec(), check.Error());
+    Result<void> repaired = store_.Repair(QueueStoreKind(), check.Error());
     if (!Prepare()) engine::Log::Error("analytics: cannot prepare the queue's statements");
     rows_ = CountLocked();
     return repaired;

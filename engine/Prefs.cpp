@@ -94,9 +94,9 @@ int CopyRows(sqlite3* from, sqlite3* to) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-const SqliteStore::Spec& PrefsSpec() {
-  static const SqliteStore::Spec spec = [] {
-    SqliteStore::Spec s;
+const SqliteStore::Kind& PrefsStoreKind() {
+  static const SqliteStore::Kind kind = [] {
+    SqliteStore::Kind s;
     s.name = "prefs";
     s.schema = [](sqlite3* db) { return sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr); };
     s.copy = &CopyRows;
@@ -104,7 +104,7 @@ const SqliteStore::Spec& PrefsSpec() {
     s.memoryNote = "progress will not be saved";
     return s;
   }();
-  return spec;
+  return kind;
 }
 
 struct Store {
@@ -145,7 +145,7 @@ struct Store {
 
   void OpenMemory() {
     (void)Reopen([&]() -> Result<void> {
-      file.OpenMemory(PrefsSpec());
+      file.OpenMemory(PrefsStoreKind());
       return {};
     });
   }
@@ -252,7 +252,7 @@ bool Prefs::Open(const fs::path& dataDir, Access access) {
   }
   lock.owner = lock.owner && access == Access::ReadWrite;
   const auto mode = access == Access::ReadOnly ? SqliteStore::Access::ReadOnly : SqliteStore::Access::ReadWrite;
-  return store.Reopen([&] { return store.file.Open(dataDir / kFileName, PrefsSpec(), mode); }).Ok();
+  return store.Reopen([&] { return store.file.Open(dataDir / kFileName, PrefsStoreKind(), mode); }).Ok();
 }
 
 void Prefs::Close() {

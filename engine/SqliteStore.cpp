@@ -64,11 +64,11 @@ Result<fs::path> KeepAside(const fs::path& file) {
 }
 
 // An empty memory database with the store's tables; null when even that fails.
-sqlite3* MemoryWithSchema(const SqliteStore::Spec& spec) {
+sqlite3* MemoryWithSchema(const SqliteStore::Kind& kind) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
-      spec.schema(db) != SQLITE_OK) {
-    Log::Error(spec.name + ": cannot start an in-memory store");
+      kind.schema(db) != SQLITE_OK) {
+    Log::Error(kind.name + ": cannot start an in-memory store");
   }
   sqlite3_extended_result_codes(db, 1);
   return db;
@@ -149,12 +149,12 @@ void SqliteStore::CloseDb() {
 
 void SqliteStore::Close() { CloseDb(); }
 
-void SqliteStore::OpenMemory(const Spec& spec) {
+void SqliteStore::OpenMemory(const Kind& kind) {
   CloseDb();
-  db_ = MemoryWithSchema(spec);
+  db_ = MemoryWithSchema(kind);
 }
 
-SqliteStore::Attempt SqliteStore::TryOpen(const fs::path& file, const Spec& spec) {
+SqliteStore::Attempt SqliteStore::TryOpen(const fs::path& file, const Kind& kind) {
   CloseDb();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -174,16 +174,16 @@ SqliteStore::Attempt SqliteStore::TryOpen(const fs::path& file, const Spec& spec
     return Attempt{damaged ? Opened::Damaged : Opened::Fault, Message(db, code)};
   };
 
-  if (spec.checkOnOpen) {
+  if (kind.checkOnOpen) {
     Result<void> check = QuickCheck(db);
     if (!check) return {Opened::Damaged, check.Error()};
   }
   // A schema that cannot be written (read-only, full) is a fault, not damage.
-  if ((rc = spec.schema(db)) != SQLITE_OK) return classify(rc);
-  if (spec.verify)
-    rc = spec.verify(db);
-  else if (spec.copy)
-    rc = spec.copy(db, nullptr);
+  if ((rc = kind.schema(db)) != SQLITE_OK) return classify(rc);
+  if (kind.verify)
+    rc = kind.verify(db);
+  else if (kind.copy)
+    rc = kind.copy(db, nullptr);
   if (rc != SQLITE_OK) return classify(rc);
 
   // WAL keeps each commit atomic and cheap; NORMAL sync survives a crash of the program.
@@ -202,32 +202,32 @@ SqliteStore::Attempt SqliteStore::TryOpen(const fs::path& file, const Spec& spec
   return {};
 }
 
-Result<void> SqliteStore::Open(const fs::path& file, const Spec& spec, Access access) {
+Result<void> SqliteStore::Open(const fs::path& file, const Kind& kind, Access access) {
   CloseDb();
   if (file.empty()) {
-    OpenMemory(spec);
+    OpenMemory(kind);
     return {};
   }
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   if (ec) {
-    OpenMemory(spec);
-    const std::string line = spec.name + ": cannot create the data folder '" + file.parent_path().string() +
-                             "': " + ec.message() + "; " + spec.memoryNote;
+    OpenMemory(kind);
+    const std::string line = kind.name + ": cannot create the data folder '" + file.parent_path().string() +
+                             "': " + ec.message() + "; " + kind.memoryNote;
     Log::Error(line);
     return Failure{line};
   }
   if (access == Access::ReadOnly) {
-    if (Result<void> memory = PlayFromMemory(file, spec, {}); !memory) return memory;
-    return Failure{spec.name + ": another process owns '" + file.string() + "'"};
+    if (Result<void> memory = PlayFromMemory(file, kind, {}); !memory) return memory;
+    return Failure{kind.name + ": another process owns '" + file.string() + "'"};
   }
-  const Attempt attempt = TryOpen(file, spec);
+  const Attempt attempt = TryOpen(file, kind);
   switch (attempt.opened) {
     case Opened::Sound: return {};
-    case Opened::Damaged: return Replace(file, spec, attempt.why);
+    case Opened::Damaged: return Replace(file, kind, attempt.why);
     case Opened::Fault: break;
   }
-  return PlayFromMemory(file, spec, attempt.why);
+  return PlayFromMemory(file, kind, attempt.why);
 }
 
 Result<void> SqliteStore::Check(const fs::path& file) {
@@ -238,16 +238,16 @@ Result<void> SqliteStore::Check(const fs::path& file) {
   return checked;
 }
 
-Result<void> SqliteStore::Repair(const Spec& spec, std::string_view why) {
+Result<void> SqliteStore::Repair(const Kind& kind, std::string_view why) {
   const fs::path file = file_;
   if (file.empty()) return {};
-  return Replace(file, spec, why);
+  return Replace(file, kind, why);
 }
 
-Result<void> SqliteStore::Replace(const fs::path& file, const Spec& spec, std::string_view why) {
+Result<void> SqliteStore::Replace(const fs::path& file, const Kind& kind, std::string_view why) {
   // Whatever still reads is copied to memory first; the damaged file is then closed.
-  sqlite3* memory = MemoryWithSchema(spec);
-  if (db_ && memory && spec.copy) spec.copy(db_, memory);
+  sqlite3* memory = MemoryWithSchema(kind);
+  if (db_ && memory && kind.copy) kind.copy(db_, memory);
   CloseDb();
 
   // The fresh store is complete beside the damaged one before one rename swaps it in: a crash at
@@ -257,9 +257,9 @@ Result<void> SqliteStore::Replace(const fs::path& file, const Spec& spec, std::s
   auto giveUp = [&](const std::string& how) {
     RemoveWithJournals(fresh);
     db_ = memory;
-    const std::string line = spec.name + ": '" + file.string() + "' cannot be read (" + std::string(why) +
+    const std::string line = kind.name + ": '" + file.string() + "' cannot be read (" + std::string(why) +
                              ") nor repaired: " + how + "; playing from the rows that could be read, " +
-                             spec.memoryNote;
+                             kind.memoryNote;
     Log::Error(line);
     return Result<void>(Failure{line});
   };
@@ -269,28 +269,28 @@ Result<void> SqliteStore::Replace(const fs::path& file, const Spec& spec, std::s
   std::error_code ec;
   fs::rename(fresh, file, ec);
   if (ec) return giveUp(ec.message());
-  Log::Warning(spec.name + ": '" + file.string() + "' could not be read (" + std::string(why) + "); moved it to '" +
+  Log::Warning(kind.name + ": '" + file.string() + "' could not be read (" + std::string(why) + "); moved it to '" +
                aside->string() + "' and started a fresh store");
   sqlite3_close(memory);
-  Spec fresher = spec;
+  Kind fresher = kind;
   fresher.checkOnOpen = false;  // just written whole
   const Attempt attempt = TryOpen(file, fresher);
   if (attempt.opened == Opened::Sound) return {};
-  return PlayFromMemory(file, spec, attempt.why);
+  return PlayFromMemory(file, kind, attempt.why);
 }
 
-Result<void> SqliteStore::PlayFromMemory(const fs::path& file, const Spec& spec, std::string_view why) {
+Result<void> SqliteStore::PlayFromMemory(const fs::path& file, const Kind& kind, std::string_view why) {
   CloseDb();
-  db_ = MemoryWithSchema(spec);
-  if (spec.keep && db_) {
+  db_ = MemoryWithSchema(kind);
+  if (kind.keep && db_) {
     if (sqlite3* from = OpenToRead(file)) {
-      spec.keep(from, db_);
+      kind.keep(from, db_);
       sqlite3_close(from);
     }
   }
   if (why.empty()) return {};
-  const std::string line = spec.name + ": '" + file.string() + "' cannot be used (" + std::string(why) +
-                           "); the file is kept as it is and the store runs in memory, " + spec.memoryNote;
+  const std::string line = kind.name + ": '" + file.string() + "' cannot be used (" + std::string(why) +
+                           "); the file is kept as it is and the store runs in memory, " + kind.memoryNote;
   Log::Warning(line);
   return Failure{line};
 }

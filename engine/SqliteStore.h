@@ -15,20 +15,20 @@ namespace engine {
 /// queue both sit on it, so both follow the same rules:
 ///
 /// - Damage is a damage code (`SQLITE_CORRUPT`, `SQLITE_NOTADB`), a failed `quick_check`, or
-///   tables the store cannot read as its own (`Spec::copy` fails with `SQLITE_ERROR`). A damaged
+///   tables the store cannot read as its own (`Kind::copy` fails with `SQLITE_ERROR`). A damaged
 ///   file is kept as "<file>.corrupt-<n>" (smallest free n >= 1) and a fresh store holding every
 ///   row that could still be read replaces it: the fresh file is complete beside the damaged one
 ///   ("<file>.repair") before one rename swaps it in, so a crash at any moment loses nothing.
 /// - Anything else (busy, locked, read-only, full, I/O, no permission) is a fault of the disk or
 ///   of another process, not of the file: the file is left exactly as it is and the store runs
-///   in memory for the session, holding what `Spec::keep` copies from the file, with one warning.
+///   in memory for the session, holding what `Kind::keep` copies from the file, with one warning.
 /// - The store owns no statements; whoever prepares some on `Db()` finalises them before the
 ///   database is closed or replaced (`Close`, `Open`, `Repair`).
 ///
 /// Thread safety: none; a store shared between threads is guarded by its owner.
 class SqliteStore {
  public:
-  struct Spec {
+  struct Kind {
     /// First word of every log line ("prefs", "analytics").
     std::string name;
     /// Creates the tables (IF NOT EXISTS) and upgrades older ones; an SQLite code.
@@ -65,9 +65,9 @@ class SqliteStore {
   /// Opens (or creates) `file`, creating its folder, checking and repairing it as above; an
   /// empty path opens an empty memory store. Never leaves the store without a database: a
   /// failure says why it runs in memory, and its line has already been logged.
-  Result<void> Open(const std::filesystem::path& file, const Spec& spec, Access access = Access::ReadWrite);
+  Result<void> Open(const std::filesystem::path& file, const Kind& kind, Access access = Access::ReadWrite);
   /// An empty memory store with the schema (what a store is before Open and after Close).
-  void OpenMemory(const Spec& spec);
+  void OpenMemory(const Kind& kind);
   void Close();
 
   sqlite3* Db() const { return db_; }
@@ -80,7 +80,7 @@ class SqliteStore {
   /// cannot be looked at is not reported.
   static Result<void> Check(const std::filesystem::path& file);
   /// Replaces a file that `Check` found damaged, as Open does, with `why` in its line.
-  Result<void> Repair(const Spec& spec, std::string_view why);
+  Result<void> Repair(const Kind& kind, std::string_view why);
 
   /// Runs `sql` (no rows). The failure names the store and SQLite's message.
   Result<void> Exec(const char* sql);
@@ -105,9 +105,9 @@ class SqliteStore {
     Opened opened = Opened::Sound;
     std::string why;  // for Damaged and Fault
   };
-  Attempt TryOpen(const std::filesystem::path& file, const Spec& spec);
-  Result<void> Replace(const std::filesystem::path& file, const Spec& spec, std::string_view why);
-  Result<void> PlayFromMemory(const std::filesystem::path& file, const Spec& spec, std::string_view why);
+  Attempt TryOpen(const std::filesystem::path& file, const Kind& kind);
+  Result<void> Replace(const std::filesystem::path& file, const Kind& kind, std::string_view why);
+  Result<void> PlayFromMemory(const std::filesystem::path& file, const Kind& kind, std::string_view why);
   void CloseDb();
 
   sqlite3* db_ = nullptr;
