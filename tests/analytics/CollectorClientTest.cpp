@@ -514,16 +514,7 @@ TEST_F(CollectorClientTest, AServerTimeOutsideASaneWindowIsIgnoredWithOneWarning
 
 // Each kind of failure is one line naming it, and not again while it goes on.
 TEST_F(CollectorClientTest, EachKindOfDeliveryFailureIsLoggedOnceWhileItLasts) {
-  // A port that was just free: nothing listens there.
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof addr;
-  bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &length);
-  const std::string closed = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-  close(probe);
+  const std::string closed = ClosedPortEndpoint();
   LoopbackCollector collector(kGameKey, kSecretKey);
   collector.SetServerTime(kNow);
   struct Case {

@@ -64,18 +64,6 @@ void Print(const std::string& name, const Figures& f) {
   std::fflush(stdout);
 }
 
-std::string ClosedPort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof addr;
-  bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &length);
-  close(probe);
-  return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-}
-
 void Drain(const fs::path& dir, LoopbackCollector& collector) {
   collector.SetMode(Mode::Accept);
   collector.SetReplyDelay(std::chrono::milliseconds(0));
@@ -122,7 +110,7 @@ void Kills(const std::string& name, bool down, std::chrono::milliseconds replyDe
   LoopbackCollector collector(FeedProcess::kGameKey, FeedProcess::kSecretKey);
   WithServerTime(collector);
   collector.SetReplyDelay(replyDelay);
-  const std::string endpoint = down ? ClosedPort() : collector.Endpoint();
+  const std::string endpoint = down ? ClosedPortEndpoint() : collector.Endpoint();
   std::mt19937 random(20270104);
   std::set<std::string> tracked;
   for (int run = 0; run < 50; ++run) {
@@ -157,7 +145,7 @@ void FaultyRun(const std::string& name, const fs::path& dir, const std::string& 
   WithServerTime(collector);
   {
     // A queue left by an earlier run that could not send.
-    FeedProcess seed(dir, ClosedPort(), {"track", "Old", "204"});
+    FeedProcess seed(dir, ClosedPortEndpoint(), {"track", "Old", "204"});
     for (int i = 0; i < 204; ++i) ASSERT_GE(seed.NextLine(), 0);
     seed.Quit();
   }

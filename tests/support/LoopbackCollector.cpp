@@ -11,6 +11,19 @@
 #include "engine/http/Gzip.h"
 #include "engine/http/Signing.h"
 
+std::string ClosedPortEndpoint() {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &length);
+  close(probe);
+  return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+}
+
+
 LoopbackCollector::LoopbackCollector(std::string gameKey, std::string secretKey)
     : server_(std::make_unique<httplib::Server>()), gameKey_(std::move(gameKey)), secretKey_(std::move(secretKey)) {
   auto check = [this](const httplib::Request& req, std::string& key) {

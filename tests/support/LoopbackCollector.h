@@ -16,6 +16,9 @@ class Server;
 /// A stand-in for the analytics service's REST collector on 127.0.0.1 (a free port), for tests.
 /// It checks each request's signature (base64 HMAC-SHA256 of the gzipped body with the secret
 /// key) and every event's required fields, records what it accepted, and answers as told.
+/// An endpoint on a loopback port that was free a moment ago: nothing listens there.
+std::string ClosedPortEndpoint();
+
 class LoopbackCollector {
  public:
   enum class Mode {
