@@ -18,8 +18,11 @@ set(HERD_TOOLKIT_ELSEWHERE
   ambient/RotateSelf*.cpp
   ambient/UiLookAtCamera*.cpp
   ambient/UIEffectController*.cpp
-  graphnodes/EventHub*.cpp
-  graphnodes/Flow*.cpp)
+  graphnodes/EventHubUnit.h
+  graphnodes/EventManagerBoolUnits.cpp
+  graphnodes/EventManagerTransformUnits.cpp
+  graphnodes/ListRandom.cpp
+  graphnodes/YieldNode.cpp)
 
 # The game module's helper class `Common` belongs to the foundation subsystem, so it lives in
 # toolkit/ while building into the game module.
