@@ -64,8 +64,6 @@ herd_files(engine engine
   AssetPackage.h
   BlockPool.cpp
   BlockPool.h
-  Camera.cpp
-  Camera.h
   Clipboard.cpp
   Clipboard.h
   Component.cpp
@@ -130,6 +128,8 @@ herd_files(engine engine
   audio/Mixer.h
   audio/Synth.cpp
   audio/Synth.h
+  camera/Camera.cpp
+  camera/Camera.h
   camera/CameraRig.h
   camera/VirtualCamera.cpp
   camera/VirtualCamera.h
@@ -468,20 +468,20 @@ herd_files(game graphnodes
   DoMoveAfterUnit.h
   DoMoveAndHideUnit.cpp
   DoMoveAndHideUnit.h
-  DoMoveUnit.cpp
-  DoMoveUnit.h
+  DoMoveUnitBase.cpp
+  DoMoveUnitBase.h
 )
 
 herd_files(toolkit graphnodes
-  EventHubBoolUnits.cpp
-  EventHubBoolUnits.h
-  EventHubTransformUnits.cpp
-  EventHubTransformUnits.h
   EventHubUnit.h
-  FlowListRandom.cpp
-  FlowListRandom.h
-  FlowYieldNode.cpp
-  FlowYieldNode.h
+  EventManagerBoolUnits.cpp
+  EventManagerBoolUnits.h
+  EventManagerTransformUnits.cpp
+  EventManagerTransformUnits.h
+  ListRandom.cpp
+  ListRandom.h
+  YieldNode.cpp
+  YieldNode.h
 )
 
 # ambient/: scenery and interface effects; the `Pelmor` ones are the toolkit's.
