@@ -195,21 +195,31 @@ herd_files(engine engine
   physics/Bounds.h
   physics/BoxCollider.cpp
   physics/BoxCollider.h
+  physics/BulletConvert.h
+  physics/BulletInternals.cpp
+  physics/BulletInternals.h
   physics/CapsuleCollider.cpp
   physics/CapsuleCollider.h
   physics/Collider.cpp
   physics/Collider.h
   physics/Collision.h
+  physics/InPlace.h
   physics/OrderedPairCache.cpp
   physics/OrderedPairCache.h
+  physics/OverlapTable.h
+  physics/PairFilter.h
   physics/Physics.cpp
   physics/Physics.h
   physics/PhysicsBody.cpp
   physics/PhysicsBody.h
+  physics/PhysicsWorld.h
   physics/ShapeQueries.cpp
   physics/ShapeQueries.h
   physics/SphereCollider.cpp
   physics/SphereCollider.h
+  physics/TriggerPairs.cpp
+  physics/WorldProxies.h
+  physics/WorldSync.cpp
   platform/BrowserPage.cpp
   platform/BrowserPage.h
   platform/Content.h
