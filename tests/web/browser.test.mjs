@@ -40,6 +40,8 @@ const wood = (c) => c.r > c.g + 20 && c.g > c.b + 15;
 const red = (c) => c.r > 150 && c.g < 90 && c.b < 90;
 const dark = (c) => c.r < 40 && c.g < 40 && c.b < 40;
 const playGreen = (c) => near(c, { r: 64, g: 158, b: 77 }, 14);
+// The pop over a tapped animal: an unlit sphere of (1, 0.85, 0.2).
+const popGold = (c) => near(c, { r: 255, g: 217, b: 51 }, 20);
 const nextBlue = (c) => near(c, { r: 64, g: 115, b: 191 }, 14);
 
 function count(image, x0, y0, x1, y1, pass) {
@@ -136,8 +138,34 @@ class Player {
       requestAnimationFrame(step);
     }), frames);
   }
-  audioState() {
-    return this.page.evaluate(() => globalThis.Module?.SDL2?.audioContext?.state ?? 'none');
+  /// Read without a user gesture (puppeteer's evaluate makes one, which would count as the
+  /// player's first touch).
+  async audioState() {
+    this.cdp ??= await this.page.createCDPSession();
+    const { result } = await this.cdp.send('Runtime.evaluate', {
+      expression: "globalThis.Module?.SDL2?.audioContext?.state ?? 'none'", userGesture: false });
+    return result.value;
+  }
+  /// Holds the page's sound as a phone's browser does, which headless Chromium does not,
+  /// whatever its autoplay policy: a new audio context is suspended and resumes only once the
+  /// page has had a user gesture.
+  async holdSoundUntilATouch() {
+    await this.page.evaluateOnNewDocument(() => {
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real {
+        constructor(...args) {
+          super(...args);
+          this.held = true;
+          super.suspend();
+        }
+        get state() { return this.held ? 'suspended' : super.state; }
+        resume() {
+          if (!navigator.userActivation.hasBeenActive) return Promise.resolve();
+          this.held = false;
+          return super.resume();
+        }
+      };
+    });
   }
 }
 
@@ -171,6 +199,7 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
       const page = await browser.newPage();
       await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
       const player = new Player(page, `${base}?seed=11`, true);
+      await player.holdSoundUntilATouch();
       await page.goto(player.url);
 
       // The title card, as natively: the green play button 100 below the centre, the white title.
@@ -181,7 +210,9 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
       assert.ok(play0 && play0.y > 480 && play0.y < 640 && Math.abs(play0.x - 270) < 20, 'the play button below the centre');
       assert.ok(count(start, 160, 270, 380, 350, white) > 300, 'the title');
 
+      assert.equal(await player.audioState(), 'suspended', 'no sound before the first tap');
       await player.tap(play0.x, play0.y);
+      await player.frames(10);
       assert.equal(await player.audioState(), 'running', 'the sound starts with the first tap');
       const play = await player.until('the arena and the counters in play', (i) => count(i, 120, 260, 420, 620, grass) > 40000 &&
         count(i, 0, 400, 60, 700, wood) > 1500 && count(i, 230, 10, 310, 75, red) > 800, kPlayTimeout, 'phone-play');
@@ -190,6 +221,22 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
       assert.ok(count(play, 60, 230, 480, 640, (c) => !grass(c) && !wood(c)) > 2500, 'the herd');
       assert.ok(count(play, 350, 890, 530, 945, white) > 150, 'the level number');
       const level1 = play;
+
+      // A tap on an animal pops the gold effect over it, as natively (the herd moves between a
+      // picture and the tap, so a tap may miss: a few are allowed).
+      assert.ok(count(play, 0, 0, 540, 960, popGold) < 40, 'no pop before a tap');
+      let popped = false;
+      for (let attempt = 0; attempt < 5 && !popped; ++attempt) {
+        const herd = animals(await player.shot(null), [70, 240, 470, 640]);
+        if (!herd.length) continue;
+        await player.tap(herd[0].x, herd[0].y);
+        for (let look = 0; look < 6 && !popped; ++look) {
+          await player.frames(3);
+          popped = count(await player.shot(null), 0, 0, 540, 960, popGold) > 150;
+        }
+      }
+      assert.ok(popped, 'a gold pop over the tapped animal');
+      await player.shot('phone-pop');
 
       // Taps on the animals, in turn, until the level ends: a killer tapped dies and its icon is
       // crossed out, as natively.
@@ -258,6 +305,24 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
       const notice = await second.waitForSelector('#notice', { visible: true, timeout: kLoadTimeout });
       assert.match(await notice.evaluate((e) => e.textContent), /another tab/);
       await second.close();
+      assert.deepEqual(player.errors, [], 'no console error');
+    });
+  });
+
+  test('offline: once the service worker has the files, a reload without the network starts the game', async () => {
+    await withBrowser(async (browser) => {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+      const player = new Player(page, `${base}?seed=11`, true);
+      await page.goto(player.url);
+      await player.until('the title card', titleCard);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.setOfflineMode(true);
+      await page.reload();
+      const start = await player.until('the title card offline', titleCard, kLoadTimeout, 'offline-start');
+      const play = centre(start, playGreen, 4000);
+      await player.tap(play.x, play.y);
+      await player.until('the level in play offline', (i) => count(i, 120, 260, 420, 620, grass) > 40000, kPlayTimeout);
       assert.deepEqual(player.errors, [], 'no console error');
     });
   });
