@@ -92,6 +92,7 @@ herd_files(engine engine
   Lifecycle.h
   Log.cpp
   Log.h
+  ModuleRegistries.h
   NumberText.cpp
   NumberText.h
   Object.cpp
