@@ -64,8 +64,6 @@ herd_files(engine engine
   AssetPackage.h
   BlockPool.cpp
   BlockPool.h
-  Camera.cpp
-  Camera.h
   Clipboard.cpp
   Clipboard.h
   Component.cpp
@@ -131,6 +129,8 @@ herd_files(engine engine
   audio/Mixer.h
   audio/Synth.cpp
   audio/Synth.h
+  camera/Camera.cpp
+  camera/Camera.h
   camera/CameraRig.h
   camera/VirtualCamera.cpp
   camera/VirtualCamera.h
@@ -196,21 +196,31 @@ herd_files(engine engine
   physics/Bounds.h
   physics/BoxCollider.cpp
   physics/BoxCollider.h
+  physics/BulletConvert.h
+  physics/BulletInternals.cpp
+  physics/BulletInternals.h
   physics/CapsuleCollider.cpp
   physics/CapsuleCollider.h
   physics/Collider.cpp
   physics/Collider.h
   physics/Collision.h
+  physics/InPlace.h
   physics/OrderedPairCache.cpp
   physics/OrderedPairCache.h
+  physics/OverlapTable.h
+  physics/PairFilter.h
   physics/Physics.cpp
   physics/Physics.h
   physics/PhysicsBody.cpp
   physics/PhysicsBody.h
+  physics/PhysicsWorld.h
   physics/ShapeQueries.cpp
   physics/ShapeQueries.h
   physics/SphereCollider.cpp
   physics/SphereCollider.h
+  physics/TriggerPairs.cpp
+  physics/WorldProxies.h
+  physics/WorldSync.cpp
   platform/BrowserPage.cpp
   platform/BrowserPage.h
   platform/Content.h
@@ -459,20 +469,20 @@ herd_files(game graphnodes
   DoMoveAfterUnit.h
   DoMoveAndHideUnit.cpp
   DoMoveAndHideUnit.h
-  DoMoveUnit.cpp
-  DoMoveUnit.h
+  DoMoveUnitBase.cpp
+  DoMoveUnitBase.h
 )
 
 herd_files(toolkit graphnodes
-  EventHubBoolUnits.cpp
-  EventHubBoolUnits.h
-  EventHubTransformUnits.cpp
-  EventHubTransformUnits.h
   EventHubUnit.h
-  FlowListRandom.cpp
-  FlowListRandom.h
-  FlowYieldNode.cpp
-  FlowYieldNode.h
+  EventManagerBoolUnits.cpp
+  EventManagerBoolUnits.h
+  EventManagerTransformUnits.cpp
+  EventManagerTransformUnits.h
+  ListRandom.cpp
+  ListRandom.h
+  YieldNode.cpp
+  YieldNode.h
 )
 
 # ambient/: scenery and interface effects; the `Pelmor` ones are the toolkit's.
