@@ -125,6 +125,7 @@ void ArenaFraming::FramedPoints(std::vector<glm::vec3>& points) const {
 
 void ArenaFraming::Gather(Inputs& in, const glm::vec3& target, float fovY) const {
   in.screen = glm::vec2(engine::Application::Current().ScreenSize());
+  in.insets = engine::Application::Current().SafeInsets();
   const auto* canvas = engine::Application::Current().FindFirst<engine::UiCanvas>();
   const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
   in.gap = margin * scale;
@@ -152,7 +153,9 @@ engine::Rect ArenaFraming::FreeArea(const std::vector<glm::vec3>& points, const 
 
 engine::Rect ArenaFraming::FreeArea(const Inputs& in, std::vector<glm::vec3>& along) {
   const glm::vec2 screen = in.screen;
-  engine::Rect free{glm::vec2(in.gap), screen - glm::vec2(in.gap)};
+  // Insets are measured from the top; the screen's rows from the bottom.
+  engine::Rect free{glm::vec2(in.insets.Left, in.insets.Bottom) + in.gap,
+                    screen - glm::vec2(in.insets.Right, in.insets.Top) - in.gap};
   const float aspect = screen.y > 0 ? screen.x / screen.y : 1.0f;
   const View view = MakeView(in.towardsCamera, in.fovY, aspect);
   Along(view, in.points, in.target, along);

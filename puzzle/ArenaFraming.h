@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/ScreenInsets.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/Registry.h"
@@ -17,7 +18,8 @@ class VirtualCamera;
 /// Frames the arena for every screen shape: after each frame's updates it sets the distance and
 /// the aim of the virtual camera on its object so that the arena (the `floor` rectangle grown
 /// by `border`, up to `height`) and the objects of `alsoShow` are whole on screen and clear of
-/// the interface elements of `keepClear` (their laid-out places, slides left out). The camera
+/// the interface elements of `keepClear` (their laid-out places, slides left out) and of the
+/// screen's safe-area insets (a notch, a home indicator: Application::SafeInsets). The camera
 /// keeps its authored direction and still looks at its look-at target, which sits at the centre
 /// of the free part of the screen; only the distance and that centring change.
 class ArenaFraming : public engine::Component {
@@ -51,7 +53,7 @@ class ArenaFraming : public engine::Component {
                                       const glm::vec3& towardsCamera, float fovY, float aspect,
                                       const engine::Rect& free);
   /// The part of the screen (pixels, origin bottom-left) that the arena may fill: the screen
-  /// less the margin, with each element of `keepClear` cut off along the side that leaves the
+  /// less its safe-area insets and the margin, with each element of `keepClear` cut off along the side that leaves the
   /// nearest fit.
   engine::Rect FreeArea(const std::vector<glm::vec3>& points, const glm::vec3& target, float fovY) const;
   /// The points to keep in view now.
@@ -74,6 +76,7 @@ class ArenaFraming : public engine::Component {
     glm::vec3 target{0};
     glm::vec3 towardsCamera{0};
     glm::vec2 screen{0};
+    engine::ScreenInsets insets;
     float gap = 0;
     float fovY = 0;
     bool operator==(const Inputs&) const = default;

@@ -54,6 +54,14 @@ std::optional<glm::ivec2> FitCanvasToPage() {
   return pixels;
 }
 
+bool PixelRatioChanged() {
+  static double last = emscripten_get_device_pixel_ratio();
+  const double now = emscripten_get_device_pixel_ratio();
+  if (now == last) return false;
+  last = now;
+  return true;
+}
+
 std::optional<glm::ivec2> CanvasPixels() {
   int width = 0, height = 0;
   if (emscripten_get_canvas_element_size(kCanvas, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) return std::nullopt;
@@ -77,6 +85,7 @@ std::string UnmaskedGpu() {
 std::string UnmaskedGpu() { return {}; }
 std::optional<glm::ivec2> FitCanvasToPage() { return std::nullopt; }
 std::optional<glm::ivec2> CanvasPixels() { return std::nullopt; }
+bool PixelRatioChanged() { return false; }
 ScreenInsets SafeAreaInsets() { return {}; }
 
 #endif

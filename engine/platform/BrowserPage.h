@@ -20,6 +20,12 @@ inline constexpr double kMostCanvasPixels = 1080.0 * 1920.0;
 /// and after every resize (a rotation is one). Natively nothing.
 std::optional<glm::ivec2> FitCanvasToPage();
 
+/// True when the device pixel ratio differs from what the last call (or the first) saw: a zoom,
+/// or the window moved to a screen of another density, which may leave the page's CSS size as
+/// it was, so no resize arrives. Cheap (no style or GL query): call it every frame. Natively
+/// false.
+bool PixelRatioChanged();
+
 /// The canvas's backing store, as FitCanvasToPage left it. Natively nothing.
 std::optional<glm::ivec2> CanvasPixels();
 

@@ -168,6 +168,11 @@ void Window::RemoveEventObserver(int id) {
 bool Window::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Dispatch(event);
+  // A zoom changes the pixel ratio, not always the page's size: the canvas follows it too.
+  if (platform::PixelRatioChanged()) {
+    platform::FitCanvasToPage();
+    insets_ = platform::SafeAreaInsets();
+  }
   return !quitRequested_;
 }
 

@@ -19,9 +19,10 @@ bool Overlap(const engine::Rect& a, const engine::Rect& b) {
 /// The shipped level in play at a screen size, once the camera has settled.
 class ArenaFramingTest : public PuzzleSceneTest {
  protected:
-  void Play(glm::ivec2 screen) {
+  void Play(glm::ivec2 screen, const engine::ScreenInsets& insets = {}) {
     LoadLevel(33);  // the widest counter rows: six killers, an allowance of eight
     app->ScreenSize(screen);
+    app->SafeInsets(insets);
     Step();
     // The play button, as a person presses it: the screens slide the counter and switches in.
     engine::Input::QueueTap(ScreenRect("Screens/Start Screen/Play Button").Center());
@@ -103,6 +104,27 @@ TEST_F(ArenaFramingTest, FollowingTheFarmerShowsHimAndTheWholeArena) {
     const engine::Rect him = OnScreen({farmer, farmer + glm::vec3(0, 1.6f, 0)});
     EXPECT_GE(him.min.y, 0);
     EXPECT_LE(him.max.y, s.size.y);
+  }
+}
+
+// A phone's notch and home indicator (or, turned, the notch at one side) cover bands of the
+// screen: the arena stays out of them as it stays out of the interface.
+TEST_F(ArenaFramingTest, TheArenaStaysInsideTheSafeArea) {
+  struct Case {
+    const char* name;
+    glm::ivec2 screen;
+    engine::ScreenInsets insets;
+  };
+  for (const Case& c : {Case{"portrait, notch, rounded sides, home indicator", {540, 960}, {60, 120, 60, 90}},
+                        Case{"landscape, notch at the left, home indicator", {1280, 720}, {140, 40, 60, 80}}}) {
+    SCOPED_TRACE(c.name);
+    Play(c.screen, c.insets);
+    const engine::Rect arena = OnScreen(Framing().FramedPoints());
+    ExpectClearOfTheInterface(arena, c.screen);
+    EXPECT_GE(arena.min.x, c.insets.Left);
+    EXPECT_GE(arena.min.y, c.insets.Bottom);
+    EXPECT_LE(arena.max.x, c.screen.x - c.insets.Right);
+    EXPECT_LE(arena.max.y, c.screen.y - c.insets.Top);
   }
 }
 
