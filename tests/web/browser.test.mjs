@@ -305,6 +305,12 @@ describe('the site in Chromium', { timeout: 600000 }, () => {
       const notice = await second.waitForSelector('#notice', { visible: true, timeout: kLoadTimeout });
       assert.match(await notice.evaluate((e) => e.textContent), /another tab/);
       await second.close();
+
+      // A zoom changes the pixel ratio but not the page's size (no resize arrives): the canvas's
+      // backing store follows the ratio all the same.
+      await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1.5 });
+      await page.waitForFunction(() => document.getElementById('canvas').width === 1920, { timeout: kLoadTimeout });
+      assert.equal(await page.evaluate(() => document.getElementById('canvas').height), 1080);
       assert.deepEqual(player.errors, [], 'no console error');
     });
   });
