@@ -9,8 +9,13 @@
 
 namespace engine {
 
-/// The module a registered type belongs to. Lookups by name try Game, then Toolkit, then Engine.
-enum class Module { Engine, Toolkit, Game };
+/// The module a registered type belongs to. Lookups by name go from the highest module down: a
+/// game's own modules, then Game, Toolkit, Engine; a name hides the same name in lower modules.
+enum class Module : int { Engine, Toolkit, Game };
+/// The n-th module (0, 1, ...) of a game built on the toolkit, above all of Herd's: such a game
+/// registers its types here without touching this enum. A file compiled without HERD_MODULE
+/// registers in OwnModule().
+constexpr Module OwnModule(int n = 0) { return static_cast<Module>(static_cast<int>(Module::Game) + 1 + n); }
 
 /// Entries of one kind by name, in registration order. Registering a name again replaces its
 /// entry in place. The addresses `Find` hands out stay valid as later entries arrive (loaded
@@ -51,19 +56,27 @@ class NameRegistry {
 };
 
 /// One NameRegistry per module, for a kind of type that the engine, the toolkit and the game
-/// each register: a game type may take a name a lower module already uses.
+/// (and a game built on the toolkit, in its own modules) each register: a higher module may take
+/// a name a lower one uses. Any module value is allowed; a module's registry is made on first use.
 template <class Entry>
 class ModuleRegistry {
  public:
-  static NameRegistry<Entry>& Of(Module module) {
-    static NameRegistry<Entry> registries[3];
-    return registries[static_cast<int>(module)];
-  }
-  /// Searches the game, toolkit and engine registries in that order.
+  using ByModule = std::map<int, NameRegistry<Entry>, std::greater<>>;
+
+  static NameRegistry<Entry>& Of(Module module) { return All()[static_cast<int>(module)]; }
+  /// Searches the registries from the highest module down.
   static const Entry* Lookup(std::string_view name) {
-    for (Module m : {Module::Game, Module::Toolkit, Module::Engine})
-      if (const Entry* entry = Of(m).Find(name)) return entry;
+    for (const auto& [module, registry] : All())
+      if (const Entry* entry = registry.Find(name)) return entry;
     return nullptr;
+  }
+  /// The registries made so far, highest module first.
+  static const ByModule& TopDown() { return All(); }
+
+ private:
+  static ByModule& All() {
+    static ByModule registries;
+    return registries;
   }
 };
 

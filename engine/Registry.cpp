@@ -151,9 +151,9 @@ void FieldCodec<LayerMask>::Read(const Json& j, LayerMask& v, LoadContext& ctx) 
 }
 
 std::string ComponentRegistry::TypeNameOf(std::type_index type) {
-  for (Module m : {Module::Game, Module::Toolkit, Module::Engine}) {
+  for (const auto& [module, registry] : TopDown()) {
     const ComponentType* found = nullptr;
-    Of(m).ForEach([&](const std::string&, const ComponentType& t) {
+    registry.ForEach([&](const std::string&, const ComponentType& t) {
       if (!found && t.type == type) found = &t;
     });
     if (found) return found->name;

@@ -388,11 +388,14 @@ bool RegisterComponent(Module module, std::string_view qualifiedName) {
 
 #define HERD_CONCAT_INNER(a, b) a##b
 #define HERD_CONCAT(a, b) HERD_CONCAT_INNER(a, b)
-/// The module the file being compiled builds into, as its CMake target states it
+/// The module the file being compiled builds into, as Herd's CMake targets state it
 /// (HERD_MODULE=Engine, Toolkit or Game): registrations take their module from here, so a file's
-/// module is written once, in cmake/Sources.cmake.
+/// module is written once, in cmake/Sources.cmake. Any other file (a game built on the toolkit)
+/// registers in its own module.
 #ifdef HERD_MODULE
 #define HERD_THIS_MODULE ::engine::Module::HERD_MODULE
+#else
+#define HERD_THIS_MODULE ::engine::OwnModule()
 #endif
 
 /// HERD_REGISTER_COMPONENT(PuzzleManager[, [](auto& f) { f.Field(...); }]); registers in the

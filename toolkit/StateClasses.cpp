@@ -24,6 +24,13 @@ std::vector<std::string> StateClasses::Names(engine::Module module) {
   return out;
 }
 
+std::vector<engine::Module> StateClasses::ModulesAbove(engine::Module module) {
+  std::vector<engine::Module> out;
+  for (const auto& [value, table] : Registry::TopDown())
+    if (value > static_cast<int>(module)) out.insert(out.begin(), static_cast<engine::Module>(value));
+  return out;
+}
+
 std::optional<engine::Module> StateClasses::ModuleNamed(std::string_view name) {
   if (name == "engine") return engine::Module::Engine;
   if (name == "com.Pelmor.tools") return engine::Module::Toolkit;
