@@ -286,8 +286,7 @@ std::filesystem::path Content::Resolve(const std::string& contentPath) {
   // game read (or probe for) anything else on the machine.
   if (p.is_absolute() || p.has_root_name() || (!normal.empty() && *normal.begin() == ".."))
     throw ContentError(contentPath + ": $: a content path must lie inside the content folder (relative, not leaving it with '..')");
-  std::filesystem::path root = Application::Exists() ? Application::Current().ContentDir()
-                                                     : std::filesystem::path(HERD_CONTENT_DIR);
+  std::filesystem::path root = Application::Exists() ? Application::Current().ContentDir() : DefaultContentDir();
   return root / p;
 }
 
@@ -526,21 +525,20 @@ std::shared_ptr<const void> Content::ReadAsset(
 }
 
 namespace {
-std::map<std::string, AssetTypes::Load, std::less<>>& AssetTypeTable() {
-  static std::map<std::string, AssetTypes::Load, std::less<>> table;
+NameRegistry<AssetTypes::Load>& AssetTypeTable() {
+  static NameRegistry<AssetTypes::Load> table;
   return table;
 }
 }  // namespace
 
 bool AssetTypes::Add(std::string name, Load load) {
-  AssetTypeTable()[std::move(name)] = load;
+  AssetTypeTable().Add(std::move(name), load);
   return true;
 }
 
 AssetTypes::Load AssetTypes::Find(std::string_view name) {
-  auto& table = AssetTypeTable();
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
+  const Load* load = AssetTypeTable().Find(name);
+  return load ? *load : nullptr;
 }
 
 GameObject& TemplateRef::Instantiate(Transform* parent, Placement placement) const {

@@ -17,14 +17,12 @@
 #include "engine/Component.h"
 #include "engine/Errors.h"
 #include "engine/Layers.h"
+#include "engine/NameRegistry.h"
 #include "engine/Ref.h"
 
 namespace engine {
 
 using Json = nlohmann::json;
-
-/// The module a registered type belongs to. Lookups by name try Game, then Toolkit, then Engine.
-enum class Module { Engine, Toolkit, Game };
 
 class GameObject;
 
@@ -356,20 +354,10 @@ struct ComponentType {
 };
 
 /// Component types by name, one registry per module.
-class ComponentRegistry {
+class ComponentRegistry : public ModuleRegistry<ComponentType> {
  public:
-  static ComponentRegistry& Of(Module module);
-  /// Searches the game, toolkit and engine registries in that order.
-  static const ComponentType* Lookup(std::string_view name);
   /// The registered name of a type, or its C++ name.
   static std::string TypeNameOf(std::type_index type);
-
-  void Add(ComponentType type);
-  const ComponentType* Find(std::string_view name) const;
-  std::vector<std::string> Names() const;
-
- private:
-  std::vector<ComponentType> types_;
 };
 
 /// Registers T under its unqualified name in a module; `describe` (optional) lists its fields.
@@ -378,7 +366,7 @@ bool RegisterComponent(Module module, std::string_view qualifiedName, Describe d
   auto fields = std::make_shared<FieldList<T>>();
   describe(*fields);
   std::string name = detail::ShortTypeName(qualifiedName);
-  ComponentRegistry::Of(module).Add(ComponentType{
+  ComponentRegistry::Of(module).Add(name, ComponentType{
       name, typeid(T), [] { return std::unique_ptr<Component>(new T()); },
       [fields, name](Component& c, const Json& j, LoadContext& ctx) {
         fields->Read(static_cast<T&>(c), j, ctx, name);
@@ -400,11 +388,14 @@ bool RegisterComponent(Module module, std::string_view qualifiedName) {
 
 #define HERD_CONCAT_INNER(a, b) a##b
 #define HERD_CONCAT(a, b) HERD_CONCAT_INNER(a, b)
-/// The module the file being compiled builds into, as its CMake target states it
+/// The module the file being compiled builds into, as Herd's CMake targets state it
 /// (HERD_MODULE=Engine, Toolkit or Game): registrations take their module from here, so a file's
-/// module is written once, in cmake/Sources.cmake.
+/// module is written once, in cmake/Sources.cmake. Any other file (a game built on the toolkit)
+/// registers in its own module.
 #ifdef HERD_MODULE
 #define HERD_THIS_MODULE ::engine::Module::HERD_MODULE
+#else
+#define HERD_THIS_MODULE ::engine::OwnModule()
 #endif
 
 /// HERD_REGISTER_COMPONENT(PuzzleManager[, [](auto& f) { f.Field(...); }]); registers in the
