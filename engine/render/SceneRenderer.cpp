@@ -5,7 +5,7 @@
 #include <chrono>
 #include <exception>
 
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/DetailLevels.h"
 #include "engine/Log.h"
 #include "engine/mesh/MeshRenderer.h"

@@ -31,54 +31,19 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
-/// The GL state Draw changes and gives back.
-struct SavedState {
-  GLint program = 0, texture = 0, vao = 0, arrayBuffer = 0, activeTexture = 0;
-  GLint viewport[4] = {};
-  GLint scissor[4] = {};
-  GLboolean blend = GL_FALSE, cull = GL_FALSE, depth = GL_FALSE, stencil = GL_FALSE, scissorTest = GL_FALSE;
-  GLint blendRgbSrc = 0, blendRgbDst = 0, blendAlphaSrc = 0, blendAlphaDst = 0;
-
-  SavedState() {
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-    glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_SCISSOR_BOX, scissor);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &blendRgbSrc);
-    glGetIntegerv(GL_BLEND_DST_RGB, &blendRgbDst);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendAlphaSrc);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendAlphaDst);
-    blend = glIsEnabled(GL_BLEND);
-    cull = glIsEnabled(GL_CULL_FACE);
-    depth = glIsEnabled(GL_DEPTH_TEST);
-    stencil = glIsEnabled(GL_STENCIL_TEST);
-    scissorTest = glIsEnabled(GL_SCISSOR_TEST);
-  }
-
-  ~SavedState() {
-    glUseProgram(static_cast<GLuint>(program));
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-    glActiveTexture(static_cast<GLenum>(activeTexture));
-    glBindVertexArray(static_cast<GLuint>(vao));
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
-    glBlendFuncSeparate(static_cast<GLenum>(blendRgbSrc), static_cast<GLenum>(blendRgbDst),
-                        static_cast<GLenum>(blendAlphaSrc), static_cast<GLenum>(blendAlphaDst));
-    auto set = [](GLenum flag, GLboolean on) { on ? glEnable(flag) : glDisable(flag); };
-    set(GL_BLEND, blend);
-    set(GL_CULL_FACE, cull);
-    set(GL_DEPTH_TEST, depth);
-    set(GL_STENCIL_TEST, stencil);
-    set(GL_SCISSOR_TEST, scissorTest);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
-  }
-  SavedState(const SavedState&) = delete;
-  SavedState& operator=(const SavedState&) = delete;
-};
+/// What Draw leaves behind, whatever it found: GL's initial state for what it changes. Asking
+/// GL what was there would cost a round trip per question in a browser, where WebGL answers
+/// queries from another process (a dozen of them were over a millisecond a frame).
+void LeaveDefaults(int width, int height) {
+  glUseProgram(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, width, height);
+}
 
 }  // namespace
 
@@ -149,9 +114,9 @@ void UiDrawPass::Draw(const ImDrawData& data) {
   const int width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
   const int height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
   if (!vao_ || width <= 0 || height <= 0 || data.TotalVtxCount == 0) return;
-  const SavedState saved;
 
   auto setUp = [&] {
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -199,6 +164,7 @@ void UiDrawPass::Draw(const ImDrawData& data) {
                      reinterpret_cast<const void*>(static_cast<std::size_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)));
     }
   }
+  LeaveDefaults(width, height);
 }
 
 }  // namespace engine

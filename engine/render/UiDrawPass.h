@@ -22,8 +22,10 @@ class UiDrawPass {
   Result<void> Init();
   void Shutdown();
 
-  /// Into the bound framebuffer, scissored per command, blended over what is there. The enable
-  /// flags, viewport and bindings it changes are as they were afterwards.
+  /// Into the bound framebuffer, scissored per command, blended over what is there. Leaves GL's
+  /// initial state for what it changes (no program, vertex array, array buffer or texture bound,
+  /// blending, culling, depth, stencil and scissor tests off, the blend function ONE, ZERO),
+  /// texture unit 0 active and the viewport over the whole framebuffer; it asks GL nothing.
   void Draw(const ImDrawData& data);
 
  private:
