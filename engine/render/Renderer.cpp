@@ -133,11 +133,13 @@ struct ShapeMesh {
 
 /// Divisions around round shapes by level of detail: the vertex work of software GL grows with
 /// them, and a shape a few dozen pixels across looks as round with fewer.
-constexpr int kLodSegments[] = {24, 16, 10};
+constexpr int kLodSegments[] = {24, 16, 10, 6};
 constexpr int kLodCount = Renderer::kDetailLevels;
 static_assert(std::size(kLodSegments) == kLodCount);
-/// [Units: pixels] Projected radius above which an item gets level 0, then level 1.
-constexpr float kLodRadius[] = {48, 16};
+/// [Units: pixels] Projected radius above which an item gets level 0, then 1, then 2. Below the
+/// last, a part (an eye, a nose, a distant animal's leg) is a few pixels across, where six sides
+/// are as round as ten.
+constexpr float kLodRadius[] = {48, 16, 6};
 
 /// A stable merge sort through a buffer the caller keeps, so that sorting frame after frame
 /// allocates nothing once the buffer has grown (std::stable_sort takes a fresh one per call).
@@ -377,7 +379,9 @@ int Renderer::DetailLevel(const DrawItem& item, const glm::mat4& viewProjection,
   const float distance = (viewProjection * item.World[3]).w;
   if (distance <= 1e-3f) return 0;
   const float radius = BoundingRadius(item.Shape) * scale * pixelsPerMetre / distance;
-  return radius > kLodRadius[0] ? 0 : radius > kLodRadius[1] ? 1 : 2;
+  for (int level = 0; level < kLodCount - 1; ++level)
+    if (radius > kLodRadius[level]) return level;
+  return kLodCount - 1;
 }
 
 int Renderer::DetailSegments(int level) { return kLodSegments[std::clamp(level, 0, kLodCount - 1)]; }

@@ -49,7 +49,7 @@ class Renderer {
 
   /// Levels of detail of the round primitives; an item gets one by its size on screen and its
   /// shadow the next coarser one.
-  static constexpr int kDetailLevels = 3;
+  static constexpr int kDetailLevels = 4;
   /// Pixels a metre covers at one metre's distance (perspective), or anywhere (orthographic).
   static float PixelsPerMetre(const RenderView& view, int viewportHeight);
   /// The level of detail (0 finest) Render draws the item at.

@@ -31,6 +31,13 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
+// What the textured one gives over the atlas's white pixels, which plain shapes are drawn with.
+const char* kPlainFragment = R"(in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 /// What Draw leaves behind, whatever it found: GL's initial state for what it changes. Asking
 /// GL what was there would cost a round trip per question in a browser, where WebGL answers
 /// queries from another process (a dozen of them were over a millisecond a frame).
@@ -53,6 +60,8 @@ Result<void> UiDrawPass::Init() {
   Shutdown();
   if (Result<void> built = program_.Build("UI", kVertex, kFragment); !built) return built;
   projection_ = program_.Uniform("uProjection");
+  if (Result<void> built = plainProgram_.Build("UI plain", kVertex, kPlainFragment); !built) return built;
+  plainProjection_ = plainProgram_.Uniform("uProjection");
   program_.Use();
   glUniform1i(program_.Uniform("uTexture"), 0);
   glUseProgram(0);
@@ -108,6 +117,7 @@ void UiDrawPass::Shutdown() {
   if (indices_) glDeleteBuffers(1, &indices_);
   font_ = vao_ = vertices_ = indices_ = 0;
   program_.Release();
+  plainProgram_.Release();
 }
 
 void UiDrawPass::Draw(const ImDrawData& data) {
@@ -115,6 +125,7 @@ void UiDrawPass::Draw(const ImDrawData& data) {
   const int height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
   if (!vao_ || width <= 0 || height <= 0 || data.TotalVtxCount == 0) return;
 
+  bool plain = false;  // which program is in use
   auto setUp = [&] {
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
@@ -130,8 +141,11 @@ void UiDrawPass::Draw(const ImDrawData& data) {
     const float t = data.DisplayPos.y, b = t + data.DisplaySize.y;
     const float projection[16] = {2 / (r - l),       0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0,
                                   (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+    plainProgram_.Use();
+    glUniformMatrix4fv(plainProjection_, 1, GL_FALSE, projection);
     program_.Use();
     glUniformMatrix4fv(projection_, 1, GL_FALSE, projection);
+    plain = false;
     glBindVertexArray(vao_);
   };
   setUp();
@@ -159,7 +173,12 @@ void UiDrawPass::Draw(const ImDrawData& data) {
       if (x1 <= x0 || y1 <= y0) continue;
       glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(height) - y1),
                 static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
-      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+      const auto texture = reinterpret_cast<std::intptr_t>(cmd.GetTexID());
+      if ((texture == kPlainColour) != plain) {
+        plain = !plain;
+        (plain ? plainProgram_ : program_).Use();
+      }
+      if (!plain) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
                      reinterpret_cast<const void*>(static_cast<std::size_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)));
     }

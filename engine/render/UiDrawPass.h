@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/Result.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -28,9 +30,15 @@ class UiDrawPass {
   /// texture unit 0 active and the viewport over the whole framebuffer; it asks GL nothing.
   void Draw(const ImDrawData& data);
 
+  /// The texture id of plain colour (rects, circles, their outlines): drawn without sampling
+  /// any texture, which is most of a software rasteriser's cost for a panel's pixels. Never a
+  /// GL texture name (those fit in 32 bits).
+  static constexpr std::intptr_t kPlainColour = -1;
+
  private:
   ShaderProgram program_;
-  int projection_ = -1;
+  ShaderProgram plainProgram_;
+  int projection_ = -1, plainProjection_ = -1;
   unsigned vao_ = 0, vertices_ = 0, indices_ = 0, font_ = 0;
 };
 
