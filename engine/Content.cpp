@@ -71,8 +71,9 @@ void ReadTransform(const Json& j, Transform& t, LoadContext& ctx) {
 
 class Builder {
  public:
-  Builder(LoadContext& ctx, Scene& scene, TemplateChain& chain, int depth = 0)
-      : ctx_(ctx), scene_(scene), chain_(chain), depth_(depth) {}
+  Builder(LoadContext& ctx, Scene& scene, TemplateChain& chain, int depth = 0,
+          std::vector<ComponentEntry>* listed = nullptr)
+      : ctx_(ctx), scene_(scene), chain_(chain), depth_(depth), listed_(listed) {}
 
   /// Builds one object entry. The root of a build starts inactive so nothing wakes before the
   /// whole file exists; `authoredActive` receives the flag it should get.
@@ -101,7 +102,7 @@ class Builder {
       LoadContext inner(desc->file);
       inner.componentChecks = ctx_.componentChecks;
       inner.KeepGoing();
-      Builder nested(inner, scene_, chain_, depth_ - 1);
+      Builder nested(inner, scene_, chain_, depth_ - 1, listed_);
       bool templateActive = true;
       go = &nested.Build(desc->json, parent, buildRoot, &templateActive);
       if (buildRoot) firstRoot_ = go;
@@ -221,6 +222,7 @@ class Builder {
         ctx_.Fail("unknown component key '" + it.key() + "' (expected type or fields)");
       }
     Component& c = go.AddComponent(info->create());
+    if (listed_) listed_->push_back({&c, ctx_.File(), ctx_.Where(), j});
     const size_t keptBefore = ctx_.Kept();
     if (j.contains("fields")) {
       auto guard = ctx_.Key("fields");
@@ -236,6 +238,7 @@ class Builder {
   Scene& scene_;
   TemplateChain& chain_;
   int depth_;
+  std::vector<ComponentEntry>* listed_;
   GameObject* firstRoot_ = nullptr;
 };
 
@@ -373,12 +376,12 @@ std::shared_ptr<const SceneFile> ParsedScene(const std::string& file) {
 }  // namespace
 
 LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex,
-                               bool componentChecks) {
+                               SceneLoadOptions options) {
   const std::string file = contentPath.string();
   const std::shared_ptr<const SceneFile> parsed = ParsedScene(file);
   const Json& j = parsed->json;
   LoadContext ctx(file);
-  ctx.componentChecks = componentChecks;
+  ctx.componentChecks = options.componentChecks;
   ctx.KeepGoing();
   RequireObject(j, ctx, "a scene object");
   std::string name = contentPath.stem().string();
@@ -386,7 +389,7 @@ LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& co
     auto guard = ctx.Key("name");
     name = ReadString(j["name"], ctx);
   }
-  LoadedScene out{std::make_unique<Scene>(name, buildIndex), {}};
+  LoadedScene out{std::make_unique<Scene>(name, buildIndex), {}, {}};
   out.scene->Path(contentPath);
   (void)app;
   try {
@@ -413,7 +416,7 @@ LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& co
       const Json& objects = j["objects"];
       if (!objects.is_array()) detail::FailType(objects, ctx, "an array of objects");
       TemplateChain chain;
-      Builder builder(ctx, *out.scene, chain);
+      Builder builder(ctx, *out.scene, chain, 0, options.listComponents ? &out.components : nullptr);
       for (size_t i = 0; i < objects.size(); ++i)
         ctx.Recover([&] {
           auto index = ctx.Index(i);
