@@ -90,6 +90,7 @@ herd_files(engine engine
   Lifecycle.h
   Log.cpp
   Log.h
+  ModuleRegistries.h
   NumberText.cpp
   NumberText.h
   Object.cpp
@@ -599,7 +600,7 @@ file(GLOB_RECURSE HERD_BENCH_SOURCES CONFIGURE_DEPENDS ${root}/bench/*.cpp)
 string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" rootPattern "${root}")
 if(NOT HERD_WINDOW)
   list(FILTER HERD_TEST_SOURCES EXCLUDE REGEX "^${rootPattern}/tests/(render|window)/")
-  list(FILTER HERD_BENCH_SOURCES EXCLUDE REGEX "^${rootPattern}/bench/Render[^/]*\\.cpp$")
+  list(FILTER HERD_BENCH_SOURCES EXCLUDE REGEX "^${rootPattern}/bench/(Render|Window)[^/]*\\.cpp$")
 endif()
 if(NOT HERD_DIAGNOSTICS)
   list(FILTER HERD_TEST_SOURCES EXCLUDE REGEX "^${rootPattern}/tests/analytics/diagnostics/")

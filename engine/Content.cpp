@@ -286,8 +286,7 @@ std::filesystem::path Content::Resolve(const std::string& contentPath) {
   // game read (or probe for) anything else on the machine.
   if (p.is_absolute() || p.has_root_name() || (!normal.empty() && *normal.begin() == ".."))
     throw ContentError(contentPath + ": $: a content path must lie inside the content folder (relative, not leaving it with '..')");
-  std::filesystem::path root = Application::Exists() ? Application::Current().ContentDir()
-                                                     : std::filesystem::path(HERD_CONTENT_DIR);
+  std::filesystem::path root = Application::Exists() ? Application::Current().ContentDir() : DefaultContentDir();
   return root / p;
 }
 

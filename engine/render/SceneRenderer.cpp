@@ -46,6 +46,12 @@ void SceneRenderer::Detach() {
   app_ = nullptr;
 }
 
+void SceneRenderer::Options(const SceneRendererOptions& options) {
+  const UiRendererOptions ui = options_.Ui;
+  options_ = options;
+  options_.Ui = ui;
+}
+
 void SceneRenderer::CollectDrawItems(const Application& app, std::vector<DrawItem>& out) {
   out.clear();
   app.ForEachActive<MeshRenderer>([&](MeshRenderer& mesh) {
@@ -124,13 +130,12 @@ void SceneRenderer::DrawFrame() {
   ui_.EndFrame();
   const Clock::time_point uiDone = mark();
 
-  if (options_.Offscreen && options_.ShowOffscreen) {
-    target_->CopyToWindow();
-    window_->SwapBuffers();
-  } else if (!options_.Offscreen) {
+  const bool presents = options_.Present && (!options_.Offscreen || options_.ShowOffscreen);
+  if (presents) {
+    if (options_.Offscreen) target_->CopyToWindow();
     window_->SwapBuffers();
   }
-  const Clock::time_point presented = options_.Offscreen && !options_.ShowOffscreen ? uiDone : mark();
+  const Clock::time_point presented = presents ? mark() : uiDone;
   timings_ = {Seconds(start, sceneDone), Seconds(sceneDone, uiDone), Seconds(uiDone, presented)};
 }
 
