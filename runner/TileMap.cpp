@@ -10,16 +10,15 @@
 
 namespace TileMap {
 
-std::optional<std::string> SizeError(const Map& map) {
+engine::Result<void> CheckSize(const Map& map) {
   const TileItem s = map.mapSize;
-  if (s.x < 0 || s.y < 0)
-    return "tile map size " + std::to_string(s.x) + "x" + std::to_string(s.y) + " is negative";
+  const std::string size = "tile map size " + std::to_string(s.x) + "x" + std::to_string(s.y);
+  if (s.x < 0 || s.y < 0) return engine::Failure{size + " is negative"};
   if (static_cast<int64_t>(s.x) * s.y > std::numeric_limits<int>::max())
-    return "tile map size " + std::to_string(s.x) + "x" + std::to_string(s.y) + " has more tiles than an int counts";
+    return engine::Failure{size + " has more tiles than an int counts"};
   if (static_cast<int64_t>(s.x) * s.y > kMaxTiles)
-    return "tile map size " + std::to_string(s.x) + "x" + std::to_string(s.y) + " has more than " +
-           std::to_string(kMaxTiles) + " tiles";
-  return std::nullopt;
+    return engine::Failure{size + " has more than " + std::to_string(kMaxTiles) + " tiles"};
+  return {};
 }
 
 std::optional<std::string> PercentWarning(const Map& map) {
