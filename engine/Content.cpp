@@ -1,6 +1,7 @@
 #include "engine/Content.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <set>
@@ -305,7 +306,10 @@ std::string ReadTextFile(const std::filesystem::path& full, const std::string& n
   return std::move(text).str();
 }
 
+std::atomic<std::size_t> jsonParses{0};
+
 Json ParseJson(const std::string& text, const std::string& name) {
+  jsonParses.fetch_add(1, std::memory_order_relaxed);
   try {
     return Json::parse(text);
   } catch (const Json::exception& e) {
@@ -322,6 +326,8 @@ Json ReadJsonFile(const std::filesystem::path& full, const std::string& name) {
 }
 
 }  // namespace
+
+std::size_t Content::JsonParses() { return jsonParses.load(std::memory_order_relaxed); }
 
 Json Content::ReadJson(const std::string& contentPath) { return ReadJsonFile(Resolve(contentPath), contentPath); }
 
@@ -525,21 +531,20 @@ std::shared_ptr<const void> Content::ReadAsset(
 }
 
 namespace {
-std::map<std::string, AssetTypes::Load, std::less<>>& AssetTypeTable() {
-  static std::map<std::string, AssetTypes::Load, std::less<>> table;
+NameRegistry<AssetTypes::Load>& AssetTypeTable() {
+  static NameRegistry<AssetTypes::Load> table;
   return table;
 }
 }  // namespace
 
 bool AssetTypes::Add(std::string name, Load load) {
-  AssetTypeTable()[std::move(name)] = load;
+  AssetTypeTable().Add(std::move(name), load);
   return true;
 }
 
 AssetTypes::Load AssetTypes::Find(std::string_view name) {
-  auto& table = AssetTypeTable();
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
+  const Load* load = AssetTypeTable().Find(name);
+  return load ? *load : nullptr;
 }
 
 GameObject& TemplateRef::Instantiate(Transform* parent, Placement placement) const {
