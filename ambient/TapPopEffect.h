@@ -9,6 +9,7 @@
 /// nothing.
 class TapPopEffect : public engine::Component {
  public:
+  static void Describe(engine::FieldList<TapPopEffect>& f);
   /// Index into the scene's UIEffectController effect list.
   int effectIndex = 0;
   /// [Units: s] The whole pop, rise and shrink.

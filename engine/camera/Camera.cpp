@@ -8,12 +8,13 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Camera, [](auto& f) {
+void Camera::Describe(FieldList<Camera>& f) {
   f.Field("fieldOfView", &Camera::fieldOfView, Limit::Above(0).Below(180));
   f.Field("nearClip", &Camera::nearClip, Limit::AboveTo(0, 1e6));
   f.Field("farClip", &Camera::farClip, Limit::AboveTo(0, 1e6));
   f.Field("clearColor", &Camera::clearColor, Limit::Between(0, 1));
-});
+}
+HERD_REGISTER_COMPONENT(Camera);
 
 Camera* Camera::Main() {
   if (!Application::Exists()) return nullptr;
