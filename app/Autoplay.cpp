@@ -8,7 +8,7 @@
 #include "animals/AnimalBody.h"
 #include "app/NewCount.h"
 #include "engine/Application.h"
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"

@@ -84,7 +84,7 @@ class Checker {
       }
       if (!CheckFile(path, Kind::Scene)) continue;
       CheckProgressKept(path);
-      runnerScenes_.push_back(path);
+      if (std::string at = RunnerLevelsPlace(path); !at.empty()) runnerScenes_.emplace_back(path, std::move(at));
     }
     for (const std::string& path : ContentFiles()) {
       if (seen.count(path)) continue;
@@ -101,7 +101,7 @@ class Checker {
       CheckFile(path, KindOf(path, parsed ? &json : nullptr));
     }
     // Last: these checks play the scenes' own builds in the checker's application.
-    for (const std::string& scene : runnerScenes_) Guarded(scene, [&] { CheckRunnerLevels(scene); });
+    for (const auto& [scene, at] : runnerScenes_) Guarded(scene, [&] { CheckRunnerLevels(scene, at); });
   }
 
   const std::vector<std::string>& Problems() const { return problems_; }
@@ -155,8 +155,11 @@ class Checker {
       switch (kind) {
         case Kind::Scene: {
           // Built aside and never woken: nothing of it runs.
-          engine::LoadedScene loaded = engine::Content::LoadScene(app_, path, -1);
+          entries_.clear();
+          engine::LoadedScene loaded = engine::Content::LoadScene(app_, path, -1, {.listComponents = true});
           loaded.scene->DestroyAll();
+          entries_ = std::move(loaded.components);
+          for (engine::ComponentEntry& entry : entries_) entry.component = nullptr;  // destroyed
           break;
         }
         case Kind::Template: (void)engine::Content::Template(path); break;
@@ -194,77 +197,34 @@ class Checker {
 
   /// A shipped scene must not clear the store on every start: each component whose type has a
   /// `deleteAll` field (the level controllers) must set it false, since it is on when left out.
-  /// Only for a scene that loaded: its objects then nest within the loader's depth limit, which
-  /// bounds this walk.
+  /// Only for a scene that loaded, from the entries its load listed.
   void CheckProgressKept(const std::string& scene) {
-    engine::Json json;
-    try {
-      json = engine::Content::ReadJson(scene);
-    } catch (const engine::ContentError&) {
-      return;  // reported by the load
+    for (const engine::ComponentEntry& entry : entries_) {
+      const engine::ComponentType* info = engine::ComponentRegistry::Lookup(entry.json["type"].get<std::string>());
+      if (!info || std::find(info->fields.begin(), info->fields.end(), "deleteAll") == info->fields.end()) continue;
+      const std::string place = entry.where + ".fields";
+      const std::string why = " in the shipped scene " + scene + " (left on, every start clears the player's progress)";
+      const auto fields = entry.json.find("fields");
+      const bool present = fields != entry.json.end() && fields->is_object() && fields->contains("deleteAll");
+      if (!present) Problem(entry.file + ": " + place + ": expected \"deleteAll\": false" + why);
+      else if ((*fields)["deleteAll"] != false) Problem(entry.file + ": " + place + ".deleteAll: expected false" + why);
     }
-    if (!json.is_object() || !json.contains("objects") || !json["objects"].is_array()) return;
-    std::vector<std::string> chain;
-    for (size_t i = 0; i < json["objects"].size(); ++i)
-      WalkObject(scene, scene, json["objects"][i], "$.objects[" + std::to_string(i) + "]", chain);
   }
 
-  void WalkObject(const std::string& scene, const std::string& file, const engine::Json& object, const std::string& at,
-                  std::vector<std::string>& chain) {
-    if (!object.is_object()) return;
-    if (auto t = object.find("template"); t != object.end() && t->is_string()) {
-      const std::string path = t->get<std::string>();
-      if (std::find(chain.begin(), chain.end(), path) == chain.end()) {
-        try {
-          const auto desc = engine::Content::Template(path);
-          chain.push_back(path);
-          WalkObject(scene, desc->file, desc->json, "$", chain);
-          chain.pop_back();
-        } catch (const engine::ContentError&) {
-          // reported by the load
-        }
-      }
-    }
-    if (auto components = object.find("components"); components != object.end() && components->is_array())
-      for (size_t i = 0; i < components->size(); ++i) {
-        const engine::Json& c = (*components)[i];
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
-        const engine::ComponentType* info = engine::ComponentRegistry::Lookup(c["type"].get<std::string>());
-        if (!info || std::find(info->fields.begin(), info->fields.end(), "deleteAll") == info->fields.end()) continue;
-        const std::string place = at + ".components[" + std::to_string(i) + "].fields";
-        const std::string why = " in the shipped scene " + scene + " (left on, every start clears the player's progress)";
-        const auto fields = c.find("fields");
-        const bool present = fields != c.end() && fields->is_object() && fields->contains("deleteAll");
-        if (!present) Problem(file + ": " + place + ": expected \"deleteAll\": false" + why);
-        else if ((*fields)["deleteAll"] != false) Problem(file + ": " + place + ".deleteAll: expected false" + why);
-      }
-    if (auto children = object.find("children"); children != object.end() && children->is_array())
-      for (size_t i = 0; i < children->size(); ++i)
-        WalkObject(scene, file, (*children)[i], at + ".children[" + std::to_string(i) + "]", chain);
+  /// Where the level list of a loaded scene's runner level controller is written: the first
+  /// LevelController among the components of the scene's top-level objects; empty without one.
+  std::string RunnerLevelsPlace(const std::string& scene) const {
+    for (const engine::ComponentEntry& entry : entries_)
+      if (entry.file == scene && entry.where.find(".children") == std::string::npos &&
+          entry.json["type"] == "LevelController")
+        return entry.where + ".fields.levelList";
+    return {};
   }
 
   /// Every level of a shipped runner scene (one with a LevelController), built with its own
   /// length and seed: its runway must not run over itself and no row of obstacles may close
   /// all three lanes.
-  void CheckRunnerLevels(const std::string& scene) {
-    engine::Json json;
-    try {
-      json = engine::Content::ReadJson(scene);
-    } catch (const engine::ContentError&) {
-      return;  // reported by the load
-    }
-    std::string at;
-    if (json.is_object() && json.contains("objects") && json["objects"].is_array())
-      for (size_t i = 0; i < json["objects"].size() && at.empty(); ++i) {
-        const engine::Json& object = json["objects"][i];
-        if (!object.is_object() || !object.contains("components") || !object["components"].is_array()) continue;
-        for (size_t c = 0; c < object["components"].size(); ++c)
-          if (object["components"][c].value("type", "") == "LevelController") {
-            at = "$.objects[" + std::to_string(i) + "].components[" + std::to_string(c) + "].fields.levelList";
-            break;
-          }
-      }
-    if (at.empty()) return;
+  void CheckRunnerLevels(const std::string& scene, const std::string& at) {
     engine::LogCapture quiet;  // the builds' own lines are not the checker's
     try {
       app_.LoadSceneFileNow(scene);
@@ -290,7 +250,10 @@ class Checker {
   }
 
   engine::Application& app_;
-  std::vector<std::string> runnerScenes_;
+  /// The components the last scene load built, with their entries.
+  std::vector<engine::ComponentEntry> entries_;
+  /// Shipped scenes with a runner level controller, and where its level list is written.
+  std::vector<std::pair<std::string, std::string>> runnerScenes_;
   std::vector<std::string> problems_;
   std::map<Kind, int> counts_;
 };

@@ -367,7 +367,7 @@ class Definition {
         kGame, "540x960");
     Text(app, "--script", o_.script, "FILE", "play the timed actions of FILE in the window, then exit", kGame);
     Whole(app, "--bench-frames", o_.benchFrames, "N",
-          "time N frames (after the script) and report simulation, scene drawing and UI drawing per frame", {1}, kGame);
+          "time N frames hidden and N shown (after the script): simulation, scene and UI drawing, and the frame to the end of its swap", {1}, kGame);
     Whole(app, "--level", o_.level, "N", "start at level index N", {0}, kGame);
     app.add_option("--scene", o_.scene,
                    "start in the scene NAME: its file name without folder and extension (tilemap, runner), its "

@@ -6,7 +6,7 @@
 
 #include "animals/AnimalBody.h"
 #include "engine/Application.h"
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/NumberText.h"

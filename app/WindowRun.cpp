@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -24,6 +25,9 @@
 
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/Mixer.h"
+#include "engine/render/Gl.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/Prefs.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/UiPaint.h"
 #include "engine/window/Window.h"
@@ -157,6 +161,14 @@ struct WindowRun::Impl {
     if (app.QuitRequested() || (options.frames > 0 && played >= options.frames)) return false;
     app.Step(frameTime);
     ++played;
+    if (played == 1) {
+      // Start-up is measured to here (bench/StartupBench.cpp): the first frame of the scene shown.
+      glFinish();
+      engine::Log::Info("window: first scene frame shown");
+    }
+    // The sound device opens once the first frame is on screen: finding it can take longer than
+    // the frame (ALSA walks its cards), and what the mixer was asked to play waits for it.
+    if (played == 1 && !audio) audio = engine::AudioOutput::Open(engine::Mixer::Current());
     // Without vsync (or with a rate asked for) native frames are paced by sleeping; a browser's
     // are paced by its animation frames.
     const int rate = app.TargetFrameRate();
@@ -174,39 +186,89 @@ struct WindowRun::Impl {
     return 0;
   }
 
+  /// Where the frame time of a run of benchmark frames went.
+  struct BenchTally {
+    double total = 0, scene = 0, ui = 0, present = 0, triangles = 0;
+    /// [Units: s] Processor time of every thread (the driver's too): less moved by a loaded
+    /// machine than the wall clock.
+    double cpu = 0;
+    size_t items = 0, allocations = 0;
+    int frames = 0;
+  };
+
+  /// Blocks of frames alternate between the window hidden, each frame drawn and finished but
+  /// never presented (the GL work alone, split into its passes), and the window shown, each
+  /// frame timed to the end of its swap as a player waits for it. A block's first frame only
+  /// settles the switch and is not counted. Without a display there are hidden frames only.
   int Bench() {
     using Clock = std::chrono::steady_clock;
-    double total = 0, scene = 0, ui = 0, present = 0;
-    size_t items = 0;
-    double triangles = 0;
-    size_t allocations = 0;
+    constexpr int kBlock = 30;
+    const std::string driver = window->VideoDriver();
+    const bool canShow = driver != "offscreen" && driver != "dummy";
+    const engine::SceneRendererOptions scripted = renderer->Options();
+    BenchTally hidden, shown;
     const int frames = options.benchFrames;
-    for (int i = 0; i < frames && !app.QuitRequested(); ++i) {
-      const size_t newCalls = herd::app::NewCalls();
-      herd::app::RecordNewSites(true);
-      const Clock::time_point start = Clock::now();
+    for (int block = 0; (hidden.frames < frames || (canShow && shown.frames < frames)) && !app.QuitRequested();
+         ++block) {
+      const bool show = canShow && (block % 2 == 1 || hidden.frames >= frames);
+      BenchTally& tally = show ? shown : hidden;
+      if (tally.frames >= frames) continue;
+      if (show) SDL_ShowWindow(window->Handle());
+      else SDL_HideWindow(window->Handle());
+      engine::SceneRendererOptions drawing = scripted;
+      // As play draws: into the window itself unless multisampled.
+      drawing.Offscreen = samples > 1;
+      drawing.ShowOffscreen = show;
+      drawing.Present = show;
+      // Shown frames are timed whole: a finish after each pass would keep the driver from
+      // overlapping them.
+      drawing.MeasureTimes = !show;
+      renderer->Options(drawing);
       app.Step(kScriptFrame);
-      total += std::chrono::duration<double>(Clock::now() - start).count();
-      herd::app::RecordNewSites(false);
-      allocations += herd::app::NewCalls() - newCalls;
-      const engine::FrameTimings& t = renderer->LastTimings();
-      scene += t.Scene;
-      ui += t.Ui;
-      present += t.Present;
-      items += renderer->LastItems().size();
-      triangles += static_cast<double>(renderer->Meshes().LastStats().Triangles);
+      glFinish();
+      for (int i = 0; i < kBlock && tally.frames < frames && !app.QuitRequested(); ++i) {
+        const size_t newCalls = herd::app::NewCalls();
+        herd::app::RecordNewSites(true);
+        const Clock::time_point start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
+        app.Step(kScriptFrame);
+        if (show) glFinish();
+        tally.total += std::chrono::duration<double>(Clock::now() - start).count();
+        tally.cpu += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        herd::app::RecordNewSites(false);
+        tally.allocations += herd::app::NewCalls() - newCalls;
+        const engine::FrameTimings& t = renderer->LastTimings();
+        tally.scene += t.Scene;
+        tally.ui += t.Ui;
+        tally.present += t.Present;
+        tally.items += renderer->LastItems().size();
+        tally.triangles += static_cast<double>(renderer->Meshes().LastStats().Triangles);
+        ++tally.frames;
+      }
     }
-    const double ms = 1000.0 / frames;
-    const double simulation = total - scene - ui - present;
-    std::printf("bench: %d frames at %dx%d, %d samples, %.1f draw items per frame (%s)\n", frames,
-                window->DrawableWidth(), window->DrawableHeight(), samples, static_cast<double>(items) / frames,
-                window->GlDescription().c_str());
+    renderer->Options(scripted);
+    if (hidden.frames == 0) return 0;
+    const double ms = 1000.0 / hidden.frames;
+    const double simulation = hidden.total - hidden.scene - hidden.ui;
+    std::printf("bench: %d frames at %dx%d, %d samples, %.1f draw items per frame (%s)\n", hidden.frames,
+                window->DrawableWidth(), window->DrawableHeight(), samples,
+                static_cast<double>(hidden.items) / hidden.frames, window->GlDescription().c_str());
+    std::printf(" hidden, not presented (each pass finished):\n");
     std::printf("  simulation  %7.2f ms\n", simulation * ms);
-    std::printf("  scene       %7.2f ms  (%.0f triangles)\n", scene * ms, triangles / frames);
-    std::printf("  ui          %7.2f ms\n", ui * ms);
-    if (present > 0) std::printf("  present     %7.2f ms\n", present * ms);
-    std::printf("  frame       %7.2f ms  (%.1f frames/s)\n", total * ms, frames / std::max(total, 1e-9));
-    std::printf("  allocations %7.2f per frame (operator new)\n", static_cast<double>(allocations) / frames);
+    std::printf("  scene       %7.2f ms  (%.0f triangles)\n", hidden.scene * ms, hidden.triangles / hidden.frames);
+    std::printf("  ui          %7.2f ms\n", hidden.ui * ms);
+    std::printf("  frame       %7.2f ms  (%.1f frames/s; processor %.2f ms)\n", hidden.total * ms,
+                hidden.frames / std::max(hidden.total, 1e-9), hidden.cpu * ms);
+    std::printf("  allocations %7.2f per frame (operator new)\n", static_cast<double>(hidden.allocations) / hidden.frames);
+    if (shown.frames > 0) {
+      const double shownMs = 1000.0 / shown.frames;
+      std::printf(" shown, to the end of the swap (%d frames):\n", shown.frames);
+      std::printf("  frame       %7.2f ms  (%.1f frames/s; processor %.2f ms)\n", shown.total * shownMs,
+                  shown.frames / std::max(shown.total, 1e-9), shown.cpu * shownMs);
+      std::printf("  allocations %7.2f per frame (operator new)\n", static_cast<double>(shown.allocations) / shown.frames);
+    } else {
+      std::printf(" shown: no display to show the window on (%s video driver)\n", driver.c_str());
+    }
     std::fflush(stdout);
     return 0;
   }
@@ -262,11 +324,12 @@ engine::Result<std::unique_ptr<WindowRun>> WindowRun::Open(engine::Application& 
   impl->window = std::move(*opened);
   engine::Log::Info(std::string("window: ") + engine::GlDialectName(impl->window->Dialect()) + " asked, got " +
                     impl->window->GlDescription());
-  // Multisampling multiplies a software rasteriser's pixel work; play (and its benchmark) does
-  // without it there unless asked. Screenshots keep it: they are not timed.
+  // Multisampling multiplies a software rasteriser's pixel work (4 samples: about a third of
+  // the frame rate): whatever is watched or timed there goes without it unless asked, play, a
+  // shown script and the benchmark alike. Hidden screenshots keep it: no one waits for them.
   int samples = options.samples.value_or(4);
-  const bool timed = !scripted || options.benchFrames > 0;
-  if (!options.samples && timed && SoftwareRenderer(impl->window->GlDescription())) samples = 0;
+  const bool watchedOrTimed = !windowOptions.Hidden || options.benchFrames > 0;
+  if (!options.samples && watchedOrTimed && SoftwareRenderer(impl->window->GlDescription())) samples = 0;
   engine::SceneRendererOptions rendererOptions;
   // Scripted frames are always drawn offscreen, so their pictures can be read back.
   rendererOptions.Offscreen = scripted || samples > 1;
@@ -274,6 +337,9 @@ engine::Result<std::unique_ptr<WindowRun>> WindowRun::Open(engine::Application& 
   rendererOptions.OffscreenSamples = samples;
   impl->samples = samples > 1 ? samples : 0;
   rendererOptions.MeasureTimes = options.benchFrames > 0;
+  // Linked programs are kept beside the preferences; a second process on the folder writes nothing.
+  if (engine::Prefs::OwnsDataFolder() && !engine::Prefs::DataFolder().empty())
+    engine::ShaderProgram::BinaryFolder(engine::Prefs::DataFolder() / "shader-cache");
   impl->renderer = &app.GetService<engine::SceneRenderer>();
   if (auto attached = impl->renderer->Attach(*impl->window, rendererOptions); !attached)
     return engine::Failure{"herd: cannot draw into the window: " + attached.Error()};
@@ -281,7 +347,8 @@ engine::Result<std::unique_ptr<WindowRun>> WindowRun::Open(engine::Application& 
   // The first frame (before the scene loads) shows the clear colour and warms up the driver.
   impl->renderer->DrawFrame();
   if (!scripted) impl->HookInput();
-  if (options.benchFrames == 0 && !impl->Hidden()) impl->audio = engine::AudioOutput::Open(engine::Mixer::Current());
+  if (scripted && options.benchFrames == 0 && !impl->Hidden())
+    impl->audio = engine::AudioOutput::Open(engine::Mixer::Current());
   // Pumped after drawing, whoever steps the frames: what arrives is sampled at the next frame.
   engine::Window* window = impl->window.get();
   impl->pumpHook = app.AddStageHook(engine::FrameStage::Render, [window, &app] {

@@ -21,11 +21,12 @@ namespace herd {
 /// - `script`: the script's actions with fixed 1/60 s frames, the window showing them;
 /// - `screenshot`: after the script (if any), `frames` more fixed frames, then the last one as a
 ///   PNG (always in a hidden window, so no display is needed);
-/// - `benchFrames`: after the script, that many fixed frames, timed, then a report on stdout of
-///   where the frame time goes (always in a hidden window).
+/// - `benchFrames`: after the script, that many fixed frames with the window hidden and as many
+///   shown, interleaved in blocks, then a report on stdout: where the frame time goes (hidden,
+///   each pass finished, never presented) and the frame as shown (to the end of its swap).
 /// In scripted modes the window's own input is ignored, so a run repeats itself exactly.
-/// Multisampling is 4 unless `samples` says otherwise, except that play and benchmarks on a
-/// software rasteriser go without it.
+/// Multisampling is 4 unless `samples` says otherwise, except that on a software rasteriser
+/// (known by the driver's renderer string) everything shown or timed goes without it.
 class WindowRun {
  public:
   /// Opens the window and attaches the renderer; fails with one line when no window can be had

@@ -55,6 +55,8 @@ struct Session {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whatever a command leaves unsaid reads the content this program finds beside itself.
+  engine::SetDefaultContentDir(herd::DefaultContentDir());
   std::vector<std::string> args(argv + 1, argv + argc);
   auto options = herd::ParseOptions(args);
   if (!options) {

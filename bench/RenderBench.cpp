@@ -16,7 +16,7 @@
 #include "LevelInPlay.h"
 #include "WindowSizes.h"
 #include "engine/Application.h"
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/mesh/MeshRenderer.h"

@@ -29,21 +29,10 @@ namespace {
 /// `vertices` theirs and `allocs` operator new calls per frame.
 void UiFrameInPlay(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
-  engine::WindowOptions options;
-  options.Hidden = true;
-  options.Vsync = false;
-  options.Samples = 0;
-  options.Width = width;
-  options.Height = height;
-  auto opened = engine::Window::Open(options);
-  if (!opened) {
-    state.SkipWithError(opened.Error().c_str());
-    return;
-  }
-  const std::unique_ptr<engine::Window> window = std::move(*opened);
+  const std::unique_ptr<engine::Window> window = herd::bench::OpenBenchWindow(state);
+  if (!window) return;
   {
     herd::bench::LevelInPlay level(herd::bench::kShippedHerd, false);
     level.App().ScreenSize({window->DrawableWidth(), window->DrawableHeight()});

@@ -28,17 +28,12 @@ target_link_libraries(herd_deps INTERFACE
   ${p}/lib/libsqlite3.a ${p}/lib/libz.a ${p}/lib/libnettle.a ${p}/lib/libstb.a
   ${p}/lib/libBulletDynamics.a ${p}/lib/libBulletCollision.a ${p}/lib/libLinearMath.a
   ${p}/lib/libDetourCrowd.a ${p}/lib/libDetour.a ${p}/lib/libRecast.a)
-target_compile_definitions(herd_deps INTERFACE GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL)
 # Header-only, in the prefix's include folder like the others.
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
-if(HERD_DIAGNOSTICS)
-  target_compile_definitions(herd_deps INTERFACE HERD_DIAGNOSTICS=1)
-endif()
 if(HERD_WINDOW)
   # SDL's own headers first: the sysroot's old include/SDL would shadow them.
   target_include_directories(herd_deps SYSTEM BEFORE INTERFACE ${p}/include/SDL2 ${p}/include/imgui)
   target_link_libraries(herd_deps INTERFACE ${p}/lib/libimgui.a ${p}/lib/libSDL2.a)
-  target_compile_definitions(herd_deps INTERFACE HERD_WINDOW=1)
 endif()
 
 # The two programs: `herd` (herd.js, herd.wasm, herd.data) for the page, built only with the

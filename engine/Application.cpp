@@ -16,7 +16,16 @@
 namespace engine {
 namespace {
 Application* current = nullptr;
+
+std::filesystem::path& DefaultContentDirCell() {
+  static std::filesystem::path dir = "content";
+  return dir;
 }
+}  // namespace
+
+std::filesystem::path DefaultContentDir() { return DefaultContentDirCell(); }
+
+void SetDefaultContentDir(std::filesystem::path dir) { DefaultContentDirCell() = std::move(dir); }
 
 Application::Application(AppConfig config)
     : config_(std::move(config)),

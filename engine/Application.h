@@ -33,8 +33,15 @@ class Service {
   virtual ~Service() = default;
 };
 
+/// The content folder an AppConfig names unless told otherwise, and the one content paths resolve
+/// against while no application exists: "content" under the working folder until a program sets
+/// its own (Herd's program sets the folder installed beside it, its tests the source tree's).
+/// Main thread only.
+std::filesystem::path DefaultContentDir();
+void SetDefaultContentDir(std::filesystem::path dir);
+
 struct AppConfig {
-  std::filesystem::path contentDir = HERD_CONTENT_DIR;
+  std::filesystem::path contentDir = DefaultContentDir();
   /// [Units: px] Screen size used when no window sets it.
   glm::ivec2 screenSize{720, 1280};
 };

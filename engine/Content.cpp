@@ -77,8 +77,9 @@ void ReadTransform(const Json& j, Transform& t, LoadContext& ctx) {
 
 class Builder {
  public:
-  Builder(LoadContext& ctx, Scene& scene, TemplateChain& chain, int depth = 0)
-      : ctx_(ctx), scene_(scene), chain_(chain), depth_(depth) {}
+  Builder(LoadContext& ctx, Scene& scene, TemplateChain& chain, int depth = 0,
+          std::vector<ComponentEntry>* listed = nullptr)
+      : ctx_(ctx), scene_(scene), chain_(chain), depth_(depth), listed_(listed) {}
 
   /// Builds one object entry. The root of a build starts inactive so nothing wakes before the
   /// whole file exists; `authoredActive` receives the flag it should get.
@@ -108,7 +109,7 @@ class Builder {
       inner.componentChecks = ctx_.componentChecks;
       inner.sceneChecks = ctx_.sceneChecks;
       inner.KeepGoing();
-      Builder nested(inner, scene_, chain_, depth_ - 1);
+      Builder nested(inner, scene_, chain_, depth_ - 1, listed_);
       bool templateActive = true;
       go = &nested.Build(desc->json, parent, buildRoot, &templateActive);
       if (buildRoot) firstRoot_ = go;
@@ -228,6 +229,7 @@ class Builder {
         ctx_.Fail("unknown component key '" + it.key() + "' (expected type or fields)");
       }
     Component& c = go.AddComponent(info->create());
+    if (listed_) listed_->push_back({&c, ctx_.File(), ctx_.Where(), j});
     const size_t keptBefore = ctx_.Kept();
     if (j.contains("fields")) {
       auto guard = ctx_.Key("fields");
@@ -246,6 +248,7 @@ class Builder {
   Scene& scene_;
   TemplateChain& chain_;
   int depth_;
+  std::vector<ComponentEntry>* listed_;
   GameObject* firstRoot_ = nullptr;
 };
 
@@ -293,8 +296,7 @@ std::filesystem::path Content::Resolve(const std::string& contentPath) {
   // game read (or probe for) anything else on the machine.
   if (p.is_absolute() || p.has_root_name() || (!normal.empty() && *normal.begin() == ".."))
     throw ContentError(contentPath + ": $: a content path must lie inside the content folder (relative, not leaving it with '..')");
-  std::filesystem::path root = Application::Exists() ? Application::Current().ContentDir()
-                                                     : std::filesystem::path(HERD_CONTENT_DIR);
+  std::filesystem::path root = Application::Exists() ? Application::Current().ContentDir() : DefaultContentDir();
   return root / p;
 }
 
@@ -383,12 +385,12 @@ std::shared_ptr<const SceneFile> ParsedScene(const std::string& file) {
 }  // namespace
 
 LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex,
-                               bool componentChecks) {
+                               SceneLoadOptions options) {
   const std::string file = contentPath.string();
   const std::shared_ptr<const SceneFile> parsed = ParsedScene(file);
   const Json& j = parsed->json;
   LoadContext ctx(file);
-  ctx.componentChecks = componentChecks;
+  ctx.componentChecks = options.componentChecks;
   std::vector<std::function<void(const SceneAtLoad&)>> sceneChecks;
   ctx.sceneChecks = &sceneChecks;
   ctx.KeepGoing();
@@ -398,7 +400,7 @@ LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& co
     auto guard = ctx.Key("name");
     name = ReadString(j["name"], ctx);
   }
-  LoadedScene out{std::make_unique<Scene>(name, buildIndex), {}};
+  LoadedScene out{std::make_unique<Scene>(name, buildIndex), {}, {}};
   out.scene->Path(contentPath);
   (void)app;
   try {
@@ -425,7 +427,7 @@ LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& co
       const Json& objects = j["objects"];
       if (!objects.is_array()) detail::FailType(objects, ctx, "an array of objects");
       TemplateChain chain;
-      Builder builder(ctx, *out.scene, chain);
+      Builder builder(ctx, *out.scene, chain, 0, options.listComponents ? &out.components : nullptr);
       for (size_t i = 0; i < objects.size(); ++i)
         ctx.Recover([&] {
           auto index = ctx.Index(i);

@@ -29,10 +29,35 @@ struct ObjectDesc {
   std::string Name() const;
 };
 
+/// A component a load built, with the entry it was built from: tools that report on or edit
+/// what a file writes (check-content, the level list editor) take it from the loader rather than
+/// walking the file's JSON again.
+struct ComponentEntry {
+  Component* component = nullptr;
+  /// The content path of the file the entry is written in: the scene's, or a template's.
+  std::string file;
+  /// The entry's JSON path in that file: "$.objects[4].components[0]".
+  std::string where;
+  /// The entry as written: {"type": ..., "fields": {...}}.
+  Json json;
+};
+
+/// What a tool asks of a scene load beyond what the game needs.
+struct SceneLoadOptions {
+  /// False skips the components' own `CheckContent`, for editing tools, which must open a scene
+  /// the game refuses; everything else is checked as always.
+  bool componentChecks = true;
+  /// Lists every component built in `LoadedScene::components`.
+  bool listComponents = false;
+};
+
 struct LoadedScene {
   std::unique_ptr<Scene> scene;
   /// Each root with the active flag its file gives; roots are built inactive and woken later.
   std::vector<std::pair<GameObject*, bool>> roots;
+  /// With `SceneLoadOptions::listComponents`, every component in the order the load built it
+  /// (an object's template first, then its own components, then its children).
+  std::vector<ComponentEntry> components;
 };
 
 /// Reads content files (scenes, templates, settings assets) from the content folder.
@@ -61,12 +86,10 @@ class Content {
   static Json ReadJson(const std::string& contentPath);
   static std::vector<std::string> ReadBuildList(const std::filesystem::path& contentDir);
 
-  /// Builds a scene file aside, not woken. `componentChecks` false skips the components' own
-  /// `CheckContent`, for editing tools; everything else is checked as always. The parsed file is
-  /// kept per application (by path) and parsed again only when its text changed; every load
-  /// builds afresh from it.
+  /// Builds a scene file aside, not woken. The parsed file is kept per application (by path) and
+  /// parsed again only when its text changed; every load builds afresh from it.
   static LoadedScene LoadScene(Application& app, const std::filesystem::path& contentPath, int buildIndex,
-                               bool componentChecks = true);
+                               SceneLoadOptions options = {});
   /// Activates built roots as their files say: OnCreate and OnEnabled run.
   static void Wake(const std::vector<std::pair<GameObject*, bool>>& roots);
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/Application.h"
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 

@@ -130,6 +130,31 @@ std::string PathText(const Path& path) {
   return out;
 }
 
+std::optional<Path> ParsePathText(std::string_view text) {
+  if (text.empty() || text.front() != '$') return std::nullopt;
+  Path path;
+  size_t at = 1;
+  while (at < text.size()) {
+    if (text[at] == '.') {
+      const size_t end = text.find_first_of(".[", at + 1);
+      const std::string_view key = text.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
+      if (key.empty()) return std::nullopt;
+      path.emplace_back(std::string(key));
+      at = end == std::string_view::npos ? text.size() : end;
+    } else if (text[at] == '[') {
+      size_t index = 0, digits = 0;
+      for (at = at + 1; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++digits)
+        index = index * 10 + static_cast<size_t>(text[at] - '0');
+      if (digits == 0 || at >= text.size() || text[at] != ']') return std::nullopt;
+      path.emplace_back(index);
+      ++at;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return path;
+}
+
 Span Root(std::string_view text) {
   Scanner s(text);
   const size_t begin = s.SkipSpace(0);

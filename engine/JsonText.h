@@ -30,6 +30,9 @@ using Path = std::vector<Step>;
 
 /// "$.objects[4].components[0].fields", as content errors write places.
 std::string PathText(const Path& path);
+/// The path PathText writes as `text`, or nullopt for text it does not write. Keys holding '.'
+/// or '[' cannot be told apart from further steps: for the loader's places, whose keys do not.
+std::optional<Path> ParsePathText(std::string_view text);
 
 /// The span of the whole text's value (leading and trailing spaces left out).
 Span Root(std::string_view text);

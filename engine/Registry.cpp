@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/GameObject.h"
+#include "engine/ModuleRegistries.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -153,20 +154,24 @@ void FieldCodec<LayerMask>::Read(const Json& j, LayerMask& v, LoadContext& ctx) 
   }
 }
 
-ComponentRegistry& ComponentRegistry::Of(Module module) {
-  static ComponentRegistry registries[3];
-  return registries[static_cast<int>(module)];
+namespace {
+ModuleRegistries<ComponentRegistry>& Registries() {
+  static ModuleRegistries<ComponentRegistry> registries;
+  return registries;
 }
+}  // namespace
+
+ComponentRegistry& ComponentRegistry::Of(Module module) { return Registries().Of(module); }
 
 const ComponentType* ComponentRegistry::Lookup(std::string_view name) {
-  for (Module m : {Module::Game, Module::Toolkit, Module::Engine})
-    if (const ComponentType* t = Of(m).Find(name)) return t;
+  for (const auto& [module, registry] : Registries().TopDown())
+    if (const ComponentType* t = registry.Find(name)) return t;
   return nullptr;
 }
 
 std::string ComponentRegistry::TypeNameOf(std::type_index type) {
-  for (Module m : {Module::Game, Module::Toolkit, Module::Engine})
-    for (const auto& t : Of(m).types_)
+  for (const auto& [module, registry] : Registries().TopDown())
+    for (const auto& t : registry.types_)
       if (t.type == type) return t.name;
   return detail::ShortTypeName(type.name());
 }

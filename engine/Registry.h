@@ -23,8 +23,13 @@ namespace engine {
 
 using Json = nlohmann::json;
 
-/// The module a registered type belongs to. Lookups by name try Game, then Toolkit, then Engine.
-enum class Module { Engine, Toolkit, Game };
+/// The module a registered type belongs to. Lookups by name go from the highest module down: a
+/// game's own modules, then Game, Toolkit, Engine; a name hides the same name in lower modules.
+enum class Module : int { Engine, Toolkit, Game };
+/// The n-th module (0, 1, ...) of a game built on the toolkit, above all of Herd's: such a game
+/// registers its types here without touching this enum. A file compiled without HERD_MODULE
+/// registers in OwnModule().
+constexpr Module OwnModule(int n = 0) { return static_cast<Module>(static_cast<int>(Module::Game) + 1 + n); }
 
 class GameObject;
 class SceneAtLoad;
@@ -434,11 +439,14 @@ bool RegisterComponent(Module module, std::string_view qualifiedName) {
 
 #define HERD_CONCAT_INNER(a, b) a##b
 #define HERD_CONCAT(a, b) HERD_CONCAT_INNER(a, b)
-/// The module the file being compiled builds into, as its CMake target states it
+/// The module the file being compiled builds into, as Herd's CMake targets state it
 /// (HERD_MODULE=Engine, Toolkit or Game): registrations take their module from here, so a file's
-/// module is written once, in cmake/Sources.cmake.
+/// module is written once, in cmake/Sources.cmake. Any other file (a game built on the toolkit)
+/// registers in its own module.
 #ifdef HERD_MODULE
 #define HERD_THIS_MODULE ::engine::Module::HERD_MODULE
+#else
+#define HERD_THIS_MODULE ::engine::OwnModule()
 #endif
 
 /// HERD_REGISTER_COMPONENT(PuzzleManager[, [](auto& f) { f.Field(...); }]); registers in the

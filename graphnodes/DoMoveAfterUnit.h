@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Routine.h"
-#include "graphnodes/DoMoveUnit.h"
+#include "graphnodes/DoMoveUnitBase.h"
 
 /// Moves a transform and lets the flow go on through "outputTrigger" only once the move has
 /// finished. "InputTrigger" is a routine input: each firing has its own running flag, cleared

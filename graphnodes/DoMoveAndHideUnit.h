@@ -1,5 +1,5 @@
 #pragma once
-#include "graphnodes/DoMoveUnit.h"
+#include "graphnodes/DoMoveUnitBase.h"
 
 /// Starts moving a transform, lets the flow go on through "outputTrigger" at once (in the same
 /// step, while the object is still moving), and deactivates the moved object when the move

@@ -9,7 +9,7 @@
 
 #include "animals/AnimalBody.h"
 #include "engine/Application.h"
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Lifecycle.h"
 #include "engine/Registry.h"

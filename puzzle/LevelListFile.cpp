@@ -22,33 +22,12 @@
 namespace {
 
 namespace jt = engine::json_text;
-constexpr const char* kControllerType = "LevelControllerPuzzle";
 
 std::string ReadWhole(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-/// The component entries of the controller written in the file itself (not inside templates).
-void FindEntries(const engine::Json& object, jt::Path& at, std::vector<jt::Path>& found) {
-  if (!object.is_object()) return;
-  if (auto components = object.find("components"); components != object.end() && components->is_array())
-    for (size_t i = 0; i < components->size(); ++i) {
-      const engine::Json& c = (*components)[i];
-      if (c.is_object() && c.value("type", std::string()) == kControllerType) {
-        jt::Path entry = at;
-        entry.insert(entry.end(), {std::string("components"), i});
-        found.push_back(std::move(entry));
-      }
-    }
-  if (auto children = object.find("children"); children != object.end() && children->is_array())
-    for (size_t i = 0; i < children->size(); ++i) {
-      at.insert(at.end(), {std::string("children"), i});
-      FindEntries((*children)[i], at, found);
-      at.resize(at.size() - 2);
-    }
 }
 
 std::string Pointer(const jt::Path& path) {
@@ -71,29 +50,27 @@ std::string Pointer(const jt::Path& path) {
 LevelListFile::LevelListFile(const std::string& scenePath)
     : scenePath_(scenePath), file_(engine::Content::Resolve(scenePath)) {
   // The game refuses an empty list; filling one is what the tools are for.
-  engine::LoadedScene loaded = engine::Content::LoadScene(engine::Application::Current(), scenePath, -1, false);
+  engine::LoadedScene loaded = engine::Content::LoadScene(engine::Application::Current(), scenePath, -1,
+                                                          {.componentChecks = false, .listComponents = true});
   scene_ = std::move(loaded.scene);
   text_ = ReadWhole(file_);
 
-  std::vector<LevelControllerPuzzle*> built;
-  for (engine::GameObject* root : scene_->Roots())
-    for (LevelControllerPuzzle* c : root->FindAllInChildren<LevelControllerPuzzle>(true)) built.push_back(c);
-  const engine::Json json = engine::Json::parse(text_);
-  std::vector<jt::Path> entries;
-  if (auto objects = json.find("objects"); objects != json.end() && objects->is_array())
-    for (size_t i = 0; i < objects->size(); ++i) {
-      jt::Path at{std::string("objects"), i};
-      FindEntries((*objects)[i], at, entries);
+  size_t built = 0;
+  std::vector<const engine::ComponentEntry*> own;  // written in the scene's file, not a template's
+  for (const engine::ComponentEntry& entry : loaded.components)
+    if (dynamic_cast<LevelControllerPuzzle*>(entry.component)) {
+      ++built;
+      if (entry.file == scenePath) own.push_back(&entry);
     }
-  if (built.size() != 1 || entries.size() != 1) {
-    std::string why = built.empty() ? "has no LevelControllerPuzzle"
-                      : built.size() > 1 ? "has " + std::to_string(built.size()) + " LevelControllerPuzzle components; the tools edit a scene with one"
-                                         : "gets its LevelControllerPuzzle from a template; edit the level list in the template's file";
+  if (built != 1 || own.size() != 1) {
+    std::string why = built == 0 ? "has no LevelControllerPuzzle"
+                      : built > 1 ? "has " + std::to_string(built) + " LevelControllerPuzzle components; the tools edit a scene with one"
+                                  : "gets its LevelControllerPuzzle from a template; edit the level list in the template's file";
     scene_->DestroyAll();
     throw engine::ContentError(scenePath + ": $: expected a scene with one LevelControllerPuzzle of its own; this one " + why);
   }
-  controller_ = built.front();
-  entry_ = entries.front();
+  controller_ = static_cast<LevelControllerPuzzle*>(own.front()->component);
+  entry_ = *jt::ParsePathText(own.front()->where);
   for (engine::GameObject* root : scene_->Roots())
     if (!game_) game_ = root->FindInChildren<PuzzleManager>(true);
 }

@@ -1,6 +1,7 @@
 #include "puzzle/UIGameManager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/GameObject.h"
 #include "engine/ui/UiImage.h"
@@ -20,7 +21,9 @@ void UIGameManager::Describe(engine::FieldList<UIGameManager>& f) {
       .Field("normal", &UIGameManager::normal)
       .Field("item", &UIGameManager::item)
       .Field("w", &UIGameManager::w)
-      .Field("wrong", &UIGameManager::wrong);
+      .Field("wrong", &UIGameManager::wrong)
+      .Field("maxIcons", &UIGameManager::maxIcons, engine::Limit::Between(0, 99))
+      .Field("number", &UIGameManager::number);
 }
 
 void UIGameManager::OnFirstFrame() {
@@ -52,14 +55,12 @@ void UIGameManager::GameTypeChange(bool ready) {
   const auto count = PuzzleManager::Instance().Count();
   const int killerCount = count[1];
   const int allowance = count[4];
-  killers.clear();
-  normals.clear();
-  for (int i = 0; i < allowance; ++i) normals.push_back(MakeIcon(*normal, n));
-  for (int i = 0; i < killerCount; ++i) killers.push_back(MakeIcon(*killer, k));
+  Fill(*normal, n, allowance, normals, normalTally_);
+  Fill(*killer, k, killerCount, killers, killerTally_);
   wrongs.clear();
   if (wrong) {
     Pelmor::PelmorExtensions::Clear(*wrong);
-    for (int i = 0; i < PuzzleManager::Instance().CanWrongTap(); ++i) wrongs.push_back(MakeIcon(*wrong, w));
+    Fill(*wrong, w, PuzzleManager::Instance().CanWrongTap(), wrongs, wrongTally_);
   }
 }
 
@@ -69,6 +70,20 @@ engine::Ref<engine::Transform> UIGameManager::MakeIcon(engine::Transform& row, c
   return engine::Ref<engine::Transform>(icon.transform());
 }
 
+void UIGameManager::Fill(engine::Transform& row, const engine::SpriteRef& sprite, int total,
+                         std::vector<engine::Ref<engine::Transform>>& icons, Tally& tally) {
+  icons.clear();
+  tally = {};
+  const bool counted = maxIcons > 0 && total > maxIcons && number;
+  for (int i = 0; i < (counted ? 1 : total); ++i) icons.push_back(MakeIcon(row, sprite));
+  if (!counted) return;
+  engine::GameObject& made = number.Instantiate(&row);
+  std::vector<engine::UiText*> texts = made.FindAllInChildren<engine::UiText>(true);
+  if (texts.empty()) return;
+  tally = {engine::Ref<engine::UiText>(*texts.front()), total};
+  Show(icons, tally, 0);
+}
+
 void UIGameManager::ChangeUIItems(const engine::Ref<engine::Transform>&) {
   engine::Ref<UIGameManager> self(this);
   CommonPelmor::Invoke(0.1f, [self] {
@@ -76,9 +91,13 @@ void UIGameManager::ChangeUIItems(const engine::Ref<engine::Transform>&) {
   });
 }
 
-namespace {
-
-void Mark(const std::vector<engine::Ref<engine::Transform>>& icons, int upTo) {
+void UIGameManager::Show(const std::vector<engine::Ref<engine::Transform>>& icons, const Tally& tally, int used) {
+  int upTo = used;
+  if (tally.text) {
+    const int left = std::max(tally.total - used, 0);
+    tally.text->Text("\u00d7" + std::to_string(left));
+    upTo = left == 0 ? 1 : 0;
+  }
   const int made = static_cast<int>(icons.size());
   for (int i = 0; i < std::min(upTo, made); ++i) {
     const auto& icon = icons[static_cast<size_t>(i)];
@@ -86,14 +105,12 @@ void Mark(const std::vector<engine::Ref<engine::Transform>>& icons, int upTo) {
   }
 }
 
-}  // namespace
-
 void UIGameManager::UpdateUI() {
   PuzzleManager& game = PuzzleManager::Instance();
   const auto count = game.Count();
   const auto alive = game.AnimalsCount();
-  Mark(normals, count[3] - alive[0]);
-  Mark(killers, count[1] - alive[1]);
+  Show(normals, normalTally_, count[3] - alive[0]);
+  Show(killers, killerTally_, count[1] - alive[1]);
 }
 
-void UIGameManager::UpdateWrongTaps() { Mark(wrongs, PuzzleManager::Instance().WrongTapCount()); }
+void UIGameManager::UpdateWrongTaps() { Show(wrongs, wrongTally_, PuzzleManager::Instance().WrongTapCount()); }

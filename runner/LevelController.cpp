@@ -9,12 +9,21 @@
 #include "runner/MapManager.h"
 #include "runner/ObstacleGenerator.h"
 #include "runner/RunwayGenerator.h"
+#include "toolkit/Common.h"
 
 HERD_REGISTER_COMPONENT(LevelController);
 
 namespace {
 constexpr const char* kLevelIndexKey = "levelIndex";
-}
+
+// The running level's generator is the fallback of the toolkit's generator-taking draws.
+[[maybe_unused]] const bool levelGeneratorSet = [] {
+  Helper::Common::LevelGenerator = []() -> Pelmor::SeededRandom* {
+    return LevelController::instance ? &LevelController::instance->Rand : nullptr;
+  };
+  return true;
+}();
+}  // namespace
 
 void LevelController::Describe(engine::FieldList<LevelController>& f) {
   f.Field("deleteAll", &LevelController::deleteAll)

@@ -8,7 +8,6 @@
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
-#include "runner/LevelController.h"
 
 #include "toolkit/CommonPelmor.h"
 #include "toolkit/SeededRandom.h"
@@ -156,11 +155,12 @@ std::vector<glm::vec3> Common::RandomGrid(const glm::vec2& size, const glm::vec2
 
 namespace {
 
-/// The generator a generator-taking draw uses: the one given, the running runner level
-/// controller's, or `fallback` (a fresh one seeded with 1319).
+/// The generator a generator-taking draw uses: the one given, the level's, or `fallback` (a fresh
+/// one seeded with 1319).
 Pelmor::SeededRandom& GeneratorFor(Pelmor::SeededRandom* rand, std::optional<Pelmor::SeededRandom>& fallback) {
   if (rand) return *rand;
-  if (LevelController::instance) return LevelController::instance->Rand;
+  if (Common::LevelGenerator)
+    if (Pelmor::SeededRandom* level = Common::LevelGenerator()) return *level;
   return fallback.emplace(1319);
 }
 

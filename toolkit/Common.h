@@ -115,9 +115,13 @@ class Common {
   /// are not scaled by the piece size. Cells may repeat.
   static std::vector<glm::vec3> RandomGrid(const glm::vec2& size, const glm::vec2& piece, int count = 1,
                                            Pelmor::SeededRandom* seed = nullptr);
-  /// The next integer in [min, max) of `rand`; without it of the running runner level controller's
-  /// `Rand`; without that of a generator seeded with 1319 made for this call (so such calls
-  /// repeat themselves). Throws std::out_of_range when min > max.
+  /// The generator the generator-taking draws below use when given none, or null for none: the
+  /// runner template sets it to its running level controller's `Rand`, so this class knows no
+  /// level code.
+  static inline Pelmor::SeededRandom* (*LevelGenerator)() = nullptr;
+  /// The next integer in [min, max) of `rand`; without it of LevelGenerator's (the running runner
+  /// level controller's `Rand`); without that of a generator seeded with 1319 made for this call
+  /// (so such calls repeat themselves). Throws std::out_of_range when min > max.
   static int RandomSeed(int min, int max, Pelmor::SeededRandom* rand = nullptr);
   /// The same choice of generator; min + (max - min) * next real, the span in single precision.
   /// (No default generator: two-argument float calls take the seed form above.)

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "engine/Application.h"
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/FileGlob.h"
 #include "engine/Input.h"
 #include "engine/Log.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <glm/geometric.hpp>
 
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/physics/PhysicsBody.h"

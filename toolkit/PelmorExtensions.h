@@ -272,7 +272,8 @@ class PelmorExtensions {
 
   /// One new object per key of `dict` (in key order) whose state class `prefixName` + key exists:
   /// first looked up among the toolkit's classes (then the engine's), then in the module that
-  /// StateClasses::LoadCheck gives, whose class replaces the first pass's object. Keys without a
+  /// StateClasses::LoadCheck gives, whose class replaces the first pass's object, then in the
+  /// modules of a game built on the toolkit above it, lowest first. Keys without a
   /// class get no entry. Throws engine::InvalidCastError, and returns nothing, when a class found
   /// is not a TM.
   template <class TM, class Table>
@@ -294,11 +295,15 @@ class PelmorExtensions {
       if (factory) result[entry.first] = make(*factory, className);
     }
     const engine::Module module = StateClasses::LoadCheck();
-    for (const auto& entry : dict) {
-      const std::string className = std::string(prefixName) + entry.first;
-      if (const StateClasses::Factory* factory = StateClasses::Find(module, className))
-        result[entry.first] = make(*factory, className);
-    }
+    // Then a game's own modules, built on the toolkit: the highest module's class wins.
+    std::vector<engine::Module> modules = StateClasses::ModulesAbove(module);
+    modules.insert(modules.begin(), module);
+    for (engine::Module m : modules)
+      for (const auto& entry : dict) {
+        const std::string className = std::string(prefixName) + entry.first;
+        if (const StateClasses::Factory* factory = StateClasses::Find(m, className))
+          result[entry.first] = make(*factory, className);
+      }
     return result;
   }
 

@@ -3,15 +3,19 @@
 #include <iostream>
 #include <map>
 
+#include "engine/ModuleRegistries.h"
+
 namespace Pelmor {
 namespace {
 
 using Table = std::map<std::string, StateClasses::Factory, std::less<>>;
 
-Table& Of(engine::Module module) {
-  static Table tables[3];
-  return tables[static_cast<int>(module)];
+engine::ModuleRegistries<Table>& Tables() {
+  static engine::ModuleRegistries<Table> tables;
+  return tables;
 }
+
+Table& Of(engine::Module module) { return Tables().Of(module); }
 
 }  // namespace
 
@@ -28,6 +32,13 @@ const StateClasses::Factory* StateClasses::Find(engine::Module module, std::stri
 std::vector<std::string> StateClasses::Names(engine::Module module) {
   std::vector<std::string> out;
   for (const auto& [name, make] : Of(module)) out.push_back(name);
+  return out;
+}
+
+std::vector<engine::Module> StateClasses::ModulesAbove(engine::Module module) {
+  std::vector<engine::Module> out;
+  for (const auto& [value, table] : Tables().TopDown())
+    if (value > static_cast<int>(module)) out.insert(out.begin(), static_cast<engine::Module>(value));
   return out;
 }
 

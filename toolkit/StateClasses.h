@@ -30,6 +30,9 @@ class StateClasses {
   /// The factory registered under exactly `name` (case-sensitive) in `module`, or nullptr.
   static const Factory* Find(engine::Module module, std::string_view name);
   static std::vector<std::string> Names(engine::Module module);
+  /// The modules above `module` that registered a class, lowest first: the modules of a game
+  /// built on the toolkit (engine::OwnModule).
+  static std::vector<engine::Module> ModulesAbove(engine::Module module);
 
   /// The module a machine's second lookup pass searches: it asks for the module named
   /// "com.pelmor"; no module bears that name, so the failure goes to the console (std::clog,

@@ -14,6 +14,8 @@
 
 HERD_REGISTER_COMPONENT(VoskDiagnosticsScreen);
 
+const char* const VoskDiagnosticsScreen::kProductVersion = HERD_PRODUCT_VERSION;
+
 void VoskDiagnosticsScreen::Describe(engine::FieldList<VoskDiagnosticsScreen>& f) {
   f.Field("feedbackDuration", &VoskDiagnosticsScreen::feedbackDuration, engine::Limit::Between(0, 3600));
 }

@@ -17,7 +17,8 @@
 class VoskDiagnosticsScreen : public engine::Component {
  public:
   static constexpr const char* kProductName = "Herd";
-  static constexpr const char* kProductVersion = "0.1";
+  /// The project's version, as the build declares it.
+  static const char* const kProductVersion;
 
   /// [Units: s] How long a button's feedback stays.
   float feedbackDuration = 2.0f;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <glm/gtx/quaternion.hpp>
 
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/Registry.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"

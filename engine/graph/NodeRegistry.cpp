@@ -1,15 +1,21 @@
 #include "engine/graph/NodeRegistry.h"
 
+#include "engine/ModuleRegistries.h"
+
 namespace engine {
 
-NodeRegistry& NodeRegistry::Of(Module module) {
-  static NodeRegistry registries[3];
-  return registries[static_cast<int>(module)];
+namespace {
+ModuleRegistries<NodeRegistry>& Registries() {
+  static ModuleRegistries<NodeRegistry> registries;
+  return registries;
 }
+}  // namespace
+
+NodeRegistry& NodeRegistry::Of(Module module) { return Registries().Of(module); }
 
 const NodeType* NodeRegistry::Lookup(std::string_view name) {
-  for (Module m : {Module::Game, Module::Toolkit, Module::Engine})
-    if (const NodeType* t = Of(m).Find(name)) return t;
+  for (const auto& [module, registry] : Registries().TopDown())
+    if (const NodeType* t = registry.Find(name)) return t;
   return nullptr;
 }
 

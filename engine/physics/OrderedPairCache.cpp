@@ -6,17 +6,6 @@
 
 namespace engine::detail {
 
-unsigned OrderedPairCache::Hash(unsigned id0, unsigned id1) {
-  unsigned key = id0 | (id1 << 16);
-  key += ~(key << 15);
-  key ^= (key >> 10);
-  key += (key << 3);
-  key ^= (key >> 6);
-  key += ~(key << 11);
-  key ^= (key >> 16);
-  return key;
-}
-
 void OrderedPairCache::Reorder() {
   btBroadphasePairArray& pairs = getOverlappingPairArray();
   const size_t n = size_t(pairs.size());
@@ -55,15 +44,7 @@ void OrderedPairCache::Reorder() {
   for (size_t i = 0; i < n; ++i) sorted_[i] = pairs[order_[i]];
   std::copy(sorted_.begin(), sorted_.end(), &pairs[0]);
 
-  // Bullet's table is as long as the pair array's capacity, a power of two.
-  const auto mask = unsigned(pairs.capacity() - 1);
-  for (int i = 0; i < m_hashTable.size(); ++i) m_hashTable[i] = BT_NULL_PAIR;
-  for (size_t i = 0; i < n; ++i) {
-    const btBroadphasePair& pair = pairs[int(i)];
-    const auto h = int(Hash(unsigned(pair.m_pProxy0->getUid()), unsigned(pair.m_pProxy1->getUid())) & mask);
-    m_next[int(i)] = m_hashTable[h];
-    m_hashTable[h] = int(i);
-  }
+  RebuildHashChains();
 }
 
 }  // namespace engine::detail

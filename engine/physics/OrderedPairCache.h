@@ -1,8 +1,8 @@
 #pragma once
-#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
-
 #include <cstdint>
 #include <vector>
+
+#include "engine/physics/BulletInternals.h"
 
 namespace engine::detail {
 
@@ -11,7 +11,7 @@ namespace engine::detail {
 /// has moved for a while one proxy's pairs lie all over the array: the dispatch and the
 /// broadphase's lookups, which go proxy by proxy, then read a cache line a pair. Each pair
 /// keeps everything it holds (its algorithm, its spare field), only its place changes.
-class OrderedPairCache final : public btHashedOverlappingPairCache {
+class OrderedPairCache final : public bullet::RehashablePairCache {
  public:
   /// Sorts the pairs by their first proxy's id, keeping the order among each proxy's own,
   /// and rebuilds the hash chains for the new places. Takes memory only when Bullet's pair
@@ -19,9 +19,6 @@ class OrderedPairCache final : public btHashedOverlappingPairCache {
   void Reorder();
 
  private:
-  // Bullet's hash of a pair of proxy ids (private to its cache; tests hold the two equal).
-  static unsigned Hash(unsigned id0, unsigned id1);
-
   std::vector<uint32_t> keys_;
   std::vector<int> order_, spare_;
   std::vector<btBroadphasePair> sorted_;

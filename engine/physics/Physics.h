@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Application.h"
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/Event.h"
 #include "engine/Layers.h"
 #include "engine/physics/Collision.h"

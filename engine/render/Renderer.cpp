@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -26,15 +29,22 @@ namespace {
 // the scene pass). Lighting is done in linear light and written back as sRGB by hand, so the
 // picture does not depend on the framebuffer having an sRGB format; the instance's colour
 // arrives linear already (sRGB as given when unlit).
-const char* kLitVertex = R"(layout(location = 0) in vec3 aPosition;
+//
+// A draw covers up to kCopies items: its mesh holds that many copies of the shape, each vertex
+// numbered with its copy, and copy i reads item i of the block bound for the draw.
+const char* kItemBlock = R"(struct Item {
+  mat4 world;
+  mat3 normal;
+  vec4 color;
+  vec4 params;
+};
+layout(std140) uniform Items { Item uItems[kCopies]; };
+layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in mat4 iWorld;
-layout(location = 6) in vec3 iNormal0;
-layout(location = 7) in vec3 iNormal1;
-layout(location = 8) in vec3 iNormal2;
-layout(location = 9) in vec4 iColor;
-layout(location = 10) in vec4 iParams;
-uniform mat4 uViewProjection;
+layout(location = 2) in float aCopy;
+)";
+
+const char* kLitVertex = R"(uniform mat4 uViewProjection;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
@@ -42,10 +52,12 @@ uniform vec3 uAmbientGround;
 uniform vec3 uCameraPosition;
 out vec4 vColor;
 void main() {
-  vec4 world = iWorld * vec4(aPosition, 1.0);
+  int copy = int(aCopy);
+  vec4 world = uItems[copy].world * vec4(aPosition, 1.0);
   gl_Position = uViewProjection * world;
-  if (iParams.x > 0.5) { vColor = iColor; return; }
-  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+  vec4 color = uItems[copy].color;
+  if (uItems[copy].params.x > 0.5) { vColor = color; return; }
+  vec3 n = normalize(uItems[copy].normal * aNormal);
   float facing = dot(n, uToLight);
   // Wrapped a little so the terminator is soft, as toy-like shapes want.
   float diffuse = clamp((facing + 0.25) / 1.25, 0.0, 1.0);
@@ -55,8 +67,8 @@ void main() {
   float highlight = facing > 0.0 ? pow(max(dot(n, halfway), 0.0), 40.0) * 0.12 : 0.0;
   float edge = 1.0 - max(dot(n, toEye), 0.0);
   float rim = edge * edge * edge * 0.15;
-  vec3 linear = iColor.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight + uAmbientSky * rim;
-  vColor = vec4(pow(clamp(linear, 0.0, 1.0), vec3(1.0 / 2.2)), iColor.a);
+  vec3 linear = color.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight + uAmbientSky * rim;
+  vColor = vec4(pow(clamp(linear, 0.0, 1.0), vec3(1.0 / 2.2)), color.a);
 }
 )";
 
@@ -65,13 +77,11 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-const char* kShadowVertex = R"(layout(location = 0) in vec3 aPosition;
-layout(location = 2) in mat4 iWorld;
-uniform mat4 uViewProjection;
+const char* kShadowVertex = R"(uniform mat4 uViewProjection;
 uniform vec3 uLightTravel;
 uniform float uPlaneY;
 void main() {
-  vec4 world = iWorld * vec4(aPosition, 1.0);
+  vec4 world = uItems[int(aCopy)].world * vec4(aPosition, 1.0);
   vec3 p = world.xyz / world.w;
   // Parts below the plane would be thrown towards the light: keep them where they are.
   p.y = max(p.y, uPlaneY);
@@ -86,34 +96,50 @@ out vec4 fragColor;
 void main() { fragColor = uShadowColor; }
 )";
 
-/// Per-item data the vertex shader reads with a divisor of one.
+/// Items one draw covers. Software rasterisers run an instanced draw as one draw per instance,
+/// each paying a whole draw's set-up (SwiftShader, behind a browser's WebGL without a GPU, spent
+/// most of a frame on it), so a batch goes out as plain draws of a mesh holding this many
+/// copies of its shape. The block of that many items stays well within GL ES 3.0's smallest
+/// uniform block (16 KiB), and the largest copied mesh within 16-bit indices.
+constexpr int kCopies = 64;
+
+/// One item as the vertex shader reads it from the uniform block (std140: the normal matrix's
+/// columns each take a vec4).
 struct Instance {
   float world[16];
-  float normal[9];
+  float normal[12];
   float color[4];
   float params[4];
 };
-static_assert(sizeof(Instance) == 33 * sizeof(float));
+static_assert(sizeof(Instance) == 36 * sizeof(float));
+static_assert(kCopies * sizeof(Instance) <= 16384);
 
-constexpr GLuint kWorldAttribute = 2;
-constexpr GLuint kNormalAttribute = 6;
-constexpr GLuint kColorAttribute = 9;
-constexpr GLuint kParamsAttribute = 10;
+constexpr GLuint kItemsBinding = 0;
+
+/// A mesh's vertex as drawn: the shape's, and which copy it belongs to.
+struct CopyVertex {
+  float position[3];
+  float normal[3];
+  float copy;
+};
 
 struct ShapeMesh {
   GLuint vao = 0;
   GLuint vertices = 0;
   GLuint indices = 0;
+  /// Of one copy.
   GLsizei indexCount = 0;
 };
 
 /// Divisions around round shapes by level of detail: the vertex work of software GL grows with
 /// them, and a shape a few dozen pixels across looks as round with fewer.
-constexpr int kLodSegments[] = {24, 16, 10};
+constexpr int kLodSegments[] = {24, 16, 10, 6};
 constexpr int kLodCount = Renderer::kDetailLevels;
 static_assert(std::size(kLodSegments) == kLodCount);
-/// [Units: pixels] Projected radius above which an item gets level 0, then level 1.
-constexpr float kLodRadius[] = {48, 16};
+/// [Units: pixels] Projected radius above which an item gets level 0, then 1, then 2. Below the
+/// last, a part (an eye, a nose, a distant animal's leg) is a few pixels across, where six sides
+/// are as round as ten.
+constexpr float kLodRadius[] = {48, 16, 6};
 
 /// A stable merge sort through a buffer the caller keeps, so that sorting frame after frame
 /// allocates nothing once the buffer has grown (std::stable_sort takes a fresh one per call).
@@ -147,7 +173,7 @@ float BoundingRadius(MeshShape shape) {
   return 1.0f;
 }
 
-/// A run of consecutive instances drawn in one call.
+/// A run of consecutive instances of one kind, drawn kCopies at a time.
 struct Batch {
   MeshShape shape;
   int lod;
@@ -166,8 +192,8 @@ Instance MakeInstance(const DrawItem& item) {
   const glm::mat3 linear(item.World);
   const float det = glm::determinant(linear);
   const glm::mat3 normal = std::abs(det) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
-  const float* n = glm::value_ptr(normal);
-  std::copy(n, n + 9, instance.normal);
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) instance.normal[c * 4 + r] = normal[c][r];
   for (int i = 0; i < 4; ++i) instance.color[i] = item.Color[i];
   if (!item.Unlit)  // lit in linear light
     for (int i = 0; i < 3; ++i) instance.color[i] = std::pow(std::max(item.Color[i], 0.0f), 2.2f);
@@ -179,8 +205,9 @@ Instance MakeInstance(const DrawItem& item) {
 
 struct Renderer::Gpu {
   std::array<std::array<ShapeMesh, kLodCount>, kMeshShapeCount> meshes{};
-  GLuint instanceBuffer = 0;
-  std::size_t instanceCapacity = 0;
+  GLuint itemBuffer = 0;
+  /// [Units: bytes] Where a block may start in the item buffer (GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT).
+  std::size_t blockAlignment = 256;
   ShaderProgram lit;
   ShaderProgram shadow;
   struct {
@@ -193,6 +220,12 @@ struct Renderer::Gpu {
   // Scratch space kept between frames so a steady scene allocates nothing.
   std::vector<Instance> instances;
   std::vector<Batch> batches;
+  /// The frame's items as uploaded: runs of up to kCopies, each from a block-aligned offset.
+  std::vector<unsigned char> blocks;
+  /// [Units: bytes] Where each run starts in `blocks`, batch after batch.
+  std::vector<std::size_t> blockOffsets;
+  /// Each batch's first run in blockOffsets.
+  std::vector<std::size_t> firstBlock;
   /// What the batching needs to know of an item, worked out once per frame.
   struct Sorted {
     std::size_t item;
@@ -204,43 +237,45 @@ struct Renderer::Gpu {
   std::vector<Sorted> sorted;
   std::vector<Sorted> sortScratch;  // StableSort's, kept for its capacity
 
-  /// Points the instance attributes of the bound vertex array at instance `first` onwards.
-  void PointInstances(std::size_t first) const {
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    const auto stride = static_cast<GLsizei>(sizeof(Instance));
-    const std::size_t base = first * sizeof(Instance);
-    auto at = [base](std::size_t offset) {
-      return reinterpret_cast<const void*>(base + offset);
-    };
-    for (GLuint c = 0; c < 4; ++c)
-      glVertexAttribPointer(kWorldAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
-                            at(offsetof(Instance, world) + c * 4 * sizeof(float)));
-    for (GLuint c = 0; c < 3; ++c)
-      glVertexAttribPointer(kNormalAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
-                            at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
-    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
-    glVertexAttribPointer(kParamsAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
-  }
-
-  void Draw(const Batch& batch, RenderStats& stats) const {
+  void Draw(std::size_t b, RenderStats& stats) const {
+    const Batch& batch = batches[b];
     const ShapeMesh& mesh = meshes[static_cast<std::size_t>(batch.shape)][static_cast<std::size_t>(batch.lod)];
     glBindVertexArray(mesh.vao);
-    PointInstances(batch.first);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(batch.count));
-    ++stats.DrawCalls;
+    std::size_t block = firstBlock[b];
+    for (std::size_t done = 0; done < batch.count; done += kCopies, ++block) {
+      const std::size_t count = std::min<std::size_t>(kCopies, batch.count - done);
+      glBindBufferRange(GL_UNIFORM_BUFFER, kItemsBinding, itemBuffer, static_cast<GLintptr>(blockOffsets[block]),
+                        static_cast<GLsizeiptr>(kCopies * sizeof(Instance)));
+      glDrawElements(GL_TRIANGLES, mesh.indexCount * static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, nullptr);
+      ++stats.DrawCalls;
+    }
     stats.Triangles += static_cast<long>(mesh.indexCount / 3) * static_cast<long>(batch.count);
   }
 
+  /// Lays the batches' items out in runs and uploads them in one call. The buffer reaches a
+  /// whole block past the last run's start, as binding a block's range needs. Giving
+  /// glBufferData the data at once lets the driver hand out fresh storage rather than wait for
+  /// last frame's draws, and spares WebGL zero-filling storage only to overwrite it.
   void Upload() {
-    const std::size_t bytes = instances.size() * sizeof(Instance);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    if (instances.size() > instanceCapacity)
-      instanceCapacity = std::max<std::size_t>(instances.size(), instanceCapacity * 2);
-    // Orphaning last frame's storage spares the driver waiting for draws still reading it.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)),
-                 nullptr, GL_STREAM_DRAW);
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+    blockOffsets.clear();
+    firstBlock.clear();
+    std::size_t end = 0, size = 0;
+    for (const Batch& batch : batches) {
+      firstBlock.push_back(blockOffsets.size());
+      for (std::size_t done = 0; done < batch.count; done += kCopies) {
+        const std::size_t start = (end + blockAlignment - 1) / blockAlignment * blockAlignment;
+        blockOffsets.push_back(start);
+        end = start + std::min<std::size_t>(kCopies, batch.count - done) * sizeof(Instance);
+        size = start + kCopies * sizeof(Instance);
+      }
+    }
+    blocks.resize(size);
+    for (std::size_t b = 0; b < batches.size(); ++b)
+      for (std::size_t done = 0, block = firstBlock[b]; done < batches[b].count; done += kCopies, ++block)
+        std::memcpy(blocks.data() + blockOffsets[block], &instances[batches[b].first + done],
+                    std::min<std::size_t>(kCopies, batches[b].count - done) * sizeof(Instance));
+    glBindBuffer(GL_UNIFORM_BUFFER, itemBuffer);
+    if (size) glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(size), blocks.data(), GL_STREAM_DRAW);
   }
 };
 
@@ -254,8 +289,12 @@ Result<void> Renderer::Init() {
   while (glGetError() != GL_NO_ERROR) {
   }  // someone else's: not ours to report below
   auto gpu = std::make_unique<Gpu>();
-  if (Result<void> built = gpu->lit.Build("lit", kLitVertex, kLitFragment); !built) return built;
-  if (Result<void> built = gpu->shadow.Build("shadow", kShadowVertex, kShadowFragment); !built) return built;
+  const std::string header = "const int kCopies = " + std::to_string(kCopies) + ";\n" + kItemBlock;
+  const std::string litVertex = header + kLitVertex, shadowVertex = header + kShadowVertex;
+  if (Result<void> built = gpu->lit.Build("lit", litVertex.c_str(), kLitFragment); !built) return built;
+  if (Result<void> built = gpu->shadow.Build("shadow", shadowVertex.c_str(), kShadowFragment); !built) return built;
+  for (const ShaderProgram* program : {&gpu->lit, &gpu->shadow})
+    glUniformBlockBinding(program->Id(), glGetUniformBlockIndex(program->Id(), "Items"), kItemsBinding);
   const ShaderProgram& lit = gpu->lit;
   gpu->litUniforms = {lit.Uniform("uViewProjection"), lit.Uniform("uToLight"),
                       lit.Uniform("uLightColor"),    lit.Uniform("uAmbientSky"),
@@ -263,35 +302,46 @@ Result<void> Renderer::Init() {
   const ShaderProgram& shadow = gpu->shadow;
   gpu->shadowUniforms = {shadow.Uniform("uViewProjection"), shadow.Uniform("uLightTravel"),
                          shadow.Uniform("uPlaneY"), shadow.Uniform("uShadowColor")};
+  GLint alignment = 0;
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+  if (alignment > 0) gpu->blockAlignment = static_cast<std::size_t>(alignment);
 
-  glGenBuffers(1, &gpu->instanceBuffer);
+  glGenBuffers(1, &gpu->itemBuffer);
+  std::vector<CopyVertex> vertices;
+  std::vector<std::uint16_t> indices;
   for (int s = 0; s < kMeshShapeCount; ++s) {
     for (int lod = 0; lod < kLodCount; ++lod) {
       const MeshData data = BuildPrimitiveMesh(static_cast<MeshShape>(s), kLodSegments[lod]);
+      if (data.Vertices.size() * kCopies > 65536)
+        return Failure{"renderer set-up failed: a shape has too many vertices to copy " + std::to_string(kCopies) + " times"};
+      vertices.clear();
+      indices.clear();
+      for (int copy = 0; copy < kCopies; ++copy) {
+        for (const MeshVertex& v : data.Vertices)
+          vertices.push_back({{v.Position.x, v.Position.y, v.Position.z}, {v.Normal.x, v.Normal.y, v.Normal.z},
+                              static_cast<float>(copy)});
+        const auto base = static_cast<std::uint32_t>(copy * data.Vertices.size());
+        for (std::uint32_t index : data.Indices) indices.push_back(static_cast<std::uint16_t>(base + index));
+      }
       ShapeMesh& mesh = gpu->meshes[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)];
       glGenVertexArrays(1, &mesh.vao);
       glGenBuffers(1, &mesh.vertices);
       glGenBuffers(1, &mesh.indices);
       glBindVertexArray(mesh.vao);
       glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Vertices.size() * sizeof(MeshVertex)),
-                   data.Vertices.data(), GL_STATIC_DRAW);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(CopyVertex)), vertices.data(),
+                   GL_STATIC_DRAW);
+      auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
       glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                            reinterpret_cast<const void*>(offsetof(MeshVertex, Position)));
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(CopyVertex), at(offsetof(CopyVertex, position)));
       glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                            reinterpret_cast<const void*>(offsetof(MeshVertex, Normal)));
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(CopyVertex), at(offsetof(CopyVertex, normal)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(CopyVertex), at(offsetof(CopyVertex, copy)));
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(data.Indices.size() * sizeof(std::uint32_t)),
-                   data.Indices.data(), GL_STATIC_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                   indices.data(), GL_STATIC_DRAW);
       mesh.indexCount = static_cast<GLsizei>(data.Indices.size());
-      for (GLuint a = kWorldAttribute; a <= kParamsAttribute; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
-      }
-      gpu->PointInstances(0);
     }
   }
   glBindVertexArray(0);
@@ -315,7 +365,7 @@ void Renderer::Shutdown() {
       if (mesh.indices) glDeleteBuffers(1, &mesh.indices);
     }
   }
-  if (gpu_->instanceBuffer) glDeleteBuffers(1, &gpu_->instanceBuffer);
+  if (gpu_->itemBuffer) glDeleteBuffers(1, &gpu_->itemBuffer);
   gpu_.reset();
 }
 
@@ -329,7 +379,9 @@ int Renderer::DetailLevel(const DrawItem& item, const glm::mat4& viewProjection,
   const float distance = (viewProjection * item.World[3]).w;
   if (distance <= 1e-3f) return 0;
   const float radius = BoundingRadius(item.Shape) * scale * pixelsPerMetre / distance;
-  return radius > kLodRadius[0] ? 0 : radius > kLodRadius[1] ? 1 : 2;
+  for (int level = 0; level < kLodCount - 1; ++level)
+    if (radius > kLodRadius[level]) return level;
+  return kLodCount - 1;
 }
 
 int Renderer::DetailSegments(int level) { return kLodSegments[std::clamp(level, 0, kLodCount - 1)]; }
@@ -448,7 +500,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
     const Batch& batch = g.batches[b];
     glFrontFace(batch.mirrored ? GL_CW : GL_CCW);
     glStencilFunc(GL_ALWAYS, batch.receives ? 1 : 0, 0xFF);
-    g.Draw(batch, stats_);
+    g.Draw(b, stats_);
   }
 
   if (shadowBatches > opaqueBatches) {
@@ -477,7 +529,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
         glEnable(GL_CULL_FACE);
         glFrontFace(batch.mirrored ? GL_CW : GL_CCW);
       }
-      g.Draw(batch, stats_);
+      g.Draw(b, stats_);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthFunc(GL_LESS);
@@ -492,7 +544,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
     glDepthMask(GL_FALSE);
     for (std::size_t b = shadowBatches; b < g.batches.size(); ++b) {
       glFrontFace(g.batches[b].mirrored ? GL_CW : GL_CCW);
-      g.Draw(g.batches[b], stats_);
+      g.Draw(b, stats_);
     }
   }
 
@@ -503,6 +555,7 @@ void Renderer::Render(const RenderView& view, std::span<const DrawItem> items, i
   glFrontFace(GL_CCW);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
   glUseProgram(0);
 }
 

@@ -18,9 +18,10 @@ struct RenderStats {
 };
 
 /// Draws primitives with one directional light and planar shadows onto the floor plane, into
-/// whatever framebuffer is bound. Each primitive kind is one vertex array; the items of a kind
-/// go out in one instanced draw per pass, so the cost grows with the number of kinds rather
-/// than of items.
+/// whatever framebuffer is bound. Each primitive kind is one vertex array holding many copies
+/// of its mesh; the items of a kind go out in one plain draw per pass for each run of that many
+/// (their matrices and colours in a uniform block), so the cost grows with the number of kinds
+/// rather than of items, also where instanced draws would cost one draw each (software GL).
 ///
 /// Shadows are the casters flattened onto Lighting::ShadowPlaneY along the light, blended once
 /// per pixel (the stencil keeps overlapping shadows from darkening twice) and only over
@@ -48,7 +49,7 @@ class Renderer {
 
   /// Levels of detail of the round primitives; an item gets one by its size on screen and its
   /// shadow the next coarser one.
-  static constexpr int kDetailLevels = 3;
+  static constexpr int kDetailLevels = 4;
   /// Pixels a metre covers at one metre's distance (perspective), or anywhere (orthographic).
   static float PixelsPerMetre(const RenderView& view, int viewportHeight);
   /// The level of detail (0 finest) Render draws the item at.

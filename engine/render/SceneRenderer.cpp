@@ -5,7 +5,7 @@
 #include <chrono>
 #include <exception>
 
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/DetailLevels.h"
 #include "engine/Log.h"
 #include "engine/mesh/MeshRenderer.h"
@@ -44,6 +44,12 @@ void SceneRenderer::Detach() {
   items_.clear();
   window_ = nullptr;
   app_ = nullptr;
+}
+
+void SceneRenderer::Options(const SceneRendererOptions& options) {
+  const UiRendererOptions ui = options_.Ui;
+  options_ = options;
+  options_.Ui = ui;
 }
 
 void SceneRenderer::CollectDrawItems(const Application& app, std::vector<DrawItem>& out) {
@@ -124,13 +130,12 @@ void SceneRenderer::DrawFrame() {
   ui_.EndFrame();
   const Clock::time_point uiDone = mark();
 
-  if (options_.Offscreen && options_.ShowOffscreen) {
-    target_->CopyToWindow();
-    window_->SwapBuffers();
-  } else if (!options_.Offscreen) {
+  const bool presents = options_.Present && (!options_.Offscreen || options_.ShowOffscreen);
+  if (presents) {
+    if (options_.Offscreen) target_->CopyToWindow();
     window_->SwapBuffers();
   }
-  const Clock::time_point presented = options_.Offscreen && !options_.ShowOffscreen ? uiDone : mark();
+  const Clock::time_point presented = presents ? mark() : uiDone;
   timings_ = {Seconds(start, sceneDone), Seconds(sceneDone, uiDone), Seconds(uiDone, presented)};
 }
 

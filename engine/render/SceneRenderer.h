@@ -27,6 +27,9 @@ struct SceneRendererOptions {
   /// With Offscreen: the finished picture is also copied to the window, which then swaps, so a
   /// scripted run can be watched while its frames stay readable.
   bool ShowOffscreen = false;
+  /// False: frames are drawn but never reach the window (no copy, no swap), as a benchmark's
+  /// un-shown frames.
+  bool Present = true;
   /// Each part of a frame waits for the GPU to finish before its time is taken (LastTimings):
   /// for benchmarks only, since it stalls the pipeline.
   bool MeasureTimes = false;
@@ -60,6 +63,10 @@ class SceneRenderer : public Service {
   /// Unhooks and frees the GL objects. Runs by itself when the window closes.
   void Detach();
   bool Attached() const { return window_ != nullptr; }
+
+  const SceneRendererOptions& Options() const { return options_; }
+  /// Changes how the next frames are drawn and presented (the UI's options stay those of Attach).
+  void Options(const SceneRendererOptions& options);
 
   /// One frame drawn now; the render step calls it.
   void DrawFrame();

@@ -3,6 +3,7 @@
 #include "engine/render/Gl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -40,6 +41,27 @@ Image BleedEdges(const Image& source) {
   return image;
 }
 
+/// The next smaller mipmap level: each texel the mean of the (up to) 2x2 it covers.
+Image HalfSize(const Image& source) {
+  Image half;
+  half.Width = std::max(source.Width / 2, 1);
+  half.Height = std::max(source.Height / 2, 1);
+  half.Rgba.resize(static_cast<std::size_t>(half.Width) * half.Height * 4);
+  for (int y = 0; y < half.Height; ++y) {
+    const int y0 = std::min(2 * y, source.Height - 1), y1 = std::min(2 * y + 1, source.Height - 1);
+    for (int x = 0; x < half.Width; ++x) {
+      const int x0 = std::min(2 * x, source.Width - 1), x1 = std::min(2 * x + 1, source.Width - 1);
+      auto at = [&](int sx, int sy, int c) {
+        return static_cast<int>(source.Rgba[(static_cast<std::size_t>(sy) * source.Width + sx) * 4 + c]);
+      };
+      for (int c = 0; c < 4; ++c)
+        half.Rgba[(static_cast<std::size_t>(y) * half.Width + x) * 4 + c] =
+            static_cast<std::uint8_t>((at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c) + 2) / 4);
+    }
+  }
+  return half;
+}
+
 }  // namespace
 
 std::unique_ptr<Texture> Texture::FromImage(const Image& source) {
@@ -54,9 +76,16 @@ std::unique_ptr<Texture> Texture::FromImage(const Image& source) {
   glBindTexture(GL_TEXTURE_2D, self->id_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  // The levels are made here rather than by glGenerateMipmap: on software GL that draws each
+  // level with a shader compiled for it, about 90 ms of the first frame for the game's icons.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width, image.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image.Rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  Image level = image;
+  for (GLint index = 1; level.Width > 1 || level.Height > 1; ++index) {
+    level = HalfSize(level);
+    glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, level.Width, level.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 level.Rgba.data());
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -31,54 +31,26 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
-/// The GL state Draw changes and gives back.
-struct SavedState {
-  GLint program = 0, texture = 0, vao = 0, arrayBuffer = 0, activeTexture = 0;
-  GLint viewport[4] = {};
-  GLint scissor[4] = {};
-  GLboolean blend = GL_FALSE, cull = GL_FALSE, depth = GL_FALSE, stencil = GL_FALSE, scissorTest = GL_FALSE;
-  GLint blendRgbSrc = 0, blendRgbDst = 0, blendAlphaSrc = 0, blendAlphaDst = 0;
+// What the textured one gives over the atlas's white pixels, which plain shapes are drawn with.
+const char* kPlainFragment = R"(in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
 
-  SavedState() {
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-    glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_SCISSOR_BOX, scissor);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &blendRgbSrc);
-    glGetIntegerv(GL_BLEND_DST_RGB, &blendRgbDst);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendAlphaSrc);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendAlphaDst);
-    blend = glIsEnabled(GL_BLEND);
-    cull = glIsEnabled(GL_CULL_FACE);
-    depth = glIsEnabled(GL_DEPTH_TEST);
-    stencil = glIsEnabled(GL_STENCIL_TEST);
-    scissorTest = glIsEnabled(GL_SCISSOR_TEST);
-  }
-
-  ~SavedState() {
-    glUseProgram(static_cast<GLuint>(program));
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-    glActiveTexture(static_cast<GLenum>(activeTexture));
-    glBindVertexArray(static_cast<GLuint>(vao));
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
-    glBlendFuncSeparate(static_cast<GLenum>(blendRgbSrc), static_cast<GLenum>(blendRgbDst),
-                        static_cast<GLenum>(blendAlphaSrc), static_cast<GLenum>(blendAlphaDst));
-    auto set = [](GLenum flag, GLboolean on) { on ? glEnable(flag) : glDisable(flag); };
-    set(GL_BLEND, blend);
-    set(GL_CULL_FACE, cull);
-    set(GL_DEPTH_TEST, depth);
-    set(GL_STENCIL_TEST, stencil);
-    set(GL_SCISSOR_TEST, scissorTest);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
-  }
-  SavedState(const SavedState&) = delete;
-  SavedState& operator=(const SavedState&) = delete;
-};
+/// What Draw leaves behind, whatever it found: GL's initial state for what it changes. Asking
+/// GL what was there would cost a round trip per question in a browser, where WebGL answers
+/// queries from another process (a dozen of them were over a millisecond a frame).
+void LeaveDefaults(int width, int height) {
+  glUseProgram(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, width, height);
+}
 
 }  // namespace
 
@@ -88,6 +60,8 @@ Result<void> UiDrawPass::Init() {
   Shutdown();
   if (Result<void> built = program_.Build("UI", kVertex, kFragment); !built) return built;
   projection_ = program_.Uniform("uProjection");
+  if (Result<void> built = plainProgram_.Build("UI plain", kVertex, kPlainFragment); !built) return built;
+  plainProjection_ = plainProgram_.Uniform("uProjection");
   program_.Use();
   glUniform1i(program_.Uniform("uTexture"), 0);
   glUseProgram(0);
@@ -143,15 +117,17 @@ void UiDrawPass::Shutdown() {
   if (indices_) glDeleteBuffers(1, &indices_);
   font_ = vao_ = vertices_ = indices_ = 0;
   program_.Release();
+  plainProgram_.Release();
 }
 
 void UiDrawPass::Draw(const ImDrawData& data) {
   const int width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
   const int height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
   if (!vao_ || width <= 0 || height <= 0 || data.TotalVtxCount == 0) return;
-  const SavedState saved;
 
+  bool plain = false;  // which program is in use
   auto setUp = [&] {
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -165,8 +141,11 @@ void UiDrawPass::Draw(const ImDrawData& data) {
     const float t = data.DisplayPos.y, b = t + data.DisplaySize.y;
     const float projection[16] = {2 / (r - l),       0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0,
                                   (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+    plainProgram_.Use();
+    glUniformMatrix4fv(plainProjection_, 1, GL_FALSE, projection);
     program_.Use();
     glUniformMatrix4fv(projection_, 1, GL_FALSE, projection);
+    plain = false;
     glBindVertexArray(vao_);
   };
   setUp();
@@ -194,11 +173,17 @@ void UiDrawPass::Draw(const ImDrawData& data) {
       if (x1 <= x0 || y1 <= y0) continue;
       glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(height) - y1),
                 static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
-      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+      const auto texture = reinterpret_cast<std::intptr_t>(cmd.GetTexID());
+      if ((texture == kPlainColour) != plain) {
+        plain = !plain;
+        (plain ? plainProgram_ : program_).Use();
+      }
+      if (!plain) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
                      reinterpret_cast<const void*>(static_cast<std::size_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)));
     }
   }
+  LeaveDefaults(width, height);
 }
 
 }  // namespace engine

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/Result.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -22,13 +24,21 @@ class UiDrawPass {
   Result<void> Init();
   void Shutdown();
 
-  /// Into the bound framebuffer, scissored per command, blended over what is there. The enable
-  /// flags, viewport and bindings it changes are as they were afterwards.
+  /// Into the bound framebuffer, scissored per command, blended over what is there. Leaves GL's
+  /// initial state for what it changes (no program, vertex array, array buffer or texture bound,
+  /// blending, culling, depth, stencil and scissor tests off, the blend function ONE, ZERO),
+  /// texture unit 0 active and the viewport over the whole framebuffer; it asks GL nothing.
   void Draw(const ImDrawData& data);
+
+  /// The texture id of plain colour (rects, circles, their outlines): drawn without sampling
+  /// any texture, which is most of a software rasteriser's cost for a panel's pixels. Never a
+  /// GL texture name (those fit in 32 bits).
+  static constexpr std::intptr_t kPlainColour = -1;
 
  private:
   ShaderProgram program_;
-  int projection_ = -1;
+  ShaderProgram plainProgram_;
+  int projection_ = -1, plainProjection_ = -1;
   unsigned vao_ = 0, vertices_ = 0, indices_ = 0, font_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/Texture.h"
+#include "engine/render/UiDrawPass.h"
 #include "engine/render/UiFontSet.h"
 
 namespace engine {
@@ -72,21 +73,37 @@ const std::vector<Line>& LayOut(ImFont* font, float size, std::string_view text,
 
 }  // namespace
 
+namespace {
+
+/// Plain shapes go out as their own draw commands, which the draw pass fills without a texture.
+/// Their vertices still carry the atlas's white pixel, so any other backend draws them alike.
+template <class Draw>
+void Plain(ImDrawList* list, Draw draw) {
+  if (!list) return;
+  list->PushTextureID(reinterpret_cast<ImTextureID>(UiDrawPass::kPlainColour));
+  draw(*list);
+  list->PopTextureID();
+}
+
+}  // namespace
+
 void UiPainter::Rect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float rounding) const {
-  if (list_) list_->AddRectFilled(Im(min), Im(max), Color(color), Rounding(min, max, rounding));
+  Plain(list_, [&](ImDrawList& l) { l.AddRectFilled(Im(min), Im(max), Color(color), Rounding(min, max, rounding)); });
 }
 
 void UiPainter::RectOutline(glm::vec2 min, glm::vec2 max, glm::vec4 color, float thickness,
                             float rounding) const {
-  if (list_) list_->AddRect(Im(min), Im(max), Color(color), Rounding(min, max, rounding), 0, Length(thickness));
+  Plain(list_, [&](ImDrawList& l) {
+    l.AddRect(Im(min), Im(max), Color(color), Rounding(min, max, rounding), 0, Length(thickness));
+  });
 }
 
 void UiPainter::Circle(glm::vec2 centre, float radius, glm::vec4 color) const {
-  if (list_) list_->AddCircleFilled(Im(centre), Length(radius), Color(color));
+  Plain(list_, [&](ImDrawList& l) { l.AddCircleFilled(Im(centre), Length(radius), Color(color)); });
 }
 
 void UiPainter::CircleOutline(glm::vec2 centre, float radius, glm::vec4 color, float thickness) const {
-  if (list_) list_->AddCircle(Im(centre), Length(radius), Color(color), 0, Length(thickness));
+  Plain(list_, [&](ImDrawList& l) { l.AddCircle(Im(centre), Length(radius), Color(color), 0, Length(thickness)); });
 }
 
 void UiPainter::Image(const Texture& texture, glm::vec2 min, glm::vec2 max, glm::vec4 tint,

@@ -10,6 +10,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiRow.h"
+#include "engine/ui/UiWideLayout.h"
 #include "engine/ui/UiToggle.h"
 
 namespace engine {
@@ -99,6 +100,8 @@ Component* UiSystem::PressTargetAt(glm::vec2 screenPoint) const {
 }
 
 void UiSystem::LayoutRows() {
+  // Rows read their rects' sizes, which a wide place may have changed.
+  Application::Current().ForEachActive<UiWideLayout>([](UiWideLayout& wide) { wide.Apply(); });
   Application::Current().ForEachActive<UiRow>([](UiRow& row) { row.Layout(); });
 }
 

@@ -37,7 +37,7 @@ class UiSystem final : public Service {
   /// The button or toggle (as a component) that a tap at a screen point would press, or
   /// nullptr. Non-interactable ones are returned too: they keep the tap but do not act.
   Component* PressTargetAt(glm::vec2 screenPoint) const;
-  /// Lays out every row.
+  /// Puts every rect with a wide place where the screen asks, then lays out every row.
   void LayoutRows();
 
  private:

@@ -2,6 +2,7 @@
 
 #include "engine/Application.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -14,9 +15,12 @@ void UiWideLayout::Describe(FieldList<UiWideLayout>& f) {
   f.Field("pivot", &UiWideLayout::pivot, Limit::Between(0, 1));
   f.Field("size", &UiWideLayout::size, Limit::Between(-1e5, 1e5));
   f.Field("anchoredPosition", &UiWideLayout::anchoredPosition, Limit::Between(-1e5, 1e5));
+  f.Field("whileShown", &UiWideLayout::whileShown);
 }
 
 void UiWideLayout::OnCreate() {
+  // The UI system puts the rect in place again just before the frame is drawn.
+  Application::Current().GetService<UiSystem>();
   if (const UiRect* rect = GetComponent<UiRect>()) {
     narrow_ = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->size, rect->anchoredPosition};
     captured_ = true;
@@ -25,6 +29,7 @@ void UiWideLayout::OnCreate() {
 
 bool UiWideLayout::Wide() const {
   const glm::ivec2 screen = Application::Current().ScreenSize();
+  if (whileShown && !whileShown->ActiveInHierarchy()) return false;
   return screen.y > 0 && static_cast<float>(screen.x) / static_cast<float>(screen.y) > aspect;
 }
 

@@ -2,14 +2,18 @@
 #include <glm/glm.hpp>
 
 #include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
 #include "engine/Registry.h"
 
 namespace engine {
 
 /// A second place for its object's UiRect on wide screens: while the screen's width over its
-/// height is above `aspect`, the rect takes the wide anchors, pivot, size and position; at or
-/// below it, the ones the rect had when this component was created. Applied in its first
-/// frame and every frame after, before anything reads the layout after the frame's updates.
+/// height is above `aspect` (and, with `whileShown` set, that object is shown), the rect takes
+/// the wide anchors, pivot, size and position; otherwise the ones the rect had when this
+/// component was created. Applied in its first frame, every frame after, and again by the
+/// UiSystem before the UI takes the pointer and before drawing, so a change made by a frame's
+/// updates is in place when the frame is drawn.
 class UiWideLayout : public Component {
  public:
   /// Width over height above which the wide place holds.
@@ -21,6 +25,8 @@ class UiWideLayout : public Component {
   glm::vec2 size{100, 100};
   /// [Units: canvas px]
   glm::vec2 anchoredPosition{0, 0};
+  /// A panel the wide place makes room for: while it is hidden, the narrow place holds.
+  Ref<GameObject> whileShown;
 
   /// Whether the wide place holds on the current screen.
   bool Wide() const;

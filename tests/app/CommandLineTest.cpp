@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "analytics/diagnostics/VoskDiagnosticsScreen.h"
 #include "app/Options.h"
 #include "support/AppFixture.h"
 #include "support/ErrorOf.h"
@@ -113,6 +114,8 @@ TEST(CommandLine, EveryCommandHasHelpAndTheVersion) {
   }
   // The hidden command stays out of the list.
   EXPECT_EQ(RunHerd("--help").output.find("analytics-feed"), std::string::npos);
+  // The diagnostics screen's "Version:" line names the same one version.
+  EXPECT_STREQ(VoskDiagnosticsScreen::kProductVersion, HERD_TEST_VERSION);
 }
 
 TEST(CommandLine, DiagnosticLinesGoToTheLogFileAndToTheConsoleOnlyWhenVerbose) {

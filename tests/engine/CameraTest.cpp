@@ -2,7 +2,7 @@
 
 #include <glm/gtc/epsilon.hpp>
 
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/Transform.h"
 #include "engine/camera/VirtualCamera.h"
 #include "support/AppFixture.h"

@@ -145,6 +145,38 @@ TEST_F(ContentTest, SceneFieldsReferencesTemplatesAndAssetsAreRead) {
   EXPECT_EQ(placed->GetComponent<Holder>()->target.Get(), &placed->transform().Find("Head")->gameObject());
 }
 
+TEST_F(ContentTest, ALoadListsEachComponentWithTheEntryThatMadeIt) {
+  engine::LoadedScene loaded = engine::Content::LoadScene(*app, "good.json", -1, {.listComponents = true});
+  // Build order: an object's components before its children's, a placed template's own before
+  // the ones its entry adds.
+  struct Expected {
+    const char* file;
+    const char* where;
+    const char* object;
+  };
+  const Expected expected[] = {
+      {"good.json", "$.objects[0].children[0].components[0]", "Floor"},
+      {"good.json", "$.objects[1].components[0]", "Keeper"},
+      {"templates/pup.json", "$.components[0]", "Placed"},
+  };
+  ASSERT_EQ(loaded.components.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    const engine::ComponentEntry& entry = loaded.components[i];
+    EXPECT_EQ(entry.file, expected[i].file);
+    EXPECT_EQ(entry.where, expected[i].where);
+    EXPECT_EQ(entry.component->gameObject().Name(), expected[i].object);
+    EXPECT_EQ(entry.json["type"], "Holder");
+  }
+  EXPECT_EQ(loaded.components[1].json["fields"]["count"], 4);
+  loaded.scene->DestroyAll();
+
+  // Unasked, a load lists nothing: the game's loads copy no entries.
+  engine::LoadedScene plain = engine::Content::LoadScene(*app, "good.json", -1);
+  EXPECT_TRUE(plain.components.empty());
+  plain.scene->DestroyAll();
+}
+
 TEST_F(ContentTest, InstancesAreFreshCopiesOfTheDescription) {
   app->LoadSceneNow(0);
   Holder* h = GameObject::Find("Keeper")->GetComponent<Holder>();

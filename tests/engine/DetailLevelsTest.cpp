@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/DetailLevels.h"
 #include "engine/Transform.h"
 #include "support/AppFixture.h"

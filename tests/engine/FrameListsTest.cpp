@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/Application.h"
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/Transform.h"
 #include "support/AppFixture.h"
 

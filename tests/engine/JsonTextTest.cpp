@@ -42,6 +42,24 @@ TEST(JsonText, FindsTheTextOfAValueByItsPath) {
   EXPECT_EQ(jt::PathText({std::string("objects"), size_t{4}, std::string("fields")}), "$.objects[4].fields");
 }
 
+TEST(JsonText, APlaceReadsBackAsThePathThatWroteIt) {
+  for (const char* place : {"$", "$.objects[4].components[0]", "$[12][3]", "$.fields.levelList"}) {
+    SCOPED_TRACE(place);
+    const auto path = jt::ParsePathText(place);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(jt::PathText(*path), place);
+  }
+  const auto steps = jt::ParsePathText("$.objects[4]");
+  ASSERT_TRUE(steps);
+  ASSERT_EQ(steps->size(), 2u);
+  EXPECT_EQ(std::get<std::string>((*steps)[0]), "objects");
+  EXPECT_EQ(std::get<size_t>((*steps)[1]), 4u);
+  for (const char* bad : {"", "objects[4]", "$.", "$..a", "$[", "$[]", "$[4", "$[x]", "$a"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(jt::ParsePathText(bad));
+  }
+}
+
 TEST(JsonText, EditsKeepEveryOtherByte) {
   const ordered_json list = ordered_json::array({ordered_json{{"name", "L1"}, {"seed", 0}}});
   struct Case {

@@ -6,8 +6,8 @@
 
 #include "engine/Transform.h"
 #include "graph/GraphFixture.h"
-#include "graphnodes/EventHubBoolUnits.h"
-#include "graphnodes/EventHubTransformUnits.h"
+#include "graphnodes/EventManagerBoolUnits.h"
+#include "graphnodes/EventManagerTransformUnits.h"
 #include "toolkit/EventManager.h"
 
 namespace herd::test {

@@ -7,8 +7,8 @@
 #include "engine/graph/Flow.h"
 #include "engine/graph/NodeRegistry.h"
 #include "graph/GraphFixture.h"
-#include "graphnodes/FlowListRandom.h"
-#include "graphnodes/FlowYieldNode.h"
+#include "graphnodes/ListRandom.h"
+#include "graphnodes/YieldNode.h"
 
 namespace {
 

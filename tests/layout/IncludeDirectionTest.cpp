@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,145 +28,121 @@ const char* NameOf(Layer layer) {
   return "?";
 }
 
-/// Within the game module, the folders a folder builds on besides itself; any other include of
-/// another game folder runs the wrong way (or starts a cycle).
-const std::map<std::string, std::set<std::string>> kGameFolderUses = {
-    {"puzzle", {"animals", "analytics"}},
-    {"runner", {"input"}},
+/// The folders each folder of the modules builds on besides itself; an include of any other
+/// folder runs the wrong way (or starts a cycle), whatever module the two files are in.
+const std::map<std::string, std::set<std::string>> kFolderUses = {
+    {"engine", {}},
+    {"toolkit", {"engine"}},
+    {"input", {"engine"}},
+    {"analytics", {"engine"}},
+    {"animals", {"engine", "toolkit"}},
+    {"ambient", {"engine", "toolkit"}},
+    {"graphnodes", {"engine", "toolkit"}},
+    {"puzzle", {"engine", "toolkit", "animals", "analytics"}},
+    {"runner", {"engine", "toolkit", "input"}},
+    {"app", {"engine", "toolkit", "puzzle", "animals", "runner", "input", "graphnodes", "ambient", "analytics"}},
 };
 
 fs::path SourceRoot() { return fs::path(HERD_TEST_DATA_DIR).parent_path().parent_path(); }
 
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string FolderOf(const std::string& relative) { return relative.substr(0, relative.find('/')); }
 
-/// The file patterns of a list in cmake/Sources.cmake (`set(NAME ...)`), as regular expressions
-/// that match a source of the pattern or a header beside it.
-std::vector<std::regex> PatternsOf(const std::string& sources, const std::string& list) {
-  std::smatch found;
-  const std::regex block("set\\(" + list + "([^)]*)\\)");
-  std::vector<std::regex> out;
-  if (!std::regex_search(sources, found, block)) return out;
-  std::istringstream words(found[1].str());
-  for (std::string word; words >> word;) {
-    std::string pattern;
-    for (char c : word.substr(0, word.rfind('.'))) {
-      if (c == '*') pattern += "[^/]*";
-      else if (std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_') pattern += c;
-      else pattern += std::string("\\") + c;
-    }
-    out.emplace_back(pattern + "\\.(cpp|h)");
-  }
-  return out;
-}
-
-/// A file's layer by the one statement of module membership, cmake/Sources.cmake.
+/// Every file's module, as cmake/Sources.cmake lists it (the build writes the lists out, one
+/// "<module> <file>" a line).
 class Membership {
  public:
-  explicit Membership(const std::string& sources)
-      : toolkitElsewhere_(PatternsOf(sources, "HERD_TOOLKIT_ELSEWHERE")),
-        gameInToolkit_(PatternsOf(sources, "HERD_GAME_IN_TOOLKIT")) {}
-
-  bool Known() const { return !toolkitElsewhere_.empty(); }
-
-  /// Null for a folder that is no part of a module (tests, benchmarks, content).
-  std::optional<Layer> LayerOf(const std::string& relative) const {
-    const std::string folder = relative.substr(0, relative.find('/'));
-    if (folder == "engine") return Layer::Engine;
-    if (folder == "app") return Layer::App;
-    if (folder == "toolkit") return Matches(gameInToolkit_, relative) ? Layer::Game : Layer::Toolkit;
-    if (Matches(toolkitElsewhere_, relative)) return Layer::Toolkit;
-    if (IsGameFolder(folder)) return Layer::Game;
-    return std::nullopt;
+  explicit Membership(const fs::path& listing) {
+    std::ifstream in(listing);
+    std::string module, file;
+    while (in >> module >> file) {
+      if (module == "engine") layers_[file] = Layer::Engine;
+      else if (module == "toolkit") layers_[file] = Layer::Toolkit;
+      else if (module == "game") layers_[file] = Layer::Game;
+      else layers_[file] = Layer::App;  // app and the program's own files
+    }
   }
 
-  static bool IsGameFolder(const std::string& folder) {
-    static const std::set<std::string> folders = {"puzzle", "animals", "runner", "input",
-                                                  "graphnodes", "ambient", "analytics"};
-    return folders.count(folder) > 0;
+  bool Known() const { return !layers_.empty(); }
+
+  /// Null for a file in no list (tests, benchmarks, generated headers, a file not yet listed).
+  std::optional<Layer> LayerOf(const std::string& relative) const {
+    auto it = layers_.find(relative);
+    if (it == layers_.end()) return std::nullopt;
+    return it->second;
   }
 
  private:
-  static bool Matches(const std::vector<std::regex>& patterns, const std::string& relative) {
-    for (const std::regex& p : patterns)
-      if (std::regex_match(relative, p)) return true;
-    return false;
-  }
-  std::vector<std::regex> toolkitElsewhere_;
-  std::vector<std::regex> gameInToolkit_;
+  std::map<std::string, Layer> layers_;
 };
 
-/// Every "#include" of our own headers that runs against the layers, one line each:
-/// "<file>:<line>: <what> includes <header> (<why>)".
+/// The .h and .cpp files of the module folders, relative to the root.
+std::vector<std::string> ModuleFolderFiles(const fs::path& root) {
+  std::vector<std::string> files;
+  for (const auto& [folder, uses] : kFolderUses)
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
+        files.push_back(fs::relative(entry.path(), root).generic_string());
+    }
+  return files;
+}
+
+/// Every "#include" of our own headers that runs against the layers or the folders, and every
+/// file in no module list, one line each: "<file>:<line>: <what is wrong>".
 std::vector<std::string> WrongWayIncludes(const fs::path& root, const Membership& modules) {
   std::vector<std::string> wrong;
   const std::regex include("^\\s*#\\s*include\\s+\"([a-z]+/[^\"]+)\"");
-  std::vector<fs::path> files;
-  for (const auto& folder : fs::directory_iterator(root)) {
-    const std::string name = folder.path().filename().string();
-    if (!folder.is_directory() || !modules.LayerOf(name + "/x.h")) continue;  // build trees, tests, content
-    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
-      if (entry.is_regular_file()) files.push_back(entry.path());
-  }
-  for (const fs::path& path : files) {
-    const auto entry = fs::directory_entry(path);
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".h" && ext != ".cpp") continue;
-    const std::string file = fs::relative(entry.path(), root).generic_string();
+  for (const std::string& file : ModuleFolderFiles(root)) {
     const std::optional<Layer> from = modules.LayerOf(file);
-    if (!from) continue;
-    std::ifstream in(entry.path());
+    if (!from) {
+      wrong.push_back(file + ": in no module list of cmake/Sources.cmake");
+      continue;
+    }
+    const std::string fromFolder = FolderOf(file);
+    std::ifstream in(root / file);
     int lineNumber = 0;
     for (std::string line; std::getline(in, line);) {
       ++lineNumber;
       std::smatch m;
       if (!std::regex_search(line, m, include)) continue;
       const std::string header = m[1].str();
-      const std::optional<Layer> to = modules.LayerOf(header);
-      if (!to) continue;
+      const std::string toFolder = FolderOf(header);
+      if (!kFolderUses.count(toFolder)) continue;  // generated headers
       const std::string place = file + ":" + std::to_string(lineNumber) + ": ";
-      if (*to > *from) {
-        wrong.push_back(place + "the " + NameOf(*from) + " includes " + header + " of the " + NameOf(*to));
-        continue;
-      }
-      const std::string fromFolder = file.substr(0, file.find('/'));
-      const std::string toFolder = header.substr(0, header.find('/'));
-      if (*from != Layer::Game || *to != Layer::Game || fromFolder == toFolder) continue;
-      if (!Membership::IsGameFolder(fromFolder) || !Membership::IsGameFolder(toFolder)) continue;
-      auto uses = kGameFolderUses.find(fromFolder);
-      if (uses == kGameFolderUses.end() || !uses->second.count(toFolder))
+      if (toFolder != fromFolder && !kFolderUses.at(fromFolder).count(toFolder))
         wrong.push_back(place + fromFolder + "/ includes " + header + " (" + fromFolder + "/ does not build on " +
                         toFolder + "/)");
+      const std::optional<Layer> to = modules.LayerOf(header);
+      if (to && *to > *from)
+        wrong.push_back(place + "the " + NameOf(*from) + " includes " + header + " of the " + NameOf(*to));
     }
   }
   return wrong;
 }
 
-TEST(IncludeDirection, EveryIncludeRunsDownTheLayers) {
+TEST(IncludeDirection, EveryIncludeRunsDownTheLayersAndFolders) {
   const fs::path root = SourceRoot();
-  const Membership modules(ReadText(root / "cmake" / "Sources.cmake"));
-  ASSERT_TRUE(modules.Known()) << "no HERD_TOOLKIT_ELSEWHERE list in cmake/Sources.cmake";
+  const Membership modules(HERD_SOURCE_MODULES);
+  ASSERT_TRUE(modules.Known()) << "no module lists in " << HERD_SOURCE_MODULES;
   std::string report;
   for (const std::string& line : WrongWayIncludes(root, modules)) report += line + "\n";
   EXPECT_EQ(report, "");
 }
 
 TEST(IncludeDirection, MembershipFollowsTheSourceLists) {
-  const Membership modules(ReadText(SourceRoot() / "cmake" / "Sources.cmake"));
+  const Membership modules(HERD_SOURCE_MODULES);
   struct Case {
     const char* file;
     Layer layer;
   };
   const Case cases[] = {
       {"engine/Content.h", Layer::Engine},
+      {"engine/physics/Physics.cpp", Layer::Engine},
       {"toolkit/Singleton.h", Layer::Toolkit},
       {"toolkit/Common.cpp", Layer::Game},  // the game's helper kept beside the toolkit
       {"puzzle/LevelControllerPuzzle.cpp", Layer::Toolkit},
       {"puzzle/LevelControllerPuzzle.h", Layer::Toolkit},
+      {"puzzle/LevelItemPuzzle.h", Layer::Toolkit},
       {"puzzle/PuzzleManager.h", Layer::Game},
       {"animals/EasyRagdoll.h", Layer::Toolkit},
       {"animals/AnimalBody.cpp", Layer::Game},

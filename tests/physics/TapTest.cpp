@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/Input.h"
 #include "engine/Registry.h"
 #include "physics/PhysicsFixture.h"

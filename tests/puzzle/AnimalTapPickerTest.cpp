@@ -6,7 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/audio/Mixer.h"

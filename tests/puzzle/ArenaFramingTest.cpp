@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/Input.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiToggle.h"

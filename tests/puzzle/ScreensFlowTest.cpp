@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -67,11 +67,14 @@ TEST_F(ScreensFlowTest, ALevelFromTheStartScreenToTheNextLevel) {
   EXPECT_TRUE(app->ActiveScene().Variables().IsTrue("GameType"));
   RunFor(3.1f);
   for (AnimalBody* a : Herd()) EXPECT_TRUE(a->gameObject().ActiveInHierarchy());
-  // The counter shows the killers, the meals and the wrong taps the shipped first level allows.
+  // The counter shows the killers, the meals and the wrong taps the shipped first level allows
+  // (a row past the counter's most icons as one icon and its number).
   const Difficulty first = ShippedDifficulty(0);
-  EXPECT_EQ(Find("Screens/Counter/Killer Row")->transform().ChildCount(), static_cast<size_t>(first.killers));
-  EXPECT_EQ(Find("Screens/Counter/Normal Row")->transform().ChildCount(), static_cast<size_t>(first.allowance));
-  EXPECT_EQ(Find("Screens/Counter/Wrong Row")->transform().ChildCount(), static_cast<size_t>(first.misses));
+  const int most = Find("Screens/Counter")->GetComponent<UIGameManager>()->maxIcons;
+  auto shown = [most](int count) { return static_cast<size_t>(most > 0 && count > most ? 2 : count); };
+  EXPECT_EQ(Find("Screens/Counter/Killer Row")->transform().ChildCount(), shown(first.killers));
+  EXPECT_EQ(Find("Screens/Counter/Normal Row")->transform().ChildCount(), shown(first.allowance));
+  EXPECT_EQ(Find("Screens/Counter/Wrong Row")->transform().ChildCount(), shown(first.misses));
 
   AnimalBody* killer = Killers().at(0);
   TapOnScreen(*killer);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <vector>
+
 #include "engine/GameObject.h"
+#include "engine/ui/UiText.h"
 #include "puzzle/UIGameManager.h"
 #include "support/PuzzleScene.h"
 #include "toolkit/EventManager.h"
@@ -82,6 +86,59 @@ TEST_F(UIGameManagerTest, DeathsPastTheAllowanceMarkOnlyTheIconsThatExist) {
   Step(10);
   EXPECT_EQ(Marks(Counter().normals), (std::vector<bool>{true, true}));
   EXPECT_EQ(Counter().normal->ChildCount(), 2u);
+}
+
+// Past the shipped counter's most icons (8) a row holds one icon and the number left beside it,
+// counted down at each wrong tap; its icon is marked when none is left. At 8, an icon each.
+TEST_F(UIGameManagerTest, ARowPastItsMostIconsShowsOneIconAndTheNumberLeft) {
+  for (const int misses : {8, 9}) {
+    SCOPED_TRACE(misses);
+    EditShippedScene([misses](nlohmann::json& scene) {
+      for (auto& object : scene["objects"])
+        if (object["name"] == "Game Manager") {
+          auto& fields = object["components"][0]["fields"];
+          fields["wrongTaps"] = true;
+          fields["curve"] = {{{"herd", 12}, {"killers", 2}, {"allowance", 3}, {"misses", misses}}};
+        }
+    });
+    LoadLevel(0, 7);
+    StartPlayAndLand();
+    ASSERT_EQ(Counter().maxIcons, 8);
+    const bool counted = misses > Counter().maxIcons;
+    engine::Transform& row = *Counter().wrong;
+    std::vector<engine::UiText*> numbers = row.gameObject().FindAllInChildren<engine::UiText>(true);
+    EXPECT_EQ(Counter().wrongs.size(), counted ? 1u : static_cast<size_t>(misses));
+    EXPECT_EQ(row.ChildCount(), counted ? 2u : static_cast<size_t>(misses));
+    ASSERT_EQ(numbers.size(), counted ? 1u : 0u);
+    // The other rows are short: an icon each.
+    EXPECT_EQ(Counter().killers.size(), 2u);
+    EXPECT_EQ(Counter().normals.size(), 3u);
+    auto marks = [&] {
+      int n = 0;
+      for (bool m : Marks(Counter().wrongs)) n += m;
+      return n;
+    };
+    if (counted) {
+      EXPECT_EQ(numbers[0]->Text(), "\u00d79");
+    }
+
+    const std::vector<AnimalBody*> normals = Normals();
+    Tap(*normals[0]);
+    Tap(*normals[1]);
+    Step();
+    EXPECT_EQ(marks(), counted ? 0 : 2);
+    if (counted) {
+      EXPECT_EQ(numbers[0]->Text(), "\u00d77");
+    }
+    for (int i = 2; i < misses; ++i) Tap(*normals.at(static_cast<size_t>(i)));
+    Step();
+    ASSERT_TRUE(Game().Result().has_value());
+    EXPECT_FALSE(*Game().Result());
+    EXPECT_EQ(marks(), counted ? 1 : misses) << "all used";
+    if (counted) {
+      EXPECT_EQ(numbers[0]->Text(), "\u00d70");
+    }
+  }
 }
 
 }  // namespace

@@ -280,6 +280,30 @@ TEST_P(RendererTest, CountsOneDrawPerKindAndPass) {
   EXPECT_EQ(renderer.LastStats().Items, 81);
 }
 
+// A draw covers a run of at most 64 items of a kind: each run reads its own items, so every
+// item of a long run is where it belongs, the last ones too.
+TEST_P(RendererTest, ManyItemsOfAKindEachLandWhereTheyBelong) {
+  std::vector<DrawItem> items{Floor()};
+  std::vector<glm::vec3> centres;
+  for (int row = 0; row < 10; ++row)
+    for (int column = 0; column < 15; ++column) {
+      const glm::vec3 centre(-1.4f + 0.2f * column, 0.06f, -0.9f + 0.2f * row);
+      DrawItem box = RedBox(glm::vec3(0.12f));
+      box.World = glm::scale(glm::translate(glm::mat4(1), centre), glm::vec3(0.12f));
+      box.Unlit = true;
+      items.push_back(box);
+      centres.push_back(centre + glm::vec3(0, 0.06f, 0));
+    }
+  const engine::Image image = Draw(items);
+  // Opaque: the floor, then the boxes in runs of 64, 64 and 22; their shadows likewise.
+  EXPECT_EQ(renderer.LastStats().DrawCalls, 1 + 3 + 3);
+  EXPECT_EQ(renderer.LastStats().Items, 151);
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    const Rgb c = At(image, centres[i]);
+    EXPECT_TRUE(c.r > 240 && c.g < 15 && c.b < 15) << "box " << i << ": " << c.r << ", " << c.g << ", " << c.b;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothHands, RendererTest,
                          ::testing::Values(Handedness::Right, Handedness::Left),
                          [](const auto& info) {

@@ -5,7 +5,7 @@
 
 #include <glm/gtc/epsilon.hpp>
 
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/Transform.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/render/SceneRenderer.h"

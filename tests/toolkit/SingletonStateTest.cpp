@@ -119,6 +119,25 @@ HERD_REGISTER_STATE(MismatchAlive);
 [[maybe_unused]] const bool toolkitWalking =
     Pelmor::StateClasses::Register<ToolkitOnlyWalking>(engine::Module::Toolkit, "ToolkitOnlyWalking");
 
+/// Classes of a game built on the toolkit, in modules of its own: they win over Herd's, the
+/// higher own module over the lower.
+class OwnEating : public PhaseState {
+ public:
+  std::string Label() const override { return "OwnEating"; }
+};
+class SecondOwnEating : public PhaseState {
+ public:
+  std::string Label() const override { return "SecondOwnEating"; }
+};
+[[maybe_unused]] const bool ownToolkitEating =
+    Pelmor::StateClasses::Register<ToolkitEating>(engine::Module::Toolkit, "OwnPhaseEating");
+[[maybe_unused]] const bool ownGameEating = Pelmor::StateClasses::Register<GameEating>(engine::Module::Game, "OwnPhaseEating");
+[[maybe_unused]] const bool ownEating = Pelmor::StateClasses::Register<OwnEating>(engine::OwnModule(), "OwnPhaseEating");
+[[maybe_unused]] const bool ownGameWalking = Pelmor::StateClasses::Register<GameEating>(engine::Module::Game, "SecondPhaseEating");
+[[maybe_unused]] const bool ownFirstEating = Pelmor::StateClasses::Register<OwnEating>(engine::OwnModule(0), "SecondPhaseEating");
+[[maybe_unused]] const bool ownSecondEating =
+    Pelmor::StateClasses::Register<SecondOwnEating>(engine::OwnModule(1), "SecondPhaseEating");
+
 /// A machine whose states differ in having an update: Alive and Daze have none, Walking notes
 /// each update and, when asked, ends its walk from one.
 class MixedState : public StateBase {
@@ -319,6 +338,13 @@ TEST_F(SingletonStateTest, TheGameModuleClassWinsOverTheToolkitsAndToolkitOnlyCl
   PhaseMachine& other = MakeMachine(Phase::Walking, false, "ToolkitOnly");
   EXPECT_EQ(other.Current->Label(), "ToolkitOnlyWalking");
   EXPECT_EQ(other.StateDict().size(), 1u);
+}
+
+TEST_F(SingletonStateTest, AGamesOwnModulesWinOverHerdsAndTheHigherOverTheLower) {
+  EXPECT_EQ(MakeMachine(Phase::Eating, false, "OwnPhase").Current->Label(), "OwnEating");
+  EXPECT_EQ(MakeMachine(Phase::Eating, false, "SecondPhase").Current->Label(), "SecondOwnEating");
+  // Herd's own machines see none of it.
+  EXPECT_EQ(MakeMachine(Phase::Eating).Current->Label(), "GameEating");
 }
 
 TEST_F(SingletonStateTest, ChangingToAValueWithoutAClassFailsBeforeLeavingTheOldState) {

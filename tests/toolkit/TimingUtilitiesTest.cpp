@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Application.h"
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/Transform.h"

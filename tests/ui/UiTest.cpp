@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/Input.h"
 #include "engine/Transform.h"
 #include "engine/ui/UiButton.h"
@@ -9,6 +11,7 @@
 #include "engine/ui/UiRow.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiToggle.h"
+#include "engine/ui/UiWideLayout.h"
 #include "support/AppFixture.h"
 
 namespace {
@@ -312,6 +315,71 @@ TEST_F(UiTest, RowLaysItsActiveChildrenOutSideBySide) {
       ExpectRect(placed[i]->CanvasRect(), {centre - 32, 928}, {centre + 32, 992});
     }
   }
+}
+
+// The wide place holds on screens wider than `aspect` and, with `whileShown`, only while that
+// panel is shown: a panel hidden by a frame's updates has the rect back in its narrow place
+// when that frame is drawn.
+TEST_F(UiTest, AWidePlaceHoldsOnWideScreensWhileItsPanelIsShown) {
+  struct Case {
+    const char* name;
+    glm::ivec2 screen;
+    bool withPanel, panelShown, wide;
+  };
+  const Case cases[] = {
+      {"tall screen", {540, 960}, false, false, false},
+      {"wide screen", {1280, 720}, false, false, true},
+      {"wide screen, panel shown", {1280, 720}, true, true, true},
+      {"wide screen, panel hidden", {1280, 720}, true, false, false},
+      {"tall screen, panel shown", {540, 960}, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.reset();
+    StartApp();
+    UiCanvas& canvas = MakeCanvas(c.screen);
+    UiRect& card = MakeRect("Card", canvas.transform(), {0, 0}, {0, 0}, {0, 0}, {100, 50}, {10, 20});
+    UiRect& panel = MakeRect("Panel", canvas.transform(), {0, 0}, {0, 0}, {0, 0}, {10, 10}, {0, 0});
+    auto& wide = card.gameObject().AddComponent<engine::UiWideLayout>();
+    wide.anchorMin = wide.anchorMax = wide.pivot = {0, 0};
+    wide.size = {300, 60};
+    wide.anchoredPosition = {400, 30};
+    if (c.withPanel) wide.whileShown = engine::Ref<GameObject>(panel.gameObject());
+    panel.gameObject().SetActive(c.panelShown);
+    Step();
+    if (c.wide) ExpectRect(card.CanvasRect(), {400, 30}, {700, 90});
+    else ExpectRect(card.CanvasRect(), {10, 20}, {110, 70});
+  }
+
+  // Hidden by a component's frame, after the layout's own frame put the wide place.
+  app.reset();
+  StartApp();
+  UiCanvas& canvas = MakeCanvas({1280, 720});
+  UiRect& card = MakeRect("Card", canvas.transform(), {0, 0}, {0, 0}, {0, 0}, {100, 50}, {10, 20});
+  UiRect& panel = MakeRect("Panel", canvas.transform(), {0, 0}, {0, 0}, {0, 0}, {10, 10}, {0, 0});
+  auto& wide = card.gameObject().AddComponent<engine::UiWideLayout>();
+  wide.anchorMin = wide.anchorMax = wide.pivot = {0, 0};
+  wide.size = {300, 60};
+  wide.anchoredPosition = {400, 30};
+  wide.whileShown = engine::Ref<GameObject>(panel.gameObject());
+  struct Hider : engine::Component {
+    GameObject* panel = nullptr;
+    bool now = false;
+    void OnFrame() override {
+      if (now) panel->SetActive(false);
+    }
+  };
+  auto& hider = GameObject::Create("Hider").AddComponent<Hider>();
+  hider.panel = &panel.gameObject();
+  Step();
+  ExpectRect(card.CanvasRect(), {400, 30}, {700, 90});
+  hider.now = true;
+  std::optional<Rect> drawn;
+  const int hook = app->AddStageHook(engine::FrameStage::Render, [&] { drawn = card.CanvasRect(); });
+  Step();
+  app->RemoveStageHook(hook);
+  ASSERT_TRUE(drawn.has_value());
+  ExpectRect(*drawn, {10, 20}, {110, 70});
 }
 
 // A rect keeps what its anchors refer to between asks; after each change of the tree above it

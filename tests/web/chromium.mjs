@@ -4,6 +4,7 @@
 import { existsSync } from 'node:fs';
 import { delimiter, join } from 'node:path';
 
+import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
 export function findChromium() {
@@ -24,4 +25,22 @@ export function launchChromium(userDataDir) {
     '--autoplay-policy=user-gesture-required'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: findChromium(), headless: true, userDataDir, args });
+}
+
+/// The centre of the page's pixels within `tolerance` of `rgb` in a screenshot, or null when
+/// fewer than `atLeast` are.
+export async function findColour(page, rgb, atLeast, tolerance = 14) {
+  const png = PNG.sync.read(await page.screenshot({ type: 'png' }));
+  let n = 0, sx = 0, sy = 0;
+  for (let y = 0; y < png.height; ++y)
+    for (let x = 0; x < png.width; ++x) {
+      const i = 4 * (png.width * y + x);
+      if (Math.abs(png.data[i] - rgb.r) <= tolerance && Math.abs(png.data[i + 1] - rgb.g) <= tolerance &&
+          Math.abs(png.data[i + 2] - rgb.b) <= tolerance) {
+        ++n;
+        sx += x;
+        sy += y;
+      }
+    }
+  return n >= atLeast ? { x: Math.round(sx / n), y: Math.round(sy / n) } : null;
 }

@@ -1,4 +1,4 @@
-#include "graphnodes/EventHubBoolUnits.h"
+#include "graphnodes/EventManagerBoolUnits.h"
 
 #include "engine/graph/Flow.h"
 #include "engine/graph/NodeRegistry.h"

@@ -1,4 +1,4 @@
-#include "graphnodes/FlowYieldNode.h"
+#include "graphnodes/YieldNode.h"
 
 #include "engine/Errors.h"
 #include "engine/graph/Flow.h"

@@ -1,4 +1,4 @@
-#include "graphnodes/FlowListRandom.h"
+#include "graphnodes/ListRandom.h"
 
 #include <stdexcept>
 #include <string>

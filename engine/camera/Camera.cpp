@@ -1,4 +1,4 @@
-#include "engine/Camera.h"
+#include "engine/camera/Camera.h"
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,4 +1,4 @@
-#include "graphnodes/EventHubTransformUnits.h"
+#include "graphnodes/EventManagerTransformUnits.h"
 
 #include "engine/Transform.h"
 #include "engine/graph/Flow.h"

@@ -1,4 +1,4 @@
-#include "graphnodes/DoMoveUnit.h"
+#include "graphnodes/DoMoveUnitBase.h"
 
 #include <glm/vec3.hpp>
 
