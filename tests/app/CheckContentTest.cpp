@@ -236,6 +236,20 @@ TEST(CheckContent, WhatTheShippedScenesCannotPlayIsRefused) {
       {"two cameras on one object", "scenes/puzzle.json",
        [](json& s) { s["objects"][0]["components"].push_back(s["objects"][0]["components"][0]); },
        puzzle + "[0].components[1]: a second Camera on 'Main Camera'; expected one camera per object"},
+      {"a level index past the puzzle's list", "scenes/puzzle.json",
+       [](json& s) { s["objects"][4]["components"][0]["fields"]["levelIndex"] = 50; },
+       puzzle + "[4].components[0].fields.levelIndex: expected an index into the 50 levels of levelList (0 to 49), got 50"},
+      {"a level index past the runner's list", "scenes/runner.json",
+       [](json& s) { s["objects"][8]["components"][0]["fields"]["levelIndex"] = 12; },
+       "scenes/runner.json: $.objects[8].components[0].fields.levelIndex: expected an index into the 12 levels of "
+       "levelList (0 to 11), got 12"},
+      {"an obstacle past its level's runway", "scenes/runner.json",
+       [](json& s) {
+         json& level = s["objects"][8]["components"][0]["fields"]["levelList"][0];
+         level["obstacleSetting"][0]["setting"]["simple"]["index"] = level["map"]["length"];
+       },
+       "scenes/runner.json: $.objects[8].components[0].fields.levelList[0].obstacleSetting[0].setting.simple.index: "
+       "expected an index into the 14 segments of the level's runway (0 to 13), got 14"},
       {"an object placed a light-second away", "templates/runner/straight_alt.json",
        [](json& t) { t["children"][2]["transform"]["position"][0] = 1099511627776; },
        "templates/runner/straight_alt.json: $.children[2].transform.position[0]: expected a number from -100000 to "
