@@ -122,7 +122,7 @@ void CollectorClient::CloseCutOffSession() {
   cut.sessionNum = static_cast<long long>(db_.Counter("session_num"));
   const long long length = std::max(0ll, std::llround(last - start));
   WarnStoreFailure(db_.CloseSession(last, EventUuid(),
-                                    CollectorEvent::Body(device_, cut, "session_end", "\"length\":" + std::to_string(length))));
+                                    CollectorEvent::Body(device_, cut, "session_end", {{"length", length}})));
 }
 
 void CollectorClient::EnsureSession() {
@@ -144,14 +144,14 @@ void CollectorClient::EnsureSession() {
   sessionOpen_ = true;
   WarnStoreFailure(db_.OpenSession(now, session_.sessionNum, session_.sessionId,
                                    EventUuid(),
-                                   CollectorEvent::Body(device_, session_, "user", {})));
+                                   CollectorEvent::Body(device_, session_, "user")));
 }
 
 void CollectorClient::EndSessionAt(double lastActivity) {
   if (!sessionOpen_) return;
   const long long length = std::max(0ll, std::llround(lastActivity - sessionStart_));
   WarnStoreFailure(db_.CloseSession(lastActivity, EventUuid(),
-                                    CollectorEvent::Body(device_, session_, "session_end", "\"length\":" + std::to_string(length))));
+                                    CollectorEvent::Body(device_, session_, "session_end", {{"length", length}})));
   sessionOpen_ = false;
   {
     std::lock_guard lock(mutex_);
@@ -177,7 +177,7 @@ void CollectorClient::Pause(bool paused) {
   }
 }
 
-bool CollectorClient::Enqueue(std::string_view category, std::string_view extra) {
+bool CollectorClient::Enqueue(std::string_view category, const nlohmann::ordered_json& extra) {
   EnsureSession();
   const double now = Now();
   const engine::Result<int> stored =
@@ -206,8 +206,8 @@ bool CollectorClient::TrackProgression(std::string_view status, std::string_view
                          "spaces or -_.()!?");
     return false;
   }
-  std::string extra = "\"event_id\":" + CollectorEvent::Quote(id);
-  if (score) extra += ",\"score\":" + std::to_string(*score);
+  nlohmann::ordered_json extra = {{"event_id", id}};
+  if (score) extra["score"] = *score;
   return Enqueue("progression", extra);
 }
 
@@ -218,8 +218,8 @@ bool CollectorClient::TrackDesign(std::string_view eventId, std::optional<double
                          "64 letters, digits, spaces or -_.()!?");
     return false;
   }
-  std::string extra = "\"event_id\":" + CollectorEvent::Quote(eventId);
-  if (value && std::isfinite(*value)) extra += ",\"value\":" + nlohmann::json(*value).dump();
+  nlohmann::ordered_json extra = {{"event_id", eventId}};
+  if (value && std::isfinite(*value)) extra["value"] = *value;
   return Enqueue("design", extra);
 }
 
@@ -371,9 +371,8 @@ CollectorClient::Step CollectorClient::Begin() {
   }
 
   if (needInit) {
-    const std::string body = "{\"platform\":" + CollectorEvent::Quote(device_.platform) +
-                             ",\"os_version\":" + CollectorEvent::Quote(device_.osVersion) +
-                             ",\"sdk_version\":" + CollectorEvent::Quote(device_.sdkVersion) + "}";
+    const std::string body = CollectorEvent::Compact(
+        {{"platform", device_.platform}, {"os_version", device_.osVersion}, {"sdk_version", device_.sdkVersion}});
     exchange_ = Exchange{true, {}, Now()};
     StartRequest("init", body);
     return {Outcome::Sending};

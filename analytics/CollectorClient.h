@@ -157,7 +157,7 @@ class CollectorClient {
   const CollectorEvent::Session& Session() const { return session_; }
 
  private:
-  bool Enqueue(std::string_view category, std::string_view extra);
+  bool Enqueue(std::string_view category, const nlohmann::ordered_json& extra);
   void EnsureSession();
   void EndSessionAt(double lastActivity);
   void CloseCutOffSession();

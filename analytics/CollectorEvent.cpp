@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace CollectorEvent {
 
@@ -48,67 +49,37 @@ Device Device::Current() {
   return d;
 }
 
-std::string Quote(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
+std::string Compact(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::string Body(const Device& device, const Session& session, std::string_view category, std::string_view extra) {
-  std::string out;
-  out.reserve(320 + extra.size());
-  out += "{\"category\":";
-  out += Quote(category);
-  out += ",\"v\":2,\"user_id\":";
-  out += Quote(session.userId);
-  out += ",\"session_id\":";
-  out += Quote(session.sessionId);
-  out += ",\"session_num\":";
-  out += std::to_string(session.sessionNum);
-  out += ",\"sdk_version\":";
-  out += Quote(device.sdkVersion);
-  out += ",\"os_version\":";
-  out += Quote(device.osVersion);
-  out += ",\"manufacturer\":";
-  out += Quote(device.manufacturer);
-  out += ",\"device\":";
-  out += Quote(device.device);
-  out += ",\"platform\":";
-  out += Quote(device.platform);
-  if (!extra.empty()) {
-    out += ',';
-    out += extra;
-  }
-  out += '}';
-  return out;
+std::string Body(const Device& device, const Session& session, std::string_view category,
+                 const nlohmann::ordered_json& extra) {
+  nlohmann::ordered_json body = {{"category", category},
+                                 {"v", 2},
+                                 {"user_id", session.userId},
+                                 {"session_id", session.sessionId},
+                                 {"session_num", session.sessionNum},
+                                 {"sdk_version", device.sdkVersion},
+                                 {"os_version", device.osVersion},
+                                 {"manufacturer", device.manufacturer},
+                                 {"device", device.device},
+                                 {"platform", device.platform}};
+  for (const auto& [key, value] : extra.items()) body[key] = value;
+  return Compact(body);
+}
+
+std::string Body(const Device& device, const Session& session, std::string_view category) {
+  return Body(device, session, category, nlohmann::ordered_json::object());
 }
 
 std::string WithTimestamp(std::string_view body, long long clientTs, std::string_view uuid) {
-  std::string out;
-  out.reserve(body.size() + 72);
-  out += "{\"client_ts\":";
-  out += std::to_string(clientTs);
-  if (!uuid.empty()) {
-    out += ",\"event_uuid\":";
-    out += Quote(uuid);
-  }
+  nlohmann::ordered_json head = {{"client_ts", clientTs}};
+  if (!uuid.empty()) head["event_uuid"] = uuid;
+  // The new members' object without its closing brace, then the body's members after its own
+  // opening one.
+  std::string out = Compact(head);
+  out.pop_back();
   if (body.size() > 2) out += ',';
   out.append(body.substr(1));
   return out;

@@ -1,4 +1,5 @@
 #pragma once
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,16 +34,21 @@ struct Device {
 };
 
 /// The JSON object of one event without its "client_ts", which is added when it is sent (the
-/// tracked time corrected by the collector's offset). `extra` is further members, each
-/// `"key":value` joined by commas, or empty.
-std::string Body(const Device& device, const Session& session, std::string_view category, std::string_view extra);
+/// tracked time corrected by the collector's offset), written compactly: the fields every event
+/// carries, then the members of `extra` (an object) in their order. Text that is not UTF-8 is
+/// written with U+FFFD in its place.
+std::string Body(const Device& device, const Session& session, std::string_view category,
+                 const nlohmann::ordered_json& extra);
+/// The same without further members.
+std::string Body(const Device& device, const Session& session, std::string_view category);
 
-/// `body` with "client_ts" set first and, when given, the event's "event_uuid" (which lets the
-/// collector drop an event it already has).
+/// `body` (an event's object as Body wrote it, stored or new) with "client_ts" set first and,
+/// when given, the event's "event_uuid" (which lets the collector drop an event it already has).
+/// The stored text is kept as it is: only the new members are written.
 std::string WithTimestamp(std::string_view body, long long clientTs, std::string_view uuid = {});
 
-/// A JSON string literal of `text`, quotes included.
-std::string Quote(std::string_view text);
+/// `value` written compactly, as the collector reads it: for bodies that are not events ("/init").
+std::string Compact(const nlohmann::ordered_json& value);
 
 /// A random version 4 UUID in lower case, drawn from `next` (64 random bits per call).
 template <class Next>

@@ -216,7 +216,10 @@ int Fill(LevelListFile& file, const std::string& command, bool dryRun, bool forc
     std::cout << "dry run: " << file.ScenePath() << " is left as it was\n";
     return before.empty() || force ? 0 : 1;
   }
-  LevelListFile::Write(file.File(), text);
+  if (engine::Result<void> written = LevelListFile::Write(file.File(), text); !written) {
+    std::fprintf(stderr, "herd levels: %s\n", written.Error().c_str());
+    return 1;
+  }
   std::cout << "wrote " << file.File().string() << " (" << c.levelList.size() << " levels; the old file is "
             << file.File().string() << ".bak)\n";
   return 0;

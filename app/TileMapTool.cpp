@@ -13,8 +13,8 @@ int RunTileMapTool(const Options& options, std::ostream& out, std::ostream& err)
   map.mapSize = TileMap::TileItem(o.size->first, o.size->second);
   map.obstaclePercent = o.percent;
   map.seed = o.seed;
-  if (auto error = TileMap::SizeError(map)) {
-    err << CommandError("tilemap", *error) << "\n";
+  if (engine::Result<void> size = TileMap::CheckSize(map); !size) {
+    err << CommandError("tilemap", size.Error()) << "\n";
     return 2;
   }
   if (map.mapSize.x % 2 != 0 || map.mapSize.y % 2 != 0)

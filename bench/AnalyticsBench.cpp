@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,7 +44,7 @@ void AssembleCompressSignBatch(benchmark::State& state) {
   std::vector<std::string> bodies;
   for (int i = 0; i < 500; ++i)
     bodies.push_back(CollectorEvent::Body(device, session, "progression",
-                                          "\"event_id\":\"Complete:level_" + std::to_string(i) + "\",\"score\":" + std::to_string(i * 7)));
+                                          {{"event_id", "Complete:level_" + std::to_string(i)}, {"score", i * 7}}));
   const std::string secret = "00112233445566778899aabbccddeeff00112233";
   size_t bytes = 0;
   for (auto _ : state) {

@@ -1,9 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/NewCount.h"
 #include "BareHerd.h"
@@ -97,7 +99,12 @@ void PuzzleFrameInPlay(benchmark::State& state) {
   state.counters["level_restarts"] = restarts;
 }
 // Each case times a fixed run of frames: levels are seeded, so every run times the same frames
-// of play (the same restarts too) and runs differ only by the machine.
+// of play (the same restarts too) and runs differ only by the machine. On a shared machine one
+// run's ratio moves by a tenth or more, so each case runs kRepetitions times and reports the
+// median with the spread (`_min`, `_max`, `_stddev` of every counter, `ratio` among them).
+constexpr int kRepetitions = 7;
+double Smallest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Largest(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 const int kPuzzleFrameCases = [] {
   struct Case {
     int herd, scaled, frames;
@@ -107,6 +114,9 @@ const int kPuzzleFrameCases = [] {
         ->ArgNames({"herd", "scaled"})
         ->Args({c.herd, c.scaled})
         ->Iterations(c.frames)
+        ->Repetitions(kRepetitions)
+        ->ComputeStatistics("min", Smallest)
+        ->ComputeStatistics("max", Largest)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
   return 0;

@@ -63,6 +63,40 @@ BENCHMARK(TileMapObstacleGroups)
     ->Args({100000, 1, 100})
     ->Unit(benchmark::kMillisecond);
 
+// The growth with the map, interleaved so that the machine's load falls on both alike: each
+// iteration chooses a 2,000 x 2,000 map's obstacles once and a 200 x 200 map's (100 times fewer
+// tiles) `small_runs` times; `growth` is the large map's time over the small map's mean, for
+// a linear algorithm 100 plus what the caches take.
+void TileMapGrowth(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  TileMap::Map small, large;
+  small.mapSize = TileMap::TileItem(200, 200);
+  large.mapSize = TileMap::TileItem(2000, 2000);
+  small.obstaclePercent = large.obstaclePercent = static_cast<float>(state.range(0)) / 100.0f;
+  small.seed = large.seed = 1319;
+  constexpr int kSmallRuns = 20;
+  double smallSeconds = 0, largeSeconds = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kSmallRuns; ++i) benchmark::DoNotOptimize(TileMap::ChooseObstacles(small).accepted.data());
+    const Clock::time_point between = Clock::now();
+    benchmark::DoNotOptimize(TileMap::ChooseObstacles(large).accepted.data());
+    const Clock::time_point done = Clock::now();
+    smallSeconds += std::chrono::duration<double>(between - start).count() / kSmallRuns;
+    largeSeconds += std::chrono::duration<double>(done - between).count();
+    state.SetIterationTime(std::chrono::duration<double>(done - between).count());
+  }
+  state.counters["small_ms"] = 1e3 * smallSeconds / static_cast<double>(state.iterations());
+  state.counters["growth"] = largeSeconds / std::max(smallSeconds, 1e-12);
+}
+BENCHMARK(TileMapGrowth)
+    ->ArgNames({"percent"})
+    ->Arg(100)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Both selections of one map in each iteration, one after the other, so that the machine's load
 // falls on both alike: `speedup` is the flood fill's time over the obstacle groups'.
 void TileMapSpeedUp(benchmark::State& state) {

@@ -90,7 +90,7 @@ herd_files(engine engine
   Lifecycle.h
   Log.cpp
   Log.h
-  ModuleRegistries.h
+  NameRegistry.h
   NumberText.cpp
   NumberText.h
   Object.cpp
@@ -146,7 +146,6 @@ herd_files(engine engine
   graph/GraphNode.h
   graph/GraphValue.cpp
   graph/GraphValue.h
-  graph/NodeRegistry.cpp
   graph/NodeRegistry.h
   graph/Operations.cpp
   graph/Operations.h

@@ -6,6 +6,26 @@
 
 namespace engine {
 
+namespace {
+
+/// A package file as its field lists read it.
+struct PackageFile {
+  std::vector<PackageAsset> assets;
+
+  static void Describe(FieldList<PackageFile>& f) {
+    FieldList<PackageAsset> asset;
+    asset.Field("name", &PackageAsset::name);
+    asset.Field("type", &PackageAsset::type).Required({}, MissingAt::Record);
+    // Decoded later, by the type that asks for it.
+    asset.Custom("fields", [](PackageAsset& a, const Json& j, LoadContext&) { a.fields = j; });
+    asset.Form({"an asset object {\"name\", \"type\", \"fields\"}", "asset"});
+    f.Records("assets", &PackageFile::assets, std::move(asset), "an array of assets").Required({}, MissingAt::Record);
+    f.Form({"an object with an \"assets\" array", "package"});
+  }
+};
+
+}  // namespace
+
 Result<std::shared_ptr<const AssetPackage>> AssetPackage::Load(const std::filesystem::path& file) {
   const std::string key = std::filesystem::weakly_canonical(file).string();
   AssetCache* cache = AssetCache::Current();
@@ -16,24 +36,16 @@ Result<std::shared_ptr<const AssetPackage>> AssetPackage::Load(const std::filesy
   if (!in) return Failure{file.string() + ": no asset package there"};
   Json j = Json::parse(in, nullptr, false);
   if (j.is_discarded()) return Failure{file.string() + ": not JSON"};
-  if (!j.is_object() || !j.contains("assets") || !j["assets"].is_array())
-    return Failure{file.string() + ": $: expected an object with an \"assets\" array"};
+  PackageFile read;
+  LoadContext ctx(file.string());
+  try {
+    ReadRecord(j, read, ctx, "PackageFile");
+  } catch (const ContentError& e) {
+    return Failure{e.what()};
+  }
   auto package = std::make_shared<AssetPackage>();
   package->file_ = file.string();
-  for (size_t i = 0; i < j["assets"].size(); ++i) {
-    const Json& a = j["assets"][i];
-    const std::string where = file.string() + ": $.assets[" + std::to_string(i) + "]";
-    if (!a.is_object() || !a.contains("type") || !a["type"].is_string())
-      return Failure{where + ": expected an object with a \"type\" string"};
-    PackageAsset asset;
-    asset.type = a["type"].get<std::string>();
-    if (a.contains("name")) {
-      if (!a["name"].is_string()) return Failure{where + ".name: expected a string"};
-      asset.name = a["name"].get<std::string>();
-    }
-    asset.fields = a.value("fields", Json::object());
-    package->assets_.push_back(std::move(asset));
-  }
+  package->assets_ = std::move(read.assets);
   std::shared_ptr<const AssetPackage> loaded = package;
   if (cache) cache->Store<AssetPackage>(key, loaded);
   return loaded;

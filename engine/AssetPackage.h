@@ -19,8 +19,9 @@ struct PackageAsset {
 };
 
 /// A file of assets shipped beside the content: {"assets": [{"name": ..., "type": ...,
-/// "fields": {...}}]}. Loaded once per application and file (Load caches it); typed assets are
-/// decoded on first request and the same objects are handed out after that. Main thread only.
+/// "fields": {...}}]}, "type" required, no other keys. Loaded once per application and file
+/// (Load caches it); typed assets are decoded on first request and the same objects are handed
+/// out after that. Main thread only.
 class AssetPackage {
  public:
   /// The package at `file` (a file path, not a content path). Fails with one line naming the file

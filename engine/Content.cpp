@@ -542,21 +542,20 @@ std::shared_ptr<const void> Content::ReadAsset(
 }
 
 namespace {
-std::map<std::string, AssetTypes::Load, std::less<>>& AssetTypeTable() {
-  static std::map<std::string, AssetTypes::Load, std::less<>> table;
+NameRegistry<AssetTypes::Load>& AssetTypeTable() {
+  static NameRegistry<AssetTypes::Load> table;
   return table;
 }
 }  // namespace
 
 bool AssetTypes::Add(std::string name, Load load) {
-  AssetTypeTable()[std::move(name)] = load;
+  AssetTypeTable().Add(std::move(name), load);
   return true;
 }
 
 AssetTypes::Load AssetTypes::Find(std::string_view name) {
-  auto& table = AssetTypeTable();
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
+  const Load* load = AssetTypeTable().Find(name);
+  return load ? *load : nullptr;
 }
 
 GameObject& TemplateRef::Instantiate(Transform* parent, Placement placement) const {

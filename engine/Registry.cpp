@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "engine/GameObject.h"
-#include "engine/ModuleRegistries.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -154,47 +153,15 @@ void FieldCodec<LayerMask>::Read(const Json& j, LayerMask& v, LoadContext& ctx) 
   }
 }
 
-namespace {
-ModuleRegistries<ComponentRegistry>& Registries() {
-  static ModuleRegistries<ComponentRegistry> registries;
-  return registries;
-}
-}  // namespace
-
-ComponentRegistry& ComponentRegistry::Of(Module module) { return Registries().Of(module); }
-
-const ComponentType* ComponentRegistry::Lookup(std::string_view name) {
-  for (const auto& [module, registry] : Registries().TopDown())
-    if (const ComponentType* t = registry.Find(name)) return t;
-  return nullptr;
-}
-
 std::string ComponentRegistry::TypeNameOf(std::type_index type) {
-  for (const auto& [module, registry] : Registries().TopDown())
-    for (const auto& t : registry.types_)
-      if (t.type == type) return t.name;
+  for (const auto& [module, registry] : TopDown()) {
+    const ComponentType* found = nullptr;
+    registry.ForEach([&](const std::string&, const ComponentType& t) {
+      if (!found && t.type == type) found = &t;
+    });
+    if (found) return found->name;
+  }
   return detail::ShortTypeName(type.name());
-}
-
-void ComponentRegistry::Add(ComponentType type) {
-  for (auto& t : types_)
-    if (t.name == type.name) {
-      t = std::move(type);
-      return;
-    }
-  types_.push_back(std::move(type));
-}
-
-const ComponentType* ComponentRegistry::Find(std::string_view name) const {
-  for (const auto& t : types_)
-    if (t.name == name) return &t;
-  return nullptr;
-}
-
-std::vector<std::string> ComponentRegistry::Names() const {
-  std::vector<std::string> out;
-  for (const auto& t : types_) out.push_back(t.name);
-  return out;
 }
 
 }  // namespace engine

@@ -17,19 +17,12 @@
 #include "engine/Component.h"
 #include "engine/Errors.h"
 #include "engine/Layers.h"
+#include "engine/NameRegistry.h"
 #include "engine/Ref.h"
 
 namespace engine {
 
 using Json = nlohmann::json;
-
-/// The module a registered type belongs to. Lookups by name go from the highest module down: a
-/// game's own modules, then Game, Toolkit, Engine; a name hides the same name in lower modules.
-enum class Module : int { Engine, Toolkit, Game };
-/// The n-th module (0, 1, ...) of a game built on the toolkit, above all of Herd's: such a game
-/// registers its types here without touching this enum. A file compiled without HERD_MODULE
-/// registers in OwnModule().
-constexpr Module OwnModule(int n = 0) { return static_cast<Module>(static_cast<int>(Module::Game) + 1 + n); }
 
 class GameObject;
 class SceneAtLoad;
@@ -389,20 +382,10 @@ struct ComponentType {
 };
 
 /// Component types by name, one registry per module.
-class ComponentRegistry {
+class ComponentRegistry : public ModuleRegistry<ComponentType> {
  public:
-  static ComponentRegistry& Of(Module module);
-  /// Searches the game, toolkit and engine registries in that order.
-  static const ComponentType* Lookup(std::string_view name);
   /// The registered name of a type, or its C++ name.
   static std::string TypeNameOf(std::type_index type);
-
-  void Add(ComponentType type);
-  const ComponentType* Find(std::string_view name) const;
-  std::vector<std::string> Names() const;
-
- private:
-  std::vector<ComponentType> types_;
 };
 
 /// Registers T under its unqualified name in a module; `describe` (optional) lists its fields.
@@ -411,7 +394,7 @@ bool RegisterComponent(Module module, std::string_view qualifiedName, Describe d
   auto fields = std::make_shared<FieldList<T>>();
   describe(*fields);
   std::string name = detail::ShortTypeName(qualifiedName);
-  ComponentRegistry::Of(module).Add(ComponentType{
+  ComponentRegistry::Of(module).Add(name, ComponentType{
       name, typeid(T), [] { return std::unique_ptr<Component>(new T()); },
       [fields, name](Component& c, const Json& j, LoadContext& ctx) {
         fields->Read(static_cast<T&>(c), j, ctx, name);

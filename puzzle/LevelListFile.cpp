@@ -43,8 +43,6 @@ std::string Pointer(const jt::Path& path) {
   return out;
 }
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
-
 }  // namespace
 
 LevelListFile::LevelListFile(const std::string& scenePath)
@@ -144,34 +142,36 @@ bool IsOurTemporary(const std::filesystem::path& candidate, const std::filesyste
 /// Writes `text` as `file` through a temporary file in its folder (flushed, given `mode`, then
 /// renamed over it, the folder flushed), so a kill at any moment leaves the old file or the new
 /// one whole. `name` is how errors call the file.
-void WriteWhole(const std::filesystem::path& file, const std::string& name, const std::string& text, mode_t mode) {
+engine::Result<void> WriteWhole(const std::filesystem::path& file, const std::string& name, const std::string& text,
+                                mode_t mode) {
   std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) Fail(name + ": cannot make a temporary file next to it: " + std::strerror(errno));
+  if (fd < 0) return engine::Failure{name + ": cannot make a temporary file next to it: " + std::strerror(errno)};
   auto failWith = [&](const std::string& what) {
     const int err = errno;
     ::close(fd);
     ::unlink(temp.c_str());
-    Fail(name + ": " + what + ": " + std::strerror(err));
+    return engine::Failure{name + ": " + what + ": " + std::strerror(err)};
   };
   for (size_t done = 0; done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failWith("cannot write the new file");
+      return failWith("cannot write the new file");
     }
     done += static_cast<size_t>(n);
   }
-  if (::fchmod(fd, mode & 07777) != 0) failWith("cannot give the new file the old one's permissions");
-  if (::fsync(fd) != 0) failWith("cannot flush the new file to disk");
+  if (::fchmod(fd, mode & 07777) != 0) return failWith("cannot give the new file the old one's permissions");
+  if (::fsync(fd) != 0) return failWith("cannot flush the new file to disk");
   if (::close(fd) != 0) {
+    const int err = errno;
     ::unlink(temp.c_str());
-    Fail(name + ": cannot close the new file: " + std::strerror(errno));
+    return engine::Failure{name + ": cannot close the new file: " + std::strerror(err)};
   }
   if (::rename(temp.c_str(), file.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    Fail(name + ": cannot put the new file in place: " + std::strerror(err));
+    return engine::Failure{name + ": cannot put the new file in place: " + std::strerror(err)};
   }
   // The rename itself lasts once the folder is on disk.
   if (const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
@@ -179,22 +179,23 @@ void WriteWhole(const std::filesystem::path& file, const std::string& name, cons
     ::fsync(dir);
     ::close(dir);
   }
+  return {};
 }
 
 }  // namespace
 
-void LevelListFile::Write(const std::filesystem::path& file, const std::string& text) {
+engine::Result<void> LevelListFile::Write(const std::filesystem::path& file, const std::string& text) {
   namespace fs = std::filesystem;
   const std::string name = file.string();
   std::error_code ec;
   // A link stays a link: the file it points at is the one edited.
   const fs::path target = fs::is_symlink(file, ec) ? fs::canonical(file, ec) : file;
-  if (ec) Fail(name + ": cannot follow the link: " + ec.message());
+  if (ec) return engine::Failure{name + ": cannot follow the link: " + ec.message()};
   struct stat info {};
-  if (::stat(target.c_str(), &info) != 0) Fail(name + ": cannot read the file: " + std::strerror(errno));
+  if (::stat(target.c_str(), &info) != 0) return engine::Failure{name + ": cannot read the file: " + std::strerror(errno)};
   // Checked by its mode, not by access(): the superuser may write anywhere, a designer's
   // read-only mark still means "leave it".
-  if ((info.st_mode & 0222) == 0) Fail(name + ": the file is read-only; nothing was changed");
+  if ((info.st_mode & 0222) == 0) return engine::Failure{name + ": the file is read-only; nothing was changed"};
 
   const fs::path backup = name + ".bak";
   // What a killed earlier run left beside the scene or its backup.
@@ -208,8 +209,10 @@ void LevelListFile::Write(const std::filesystem::path& file, const std::string& 
   std::ifstream old(target, std::ios::binary);
   std::ostringstream oldText;
   oldText << old.rdbuf();
-  if (!old) Fail(name + ": cannot read the file: " + std::strerror(errno));
-  WriteWhole(fs::is_symlink(backup, ec) ? fs::canonical(backup, ec) : backup, backup.string(), oldText.str(),
-             info.st_mode);
-  WriteWhole(target, name, text, info.st_mode);
+  if (!old) return engine::Failure{name + ": cannot read the file: " + std::strerror(errno)};
+  if (engine::Result<void> kept = WriteWhole(fs::is_symlink(backup, ec) ? fs::canonical(backup, ec) : backup,
+                                             backup.string(), oldText.str(), info.st_mode);
+      !kept)
+    return kept;
+  return WriteWhole(target, name, text, info.st_mode);
 }

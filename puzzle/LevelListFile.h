@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/JsonText.h"
+#include "engine/Result.h"
 #include "puzzle/LevelItemPuzzle.h"
 
 class LevelControllerPuzzle;
@@ -58,9 +59,8 @@ class LevelListFile {
   /// whole: the old text goes to `<file>.bak` and the new one to `file`, each through a
   /// temporary file in the same folder, flushed to disk and renamed over it. A link to the
   /// scene stays a link (its target is edited); a read-only file is refused; temporary files a
-  /// killed run left beside it are removed. Throws std::runtime_error with one line naming the
-  /// file and the reason.
-  static void Write(const std::filesystem::path& file, const std::string& text);
+  /// killed run left beside it are removed. A failure is one line naming the file and the reason.
+  static engine::Result<void> Write(const std::filesystem::path& file, const std::string& text);
 
  private:
   std::string scenePath_;

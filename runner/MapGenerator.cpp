@@ -39,8 +39,8 @@ engine::GameObject& Place(const engine::TemplateRef& prefab, engine::Transform& 
 }  // namespace
 
 MapGenerator& MapGenerator::GenerateMap(const Map& _m) {
-  if (auto error = TileMap::SizeError(_m)) {
-    engine::Log::Error(gameObject().Name() + ": " + *error + "; no map built");
+  if (engine::Result<void> size = TileMap::CheckSize(_m); !size) {
+    engine::Log::Error(gameObject().Name() + ": " + size.Error() + "; no map built");
     return *this;
   }
   if (!tilePrefab) {

@@ -1,25 +1,33 @@
 #include "runner/TileMap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <sstream>
+#include <utility>
+#include <cstdlib>
+#include <new>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "toolkit/Common.h"
+#include "toolkit/SeededRandom.h"
 
 namespace TileMap {
 
-std::optional<std::string> SizeError(const Map& map) {
+engine::Result<void> CheckSize(const Map& map) {
   const TileItem s = map.mapSize;
-  if (s.x < 0 || s.y < 0)
-    return "tile map size " + std::to_string(s.x) + "x" + std::to_string(s.y) + " is negative";
+  const std::string size = "tile map size " + std::to_string(s.x) + "x" + std::to_string(s.y);
+  if (s.x < 0 || s.y < 0) return engine::Failure{size + " is negative"};
   if (static_cast<int64_t>(s.x) * s.y > std::numeric_limits<int>::max())
-    return "tile map size " + std::to_string(s.x) + "x" + std::to_string(s.y) + " has more tiles than an int counts";
+    return engine::Failure{size + " has more tiles than an int counts"};
   if (static_cast<int64_t>(s.x) * s.y > kMaxTiles)
-    return "tile map size " + std::to_string(s.x) + "x" + std::to_string(s.y) + " has more than " +
-           std::to_string(kMaxTiles) + " tiles";
-  return std::nullopt;
+    return engine::Failure{size + " has more than " + std::to_string(kMaxTiles) + " tiles"};
+  return {};
 }
 
 std::optional<std::string> PercentWarning(const Map& map) {
@@ -97,122 +105,276 @@ class FloodFill {
   std::vector<int> fill_;
 };
 
+/// Memory for the large tables a big map's choice reads in random order: on Linux the kernel is
+/// asked for huge pages, whose few address translations the processor keeps at hand, where
+/// 4 KB pages miss the translation cache on nearly every candidate.
+template <class T>
+struct LargeTableAllocator {
+  using value_type = T;
+  LargeTableAllocator() = default;
+  template <class U>
+  LargeTableAllocator(const LargeTableAllocator<U>&) {}
+  static constexpr size_t kHuge = size_t(2) << 20;
+  T* allocate(size_t n) {
+    const size_t bytes = n * sizeof(T);
+#if defined(__linux__)
+    if (bytes >= 2 * kHuge) {
+      const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+      void* p = std::aligned_alloc(kHuge, rounded);
+      if (!p) throw std::bad_alloc();
+      madvise(p, rounded, MADV_HUGEPAGE);
+      return static_cast<T*>(p);
+    }
+#endif
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, size_t n) {
+#if defined(__linux__)
+    if (n * sizeof(T) >= 2 * kHuge) {
+      std::free(p);
+      return;
+    }
+#endif
+    std::allocator<T>().deallocate(p, n);
+  }
+  // Sized tables start unwritten: a tile's entry is written before it is read, and pages never
+  // written are never given memory.
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const LargeTableAllocator<U>&) const { return true; }
+};
+template <class T>
+using LargeTable = std::vector<T, LargeTableAllocator<T>>;
+
+/// A ring of eight as the table has it: the gaps opened by free runs that hold a side, each
+/// by the first blocked place after the run (clockwise from north); with fewer than two gaps,
+/// place[0] is the first blocked place, -1 if none.
+struct RingShape {
+  int8_t gaps = 0;
+  int8_t place[4] = {-1, -1, -1, -1};
+};
+// Clockwise from north; even places are the orthogonal sides.
+constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int kDy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+
+// Indexed by nine bits, three rows of three from the north row (bit 0 its west end) down;
+// the middle bit, the tile itself, is free.
+constexpr std::array<RingShape, 512> kRings = [] {
+  std::array<RingShape, 512> table{};
+  for (int bits = 0; bits < 512; ++bits) {
+    bool blocked[8];
+    for (int i = 0; i < 8; ++i) {
+      const int column = kDx[i] + 1, row = 1 - kDy[i];
+      blocked[i] = (bits >> (row * 3 + column) & 1) != 0;
+    }
+    RingShape& r = table[static_cast<size_t>(bits)];
+    int start = -1;
+    for (int i = 0; i < 8 && start < 0; ++i)
+      if (blocked[i]) start = i;
+    r.place[0] = static_cast<int8_t>(start);
+    if (start < 0) continue;
+    // The blocked places between two free runs that hold a side are one gap, and all of one
+    // group: consecutive places touch, and across a free corner the two sides beside it touch
+    // diagonally.
+    int k = 0;
+    int8_t gaps[4] = {-1, -1, -1, -1};
+    bool runHasSide = false;
+    for (int j = 1; j <= 8; ++j) {
+      const int i = (start + j) % 8;
+      if (!blocked[i]) {
+        runHasSide |= i % 2 == 0;
+      } else if (runHasSide) {
+        gaps[k++] = static_cast<int8_t>(i);
+        runHasSide = false;
+      }
+    }
+    r.gaps = static_cast<int8_t>(k);
+    if (k >= 2)
+      for (int g = 0; g < 4; ++g) r.place[g] = gaps[g];
+  }
+  return table;
+}();
+
 /// The obstacles' 8-connected groups, everything outside the grid one more group (the border).
 /// Free tiles (4-connected) and obstacles (8-connected) are each other's complement, so an
 /// obstacle cuts the free tiles in two exactly when it closes a loop of obstacles: when it
 /// touches one group through two separate gaps of its ring. Obstacles are only ever added, so
 /// the groups only merge, which a union-find keeps in near-constant time per tile.
+///
+/// Laid out for maps far larger than the caches, where the random order of the candidates makes
+/// every ring a miss: the grid has a one-tile frame, the border's, so no ring needs a bounds
+/// test; the obstacles are a bitset in rows (a 2,000 x 2,000 map's is 0.5 MB), whose eight
+/// bits around a tile index a table of its gaps; the union-find numbers tiles in blocks of 4 x 4,
+/// one cache line of entries, so a ring's entries are mostly in one or two lines, not three.
 class ObstacleGroups {
  public:
-  ObstacleGroups(int width, int height, std::vector<uint8_t>& obstacle)
-      : w_(width), h_(height), border_(width * height), obstacle_(obstacle),
-        parent_(static_cast<size_t>(border_) + 1), rank_(static_cast<size_t>(border_) + 1, 0) {
-    for (size_t i = 0; i < parent_.size(); ++i) parent_[i] = static_cast<int>(i);
+  ObstacleGroups(int width, int height)
+      : w_(width + 2), h_(height + 2), blockShift_(BlockShift(w_)),
+        // Two bytes past the last bit: a ring's row is read as a pair of bytes.
+        bits_(static_cast<size_t>(w_) * static_cast<size_t>(h_) / 8 + 2, 0),
+        // Rows of blocks a power of two long, so a number splits into (x, y) by shifts; the
+        // blocks past a row's end are never written, so never given memory.
+        parent_(static_cast<size_t>((h_ + 3) / 4) << (blockShift_ + 4)) {
+    const auto frame = [&](int x, int y) {
+      const size_t bit = static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x);
+      bits_[bit >> 3] = static_cast<uint8_t>(bits_[bit >> 3] | 1u << (bit & 7));
+      parent_[Number(x, y)] = kBorder;
+    };
+    for (int x = 0; x < w_; ++x) {
+      frame(x, 0);
+      frame(x, h_ - 1);
+    }
+    for (int y = 1; y + 1 < h_; ++y) {
+      frame(0, y);
+      frame(w_ - 1, y);
+    }
+    parent_[kBorder] = -1;
   }
 
-  /// Makes the free tile (x, y) an obstacle when the free tiles, connected now, stay connected
+  /// The number of the map's tile (x, y).
+  uint32_t Index(int x, int y) const { return Number(x + 1, y + 1); }
+  TileItem Tile(uint32_t t) const { return TileItem(X(t) - 1, Y(t) - 1); }
+
+  bool IsObstacle(uint32_t t) const { return Bit(X(t), Y(t)); }
+  bool IsObstacle(int x, int y) const { return Bit(x + 1, y + 1); }
+
+  /// Makes the free tile t an obstacle when the free tiles, connected now, stay connected
   /// without it; returns whether it did.
-  bool TryAdd(int x, int y, int& lookups) {
-    // The ring clockwise from north; even places are the orthogonal sides. A blocked place holds
-    // a tile of the group it belongs to (the border for a place outside), a free one -1.
-    int ring[8];
-    int start = -1;
-    for (int i = 0; i < 8; ++i) {
-      ring[i] = Blocked(x + kDx[i], y + kDy[i]);
-      if (ring[i] >= 0 && start < 0) start = i;
-    }
-    const int c = y * w_ + x;
-    // Eight free tiles around join all four sides. Nothing to join either: a lone obstacle.
-    if (start < 0) return Accept(c);
-    // Only free runs that hold a side reach `c`; the blocked places between two such runs are one
-    // gap, and all of one group: consecutive places touch, and across a free corner the two
-    // sides beside it touch diagonally. The first blocked place after each such run stands for
-    // the gap it opens.
-    int gaps[4];
-    int k = 0;
-    bool runHasSide = false;
-    for (int j = 1; j <= 8; ++j) {
-      const int i = (start + j) % 8;
-      if (ring[i] < 0) {
-        runHasSide |= i % 2 == 0;
-      } else if (runHasSide) {
-        gaps[k++] = ring[i];
-        runHasSide = false;
-      }
-    }
-    // One gap: its group takes `c` without looking up the root. `c` hangs beside its neighbour,
-    // no deeper in the tree, and the neighbour's entry is at hand (Prefetch).
-    if (k <= 1) {
-      parent_[static_cast<size_t>(c)] = parent_[static_cast<size_t>(ring[start])];
-      return Accept(c);
+  bool TryAdd(uint32_t t, int& lookups) {
+    const int x = X(t), y = Y(t);
+    const size_t below = static_cast<size_t>(y - 1) * static_cast<size_t>(w_) + static_cast<size_t>(x - 1);
+    const size_t w = static_cast<size_t>(w_);
+    const RingShape& ring = kRings[Row(below + 2 * w) | Row(below + w) << 3 | Row(below) << 6];
+    if (ring.gaps <= 1) {
+      // One gap: `t` hangs below the tile of its group beside it, a store and no load. Nothing
+      // around: a group of one.
+      parent_[t] = ring.place[0] < 0 ? -1 : Beside(x, y, ring.place[0]);
+      return Accept(x, y);
     }
     ++lookups;
-    int roots[4];
-    for (int g = 0; g < k; ++g) {
-      roots[g] = Find(gaps[g]);
+    int32_t roots[4];
+    for (int g = 0; g < ring.gaps; ++g) {
+      roots[g] = Find(Beside(x, y, ring.place[g]));
       for (int h = 0; h < g; ++h)
         if (roots[h] == roots[g]) return false;
     }
-    int top = roots[0];
-    for (int g = 1; g < k; ++g) top = Union(top, roots[g]);
-    parent_[static_cast<size_t>(c)] = top;
-    return Accept(c);
+    int32_t top = roots[0];
+    for (int g = 1; g < ring.gaps; ++g) top = Union(top, roots[g]);
+    parent_[t] = top;
+    return Accept(x, y);
   }
 
-  /// Asks for the memory TryAdd(x, y) reads, ahead of time: the grid's order is random, so
-  /// every candidate's rows are a miss on a large map.
-  void Prefetch(int x, int y) const {
-    const size_t t = static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x);
+  /// Asks for the memory TryAdd(t) reads, ahead of time.
+  void Prefetch(uint32_t t) const {
+    const int x = X(t), y = Y(t);
+    for (int dy = -1; dy <= 1; ++dy)
+      __builtin_prefetch(bits_.data() + ((static_cast<size_t>(y + dy) * static_cast<size_t>(w_) + static_cast<size_t>(x - 1)) >> 3));
+    // The ring's corners lie in every block the ring touches.
+    for (const int dy : {-1, 1})
+      for (const int dx : {-1, 1}) __builtin_prefetch(parent_.data() + Number(x + dx, y + dy));
+  }
+
+  /// The second step of Prefetch, a few candidates later, once the ring has arrived: asks for
+  /// what the gaps' tiles point at, where the union-find's walks go next.
+  void PrefetchGroups(uint32_t t) const {
+    const int x = X(t), y = Y(t);
+    const size_t below = static_cast<size_t>(y - 1) * static_cast<size_t>(w_) + static_cast<size_t>(x - 1);
     const size_t w = static_cast<size_t>(w_);
-    for (const size_t row : {t, t >= w ? t - w : t, t + w < static_cast<size_t>(border_) ? t + w : t}) {
-      __builtin_prefetch(obstacle_.data() + row);
-      __builtin_prefetch(parent_.data() + row);
+    const RingShape& ring = kRings[Row(below + 2 * w) | Row(below + w) << 3 | Row(below) << 6];
+    for (int g = 0; g < ring.gaps; ++g) {
+      const int32_t up = parent_[static_cast<size_t>(Beside(x, y, ring.place[g]))];
+      if (up > 0) __builtin_prefetch(parent_.data() + up);
     }
   }
 
  private:
-  static constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-  static constexpr int kDy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+  static constexpr int32_t kBorder = 0;  // the frame's corner (0, 0), the border's root
 
-  bool Accept(int c) {
-    obstacle_[static_cast<size_t>(c)] = 1;
+  static int BlockShift(int width) {
+    int shift = 0;
+    while ((1 << shift) < (width + 3) / 4) ++shift;
+    return shift;
+  }
+  uint32_t Number(int x, int y) const {
+    const uint32_t ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
+    return (((uy >> 2) << blockShift_ | ux >> 2) << 4) | (uy & 3) << 2 | (ux & 3);
+  }
+  int X(uint32_t t) const { return static_cast<int>(((t >> 4) & ((1u << blockShift_) - 1)) << 2 | (t & 3)); }
+  int Y(uint32_t t) const { return static_cast<int>((t >> (4 + blockShift_)) << 2 | ((t >> 2) & 3)); }
+  int32_t Beside(int x, int y, int place) const { return static_cast<int32_t>(Number(x + kDx[place], y + kDy[place])); }
+
+  bool Bit(int x, int y) const {
+    const size_t bit = static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x);
+    return (bits_[bit >> 3] >> (bit & 7) & 1u) != 0;
+  }
+  // The three bits from `bit` on.
+  unsigned Row(size_t bit) const {
+    const size_t byte = bit >> 3;
+    return (static_cast<unsigned>(bits_[byte]) | static_cast<unsigned>(bits_[byte + 1]) << 8) >> (bit & 7) & 7u;
+  }
+
+  bool Accept(int x, int y) {
+    const size_t bit = static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x);
+    bits_[bit >> 3] = static_cast<uint8_t>(bits_[bit >> 3] | 1u << (bit & 7));
     return true;
   }
 
-  int Blocked(int x, int y) const {
-    if (x < 0 || y < 0 || x >= w_ || y >= h_) return border_;
-    const int t = y * w_ + x;
-    return obstacle_[static_cast<size_t>(t)] ? t : -1;
+  // A root holds -1. Path halving.
+  int32_t Find(int32_t t) {
+    for (;;) {
+      const int32_t up = parent_[static_cast<size_t>(t)];
+      if (up < 0) return t;
+      const int32_t above = parent_[static_cast<size_t>(up)];
+      if (above < 0) return up;
+      parent_[static_cast<size_t>(t)] = above;
+      t = above;
+    }
   }
 
-  // Finds run only for rings of two gaps or more; most obstacles join a group through one.
-  int Find(int t) {
-    while (parent_[static_cast<size_t>(t)] != t) {
-      int& up = parent_[static_cast<size_t>(t)];
-      up = parent_[static_cast<size_t>(up)];
-      t = up;
-    }
-    return t;
-  }
-
-  /// Union by rank of two roots; returns the root of both.
-  int Union(int a, int b) {
-    uint8_t& ra = rank_[static_cast<size_t>(a)];
-    uint8_t& rb = rank_[static_cast<size_t>(b)];
-    if (ra < rb) {
-      parent_[static_cast<size_t>(a)] = b;
-      return b;
-    }
+  /// Links the root with the lower number below the other, the border's root staying a root:
+  /// the numbers bear no relation to the order the tiles come in, so the trees stay shallow
+  /// without sizes to keep. Returns the root of both.
+  int32_t Union(int32_t a, int32_t b) {
+    if (b == kBorder || (a != kBorder && a < b)) std::swap(a, b);
     parent_[static_cast<size_t>(b)] = a;
-    if (ra == rb) ++ra;
     return a;
   }
 
-  int w_, h_, border_;
-  std::vector<uint8_t>& obstacle_;
-  std::vector<int> parent_;
-  std::vector<uint8_t> rank_;
+  int w_, h_, blockShift_;
+  std::vector<uint8_t> bits_;
+  LargeTable<int32_t> parent_;
 };
+
+/// ShuffledTiles(map), each tile as its index in `groups`: the very same swaps (one draw per
+/// place), the places each swap touches asked for a few swaps ahead.
+LargeTable<uint32_t> ShuffledIndices(const Map& map, const ObstacleGroups& groups) {
+  const int n = map.mapSize.x * map.mapSize.y;
+  LargeTable<uint32_t> order;
+  order.reserve(static_cast<size_t>(n));
+  for (int x = 0; x < map.mapSize.x; ++x)
+    for (int y = 0; y < map.mapSize.y; ++y) order.push_back(groups.Index(x, y));
+  Pelmor::SeededRandom rand(map.seed);
+  constexpr int kAhead = 16;
+  std::array<int, kAhead> drawn{};
+  for (int i = 0; i < std::min(kAhead, n - 1); ++i) drawn[static_cast<size_t>(i)] = rand.Next(i, n);
+  for (int i = 0; i < n - 1; ++i) {
+    const size_t slot = static_cast<size_t>(i % kAhead);
+    const int j = drawn[slot];
+    if (i + kAhead < n - 1) {
+      drawn[slot] = rand.Next(i + kAhead, n);
+      __builtin_prefetch(order.data() + drawn[slot]);
+    }
+    std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(j)]);
+  }
+  return order;
+}
 
 }  // namespace
 
@@ -227,35 +389,52 @@ ObstacleChoice ChooseObstacles(const Map& map, Selection selection) {
     out.rejected = out.candidates;
     return out;
   }
-  const std::vector<TileItem> order = ShuffledTiles(map);
   const TileItem center = map.MapCenter();
-  std::optional<FloodFill> fill;
-  std::optional<ObstacleGroups> groups;
-  if (selection == Selection::FloodFill) fill.emplace(out.width, out.height, center, out.obstacle);
-  else groups.emplace(out.width, out.height, out.obstacle);
-  // How many candidates ahead the obstacle groups ask for their memory.
-  constexpr int kAhead = 32;
   int sinceChange = 0;
-  for (int i = 0; i < out.candidates; ++i) {
-    // A whole round of the order without a change: every later draw repeats a decision.
-    if (sinceChange >= count) break;
-    ++sinceChange;
-    if (groups) {
-      const TileItem next = order[static_cast<size_t>((i + kAhead) % count)];
-      groups->Prefetch(next.x, next.y);
+  if (selection == Selection::ObstacleGroups) {
+    ObstacleGroups groups(out.width, out.height);
+    const LargeTable<uint32_t> order = ShuffledIndices(map, groups);
+    const uint32_t centre = groups.Index(center.x, center.y);
+    // How many candidates ahead the obstacle groups ask for their memory: the ring's, then
+    // where its gaps point.
+    constexpr int kAhead = 32, kGroupsAhead = 8;
+    const auto wrap = [count](int i) { return static_cast<size_t>(i % count); };
+    size_t at = 0, ahead = wrap(kAhead), groupsAhead = wrap(kGroupsAhead);
+    const auto step = [&](size_t& i) { i = i + 1 == static_cast<size_t>(count) ? 0 : i + 1; };
+    out.accepted.reserve(static_cast<size_t>(std::min(out.candidates, count)));
+    for (int i = 0; i < out.candidates; ++i, step(at), step(ahead), step(groupsAhead)) {
+      // A whole round of the order without a change: every later draw repeats a decision.
+      if (sinceChange >= count) break;
+      ++sinceChange;
+      groups.Prefetch(order[ahead]);
+      groups.PrefetchGroups(order[groupsAhead]);
+      const uint32_t c = order[at];
+      if (c == centre || groups.IsObstacle(c)) continue;
+      ++out.tested;
+      if (!groups.TryAdd(c, out.groupLookups)) continue;
+      out.accepted.push_back(groups.Tile(c));
+      sinceChange = 0;
     }
-    const TileItem c = order[static_cast<size_t>(i % count)];
-    const int index = c.y * out.width + c.x;
-    if (c == center || out.obstacle[static_cast<size_t>(index)]) continue;
-    ++out.tested;
-    if (fill) {
-      if (!fill->Allows(index, static_cast<int>(out.accepted.size()) + 1)) continue;
+    // In rows once at the end: a flag set with each obstacle is a store to a random line.
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x)
+        out.obstacle[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
+            groups.IsObstacle(x, y) ? 1 : 0;
+  } else {
+    const std::vector<TileItem> order = ShuffledTiles(map);
+    FloodFill fill(out.width, out.height, center, out.obstacle);
+    for (int i = 0; i < out.candidates; ++i) {
+      if (sinceChange >= count) break;
+      ++sinceChange;
+      const TileItem c = order[static_cast<size_t>(i % count)];
+      const int index = c.y * out.width + c.x;
+      if (c == center || out.obstacle[static_cast<size_t>(index)]) continue;
+      ++out.tested;
+      if (!fill.Allows(index, static_cast<int>(out.accepted.size()) + 1)) continue;
       out.obstacle[static_cast<size_t>(index)] = 1;
-    } else if (!groups->TryAdd(c.x, c.y, out.groupLookups)) {
-      continue;
+      out.accepted.push_back(c);
+      sinceChange = 0;
     }
-    out.accepted.push_back(c);
-    sinceChange = 0;
   }
   out.rejected = out.candidates - static_cast<int>(out.accepted.size());
   return out;

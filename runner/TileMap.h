@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Registry.h"
+#include "engine/Result.h"
 
 /// The tile map's plain data and its obstacle choice, apart from any scene object, so that the
 /// command-line preview, the benchmarks and the generator run the very same selection.
@@ -59,14 +60,14 @@ struct Map {
   }
 };
 
-/// The error line for a map no tile list can be made for (a negative size, or more tiles than
-/// `kMaxTiles`), or nothing when the size is usable.
-std::optional<std::string> SizeError(const Map& map);
+/// Fails, with the error line, for a map no tile list can be made for (a negative size, or more
+/// tiles than `kMaxTiles`).
+engine::Result<void> CheckSize(const Map& map);
 /// The warning line for a percent outside [0, 1], or nothing.
 std::optional<std::string> PercentWarning(const Map& map);
 
 /// Every tile column by column (x outer, y inner): the generator's tile list. The size must pass
-/// SizeError.
+/// CheckSize.
 std::vector<TileItem> AllTiles(const Map& map);
 /// AllTiles shuffled with the map's seed (Common::ShuffleArray, not mixed with entropy).
 std::vector<TileItem> ShuffledTiles(const Map& map);
@@ -109,7 +110,7 @@ struct ObstacleChoice {
 /// Draws CandidateCount tiles from the shuffled order, cycling it, and accepts each candidate that
 /// is not the centre, not already an obstacle, and whose loss leaves every free tile reachable
 /// from the centre through orthogonal steps. Both selections make identical choices. The size
-/// must pass SizeError.
+/// must pass CheckSize.
 ObstacleChoice ChooseObstacles(const Map& map, Selection selection = Selection::ObstacleGroups);
 
 /// The map as text: one line per row from the top (y = rows − 1) down, x from left to right, '#'

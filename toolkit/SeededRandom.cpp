@@ -34,8 +34,9 @@ SeededRandom::SeededRandom(int seed) {
   int32_t mj = kSeed - subtraction;
   seedArray_[55] = mj;
   int32_t mk = 1;
-  for (int i = 1; i < 55; ++i) {
-    const int ii = (21 * i) % 55;
+  // ii = 21 * i mod 55 and 1 + (i + 30) mod 55, stepped without a division: a generator is
+  // made per shuffle, and on a small map its set-up is a large part of the work.
+  for (int i = 1, ii = 21; i < 55; ++i, ii = ii + 21 >= 55 ? ii + 21 - 55 : ii + 21) {
     seedArray_[ii] = mk;
     mk = Sub(mj, mk);
     if (mk < 0) mk = Add(mk, kBig);
@@ -43,7 +44,8 @@ SeededRandom::SeededRandom(int seed) {
   }
   for (int k = 1; k < 5; ++k) {
     for (int i = 1; i < 56; ++i) {
-      seedArray_[i] = Sub(seedArray_[i], seedArray_[1 + (i + 30) % 55]);
+      const int other = i + 31 <= 55 ? i + 31 : i + 31 - 55;
+      seedArray_[i] = Sub(seedArray_[i], seedArray_[other]);
       if (seedArray_[i] < 0) seedArray_[i] = Add(seedArray_[i], kBig);
     }
   }

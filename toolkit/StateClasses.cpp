@@ -1,43 +1,32 @@
 #include "toolkit/StateClasses.h"
 
+#include <algorithm>
 #include <iostream>
-#include <map>
 
-#include "engine/ModuleRegistries.h"
+#include "engine/NameRegistry.h"
 
 namespace Pelmor {
 namespace {
-
-using Table = std::map<std::string, StateClasses::Factory, std::less<>>;
-
-engine::ModuleRegistries<Table>& Tables() {
-  static engine::ModuleRegistries<Table> tables;
-  return tables;
-}
-
-Table& Of(engine::Module module) { return Tables().Of(module); }
-
+using Registry = engine::ModuleRegistry<StateClasses::Factory>;
 }  // namespace
 
 void StateClasses::Add(engine::Module module, std::string_view qualifiedName, Factory make) {
-  Of(module)[engine::detail::ShortTypeName(qualifiedName)] = std::move(make);
+  Registry::Of(module).Add(engine::detail::ShortTypeName(qualifiedName), std::move(make));
 }
 
 const StateClasses::Factory* StateClasses::Find(engine::Module module, std::string_view name) {
-  const Table& table = Of(module);
-  auto it = table.find(name);
-  return it == table.end() ? nullptr : &it->second;
+  return Registry::Of(module).Find(name);
 }
 
 std::vector<std::string> StateClasses::Names(engine::Module module) {
-  std::vector<std::string> out;
-  for (const auto& [name, make] : Of(module)) out.push_back(name);
+  std::vector<std::string> out = Registry::Of(module).Names();
+  std::sort(out.begin(), out.end());
   return out;
 }
 
 std::vector<engine::Module> StateClasses::ModulesAbove(engine::Module module) {
   std::vector<engine::Module> out;
-  for (const auto& [value, table] : Tables().TopDown())
+  for (const auto& [value, table] : Registry::TopDown())
     if (value > static_cast<int>(module)) out.insert(out.begin(), static_cast<engine::Module>(value));
   return out;
 }

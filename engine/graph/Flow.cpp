@@ -12,7 +12,7 @@ GraphValue Flow::GetValue(const ValueInput& input) {
   ValueOutput* source = input.Source();
   if (!source) return input.Default();
   if (source->getter_) {
-    if (pullDepth_ >= MaxPullDepth) throw std::runtime_error("value pulls nested too deep (a value cycle?)");
+    if (pullDepth_ >= MaxPullDepth) throw FlowLimitError("value pulls nested too deep (a value cycle?)");
     const GraphNode* reader = current_;
     ++pullDepth_;
     current_ = &source->Node();
@@ -39,7 +39,7 @@ ControlInput* Flow::RunPlain(const ControlOutput* output) {
     current_ = &input->Node();
     if (input->IsRoutine()) return input;
     if (++steps > MaxPlainSteps)
-      throw std::runtime_error("the flow entered " + std::to_string(MaxPlainSteps) + " nodes without waiting (a loop?)");
+      throw FlowLimitError("the flow entered " + std::to_string(MaxPlainSteps) + " nodes without waiting (a loop?)");
     output = input->plain_(*this);
   }
   return nullptr;

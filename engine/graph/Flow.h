@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -9,6 +10,14 @@
 namespace engine {
 
 class GraphHost;
+
+/// A flow stopped at one of its limits (MaxPlainSteps, MaxPullDepth): a graph that loops without
+/// waiting or whose values feed each other. The host logs it with the graph's file and the node,
+/// and that flow ends; the game goes on.
+class FlowLimitError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 /// One run of control through a graph, from an event node to where it ends. Carries the values
 /// the nodes store on the way (an event's arguments, a call's result), so flows that overlap in

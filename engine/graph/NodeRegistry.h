@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <deque>
 #include <vector>
 
 #include "engine/Registry.h"
@@ -21,18 +20,7 @@ struct NodeType {
 
 /// Graph node types by exact class name, one registry per module; lookups by name try Game,
 /// then Toolkit, then Engine, as components do.
-class NodeRegistry {
- public:
-  static NodeRegistry& Of(Module module);
-  static const NodeType* Lookup(std::string_view name);
-
-  void Add(NodeType type);
-  const NodeType* Find(std::string_view name) const;
-  const std::deque<NodeType>& Types() const { return types_; }
-
- private:
-  std::deque<NodeType> types_;  // stable addresses: loaded graphs keep pointers
-};
+using NodeRegistry = ModuleRegistry<NodeType>;
 
 template <class T>
 bool RegisterNode(Module module, std::string_view qualifiedName, NodeLabels labels = {}) {
@@ -41,7 +29,7 @@ bool RegisterNode(Module module, std::string_view qualifiedName, NodeLabels labe
   if constexpr (Describable<T>) T::Describe(*fields);
   std::string name = detail::ShortTypeName(qualifiedName);
   if (labels.title.empty()) labels.title = name;
-  NodeRegistry::Of(module).Add(NodeType{name, std::move(labels), [] { return std::unique_ptr<GraphNode>(new T()); },
+  NodeRegistry::Of(module).Add(name, NodeType{name, std::move(labels), [] { return std::unique_ptr<GraphNode>(new T()); },
                                         [fields, name](GraphNode& node, const Json& j, LoadContext& ctx) {
                                           fields->Read(static_cast<T&>(node), j, ctx, name);
                                         }});

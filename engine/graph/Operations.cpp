@@ -1,35 +1,36 @@
 #include "engine/graph/Operations.h"
 
-#include <deque>
+#include "engine/NameRegistry.h"
 
 namespace engine {
 namespace {
-// A deque keeps the addresses Find hands out stable while later registrations arrive.
-std::deque<Operation>& All() {
-  static std::deque<Operation> operations;
+NameRegistry<Operation>& All() {
+  static NameRegistry<Operation> operations;
   return operations;
+}
+// A component's registered name holds no '.', so the first one ends it.
+std::string Key(std::string_view component, std::string_view name) {
+  std::string key(component);
+  key += '.';
+  key += name;
+  return key;
 }
 }  // namespace
 
 void OperationRegistry::Add(Operation operation) {
-  for (Operation& existing : All())
-    if (existing.component == operation.component && existing.name == operation.name) {
-      existing = std::move(operation);
-      return;
-    }
-  All().push_back(std::move(operation));
+  std::string key = Key(operation.component, operation.name);
+  All().Add(std::move(key), std::move(operation));
 }
 
 const Operation* OperationRegistry::Find(std::string_view component, std::string_view name) {
-  for (const Operation& op : All())
-    if (op.component == component && op.name == name) return &op;
-  return nullptr;
+  return All().Find(Key(component, name));
 }
 
 std::vector<const Operation*> OperationRegistry::Of(std::string_view component) {
   std::vector<const Operation*> out;
-  for (const Operation& op : All())
+  All().ForEach([&](const std::string&, const Operation& op) {
     if (op.component == component) out.push_back(&op);
+  });
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-#include <optional>
 #include <string>
+
+#include "engine/Result.h"
 
 namespace engine {
 
@@ -28,8 +29,8 @@ struct NavBuildSettings {
   /// agent may be from the surface and still be placed on it.
   float placementDistance = 5.0f;
 
-  /// A description of the first value out of its limits, or nothing when all are valid.
-  std::optional<std::string> Problem() const;
+  /// Fails, naming the first value out of its limits, unless all are valid.
+  Result<void> Check() const;
 };
 
 }  // namespace engine

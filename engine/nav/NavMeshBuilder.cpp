@@ -13,11 +13,11 @@
 
 namespace engine {
 
-std::optional<std::string> NavBuildSettings::Problem() const {
+Result<void> NavBuildSettings::Check() const {
   auto outside = [](const char* name, float value, const char* limit) {
     std::ostringstream s;
     s << name << " " << value << " is outside " << limit;
-    return s.str();
+    return Failure{s.str()};
   };
   if (!(cellSize >= 0.02f && cellSize <= 2.0f)) return outside("cellSize", cellSize, "0.02 .. 2");
   if (!(cellHeight >= 0.01f && cellHeight <= 1.0f)) return outside("cellHeight", cellHeight, "0.01 .. 1");
@@ -27,7 +27,7 @@ std::optional<std::string> NavBuildSettings::Problem() const {
   if (!(maxSlope >= 0.0f && maxSlope <= 89.0f)) return outside("maxSlope", maxSlope, "0 .. 89");
   if (!(moveThreshold >= 0.0f)) return outside("moveThreshold", moveThreshold, ">= 0");
   if (!(placementDistance > 0.0f)) return outside("placementDistance", placementDistance, "> 0");
-  return std::nullopt;
+  return {};
 }
 
 NavTileData::~NavTileData() {
@@ -114,7 +114,7 @@ std::vector<glm::vec2> NavMeshBuilder::ConvexHull(std::vector<glm::vec2> points)
 
 NavTileData NavMeshBuilder::Build(const NavBuildInput& input) {
   const NavBuildSettings& s = input.settings;
-  if (auto problem = s.Problem()) throw NavBuildError("navigation settings: " + *problem);
+  if (Result<void> checked = s.Check(); !checked) throw NavBuildError("navigation settings: " + checked.Error());
 
   std::vector<float> verts;
   std::vector<int> tris;

@@ -146,8 +146,8 @@ NavSurface::~NavSurface() {
 NavSurface& NavSurface::Current() { return Application::Current().GetService<NavSurface>(); }
 
 void NavSurface::Settings(const NavBuildSettings& settings) {
-  if (auto problem = settings.Problem()) {
-    Log::Error("NavSurface: settings refused: " + *problem);
+  if (Result<void> checked = settings.Check(); !checked) {
+    Log::Error("NavSurface: settings refused: " + checked.Error());
     return;
   }
   settings_ = settings;

@@ -194,6 +194,23 @@ TEST(CollectorEvent, ScoresAreClampedAndNonFiniteOnesLeftOut) {
   }
 }
 
+// Stored queues hold bodies in this form and send them as they are: it must not drift.
+TEST(CollectorEventBody, IsWrittenInTheFormStoredQueuesHold) {
+  CollectorEvent::Device device;
+  device.osVersion = "linux 6.1";
+  const CollectorEvent::Session session{"u\"1\\", "s\x01\n", 3};
+  const std::string body = CollectorEvent::Body(device, session, "design", {{"event_id", "A:b"}, {"value", 1.5}});
+  EXPECT_EQ(body,
+            "{\"category\":\"design\",\"v\":2,\"user_id\":\"u\\\"1\\\\\",\"session_id\":\"s\\u0001\\n\","
+            "\"session_num\":3,\"sdk_version\":\"rest api v2\",\"os_version\":\"linux 6.1\",\"manufacturer\":"
+            "\"unknown\",\"device\":\"unknown\",\"platform\":\"linux\",\"event_id\":\"A:b\",\"value\":1.5}");
+  EXPECT_EQ(CollectorEvent::WithTimestamp(body, 1700000000, "0b9e"),
+            "{\"client_ts\":1700000000,\"event_uuid\":\"0b9e\"," + body.substr(1));
+  EXPECT_EQ(CollectorEvent::WithTimestamp("{}", 5), "{\"client_ts\":5}");
+  EXPECT_EQ(CollectorEvent::Body(device, session, "user"),
+            body.substr(0, body.find(",\"event_id\"")).replace(13, 6, "user") + "}");
+}
+
 TEST_F(AnalyticsTest, InvalidNamesAreRefusedCountedAndNeverQueued) {
   engine::LogCapture log;
   EXPECT_FALSE(VoskSDK::OnGameStarted("level 1: the start"));

@@ -411,7 +411,7 @@ TEST_F(CollectorClientTest, AQueueOfTheOlderShapeIsDeliveredWholeWithUuids) {
     const CollectorEvent::Session session{"6f1c0e4a-2b8d-4c3e-9a71-5d2f8e0b6c14", "0b9e7d2c-41f6-4a8b-b3c5-e2d17f9a6c08", 1};
     for (int i = 0; i < 3; ++i) {
       const std::string body = CollectorEvent::Body(CollectorEvent::Device::Current(), session, "design",
-                                                    "\"event_id\":\"Old:" + std::to_string(i) + "\"");
+                                                    {{"event_id", "Old:" + std::to_string(i)}});
       sqlite3_bind_double(insert, 1, kNow);
       sqlite3_bind_text(insert, 2, body.c_str(), -1, SQLITE_TRANSIENT);
       ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);

@@ -166,10 +166,10 @@ TEST(TileMapSelection, ASecondDrawNeverTakesBackAnAcceptedObstacle) {
 }
 
 TEST(TileMapSelection, BadSizesAndPercentsAreNamed) {
-  EXPECT_EQ(TileMap::SizeError(MakeMap(-1, 3, 0, 0)).value_or(""), "tile map size -1x3 is negative");
-  EXPECT_EQ(TileMap::SizeError(MakeMap(70000, 70000, 0, 0)).value_or(""),
+  EXPECT_EQ(TileMap::CheckSize(MakeMap(-1, 3, 0, 0)).Error(), "tile map size -1x3 is negative");
+  EXPECT_EQ(TileMap::CheckSize(MakeMap(70000, 70000, 0, 0)).Error(),
             "tile map size 70000x70000 has more tiles than an int counts");
-  EXPECT_FALSE(TileMap::SizeError(MakeMap(0, 0, 0, 0)));
+  EXPECT_TRUE(TileMap::CheckSize(MakeMap(0, 0, 0, 0)));
   EXPECT_FALSE(TileMap::PercentWarning(MakeMap(2, 2, 1, 0)));
   EXPECT_FALSE(TileMap::PercentWarning(MakeMap(2, 2, 0, 0)));
   EXPECT_TRUE(TileMap::PercentWarning(MakeMap(2, 2, 1.5f, 0)));

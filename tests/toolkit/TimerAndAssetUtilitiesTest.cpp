@@ -260,6 +260,33 @@ TEST_F(PointerAndFilesTest, AssetPackagesLoadOnceAndFilterByExactType) {
                                      ": no asset package there"});
 }
 
+TEST_F(PointerAndFilesTest, ABadAssetPackageIsOneLineNamingFileAndPlace) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {R"([1])", "$: expected an object with an \"assets\" array, got [1]"},
+      {R"({})", "$: missing \"assets\""},
+      {R"({"assets": {}})", "$.assets: expected an array of assets, got {}"},
+      {R"({"assets": [], "extra": 1})", "$.extra: unknown package key 'extra' (expected assets)"},
+      {R"({"assets": [{"name": "Ruby"}]})", "$.assets[0]: missing \"type\""},
+      {R"({"assets": [{"type": 5}]})", "$.assets[0].type: expected a string, got 5"},
+      {R"({"assets": [{"type": "Gem", "name": 3}]})", "$.assets[0].name: expected a string, got 3"},
+      {R"({"assets": [{"type": "Gem", "feilds": {}}]})",
+       "$.assets[0].feilds: unknown asset key 'feilds' (expected name, type, fields)"},
+  };
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].text);
+    const std::string name = "bad" + std::to_string(i) + ".json";
+    content.Write("streaming/Android/" + name, kCases[i].text);
+    const std::string file = (app->StreamingAssetsDir() / "Android" / name).string();
+    const auto package = engine::AssetPackage::Load(file);
+    ASSERT_FALSE(package);
+    EXPECT_EQ(package.Error(), file + ": " + kCases[i].error);
+  }
+}
+
 TEST_F(PointerAndFilesTest, AssetsByFileFindSubfoldersByTheirRelativePath) {
   content.Write("settings/gems/ruby.json", R"({"type": "Gem", "fields": {"value": 5}})");
   content.Write("settings/gems/rare/opal.json", R"({"type": "Gem", "fields": {"value": 9}})");
