@@ -1,6 +1,7 @@
 #include "engine/Content.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <set>
@@ -315,7 +316,10 @@ std::string ReadTextFile(const std::filesystem::path& full, const std::string& n
   return std::move(text).str();
 }
 
+std::atomic<std::size_t> jsonParses{0};
+
 Json ParseJson(const std::string& text, const std::string& name) {
+  jsonParses.fetch_add(1, std::memory_order_relaxed);
   try {
     return Json::parse(text);
   } catch (const Json::exception& e) {
@@ -332,6 +336,8 @@ Json ReadJsonFile(const std::filesystem::path& full, const std::string& name) {
 }
 
 }  // namespace
+
+std::size_t Content::JsonParses() { return jsonParses.load(std::memory_order_relaxed); }
 
 Json Content::ReadJson(const std::string& contentPath) { return ReadJsonFile(Resolve(contentPath), contentPath); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -84,6 +85,9 @@ class Content {
   /// Parses a JSON file of the content folder; a directory, device or malformed file is a
   /// ContentError.
   static Json ReadJson(const std::string& contentPath);
+  /// Content JSON texts parsed so far by this process (files and scenes alike): a reload that
+  /// builds from what is kept adds none.
+  static std::size_t JsonParses();
   static std::vector<std::string> ReadBuildList(const std::filesystem::path& contentDir);
 
   /// Builds a scene file aside, not woken. The parsed file is kept per application (by path) and

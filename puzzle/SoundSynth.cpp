@@ -9,20 +9,22 @@ namespace SoundSynth {
 
 using namespace engine::Synth;
 
-Clip Tap() {
+namespace {
+
+Clip BuildTap() {
   auto s = Silence(0.18f);
   AddTone(s, 0, 0.18f, 720, 380, 0.55f, 22);
   AddNoise(s, 0, 0.03f, 0.25f, 90, 0.5f, 7);
   return Make(std::move(s));
 }
 
-Clip Miss() {
+Clip BuildMiss() {
   auto s = Silence(0.09f);
   AddTone(s, 0, 0.09f, 260, 200, 0.3f, 45);
   return Make(std::move(s));
 }
 
-Clip KillerDeath() {
+Clip BuildKillerDeath() {
   auto s = Silence(0.6f);
   AddTone(s, 0, 0.5f, 520, 90, 0.45f, 4, true);
   AddTone(s, 0.02f, 0.35f, 90, 45, 0.6f, 9);
@@ -30,7 +32,7 @@ Clip KillerDeath() {
   return Make(std::move(s));
 }
 
-Clip Meal() {
+Clip BuildMeal() {
   auto s = Silence(0.42f);
   for (float at : {0.0f, 0.2f}) {
     AddNoise(s, at, 0.14f, 0.55f, 28, 0.35f, 23 + static_cast<uint32_t>(at * 100));
@@ -39,7 +41,7 @@ Clip Meal() {
   return Make(std::move(s));
 }
 
-Clip Win() {
+Clip BuildWin() {
   auto s = Silence(1.3f);
   const int notes[] = {3, 7, 10, 15};  // C, E, G, C above A4
   for (int i = 0; i < 4; ++i) {
@@ -50,7 +52,7 @@ Clip Win() {
   return Make(std::move(s));
 }
 
-Clip Loss() {
+Clip BuildLoss() {
   auto s = Silence(1.4f);
   const int notes[] = {-2, -5, -9, -14};  // G, E, C, G below, minor turn
   for (int i = 0; i < 4; ++i) {
@@ -60,7 +62,7 @@ Clip Loss() {
   return Make(std::move(s));
 }
 
-Clip Ambient() {
+Clip BuildAmbient() {
   const float length = 6.0f;
   auto s = Silence(length);
   // Wind: very low-passed noise whose loudness swells slowly, whole cycles over the loop.
@@ -87,6 +89,39 @@ Clip Ambient() {
   }
   s.resize(s.size() - fade);
   return Make(std::move(s));
+}
+
+}  // namespace
+
+// Made once per run, at the first ask: a puzzle level is a reload of its scene, and making them
+// again was most of the reload's time.
+Clip Tap() {
+  static const Clip clip = BuildTap();
+  return clip;
+}
+Clip Miss() {
+  static const Clip clip = BuildMiss();
+  return clip;
+}
+Clip KillerDeath() {
+  static const Clip clip = BuildKillerDeath();
+  return clip;
+}
+Clip Meal() {
+  static const Clip clip = BuildMeal();
+  return clip;
+}
+Clip Win() {
+  static const Clip clip = BuildWin();
+  return clip;
+}
+Clip Loss() {
+  static const Clip clip = BuildLoss();
+  return clip;
+}
+Clip Ambient() {
+  static const Clip clip = BuildAmbient();
+  return clip;
 }
 
 }  // namespace SoundSynth

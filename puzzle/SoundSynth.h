@@ -3,8 +3,9 @@
 
 #include "engine/audio/Mixer.h"
 
-/// The game's sounds, made at start-up from a few oscillators and seeded noise (so every run
-/// makes the same samples and the game's own random draws are left alone).
+/// The game's sounds, made from a few oscillators and seeded noise (so every run makes the same
+/// samples and the game's own random draws are left alone), each once per run at its first ask
+/// and shared after that.
 namespace SoundSynth {
 
 using Clip = std::shared_ptr<const engine::SoundClip>;

@@ -145,6 +145,22 @@ TEST_F(ContentTest, SceneFieldsReferencesTemplatesAndAssetsAreRead) {
   EXPECT_EQ(placed->GetComponent<Holder>()->target.Get(), &placed->transform().Find("Head")->gameObject());
 }
 
+// A reload builds from what the first load kept: the scene, its templates and its assets are
+// parsed once; only a scene whose text changed is parsed again.
+TEST_F(ContentTest, AReloadParsesNoJsonUnlessTheSceneChanged) {
+  app->LoadSceneNow(0);
+  const size_t first = engine::Content::JsonParses();
+  for (int i = 0; i < 3; ++i) app->LoadSceneNow(0);
+  EXPECT_EQ(engine::Content::JsonParses(), first);
+  EXPECT_EQ(GameObject::Find("Keeper")->GetComponent<Holder>()->count, 4);
+
+  content.Write("good.json", R"({"name": "Good", "objects": [{"name": "Keeper",
+      "components": [{"type": "Holder", "fields": {"count": 9}}]}]})");
+  app->LoadSceneNow(0);
+  EXPECT_EQ(engine::Content::JsonParses(), first + 1);
+  EXPECT_EQ(GameObject::Find("Keeper")->GetComponent<Holder>()->count, 9);
+}
+
 TEST_F(ContentTest, ALoadListsEachComponentWithTheEntryThatMadeIt) {
   engine::LoadedScene loaded = engine::Content::LoadScene(*app, "good.json", -1, {.listComponents = true});
   // Build order: an object's components before its children's, a placed template's own before

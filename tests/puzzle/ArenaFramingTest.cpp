@@ -4,6 +4,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/Input.h"
+#include "engine/Prefs.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiToggle.h"
 #include "puzzle/ArenaFraming.h"
@@ -103,6 +104,66 @@ TEST_F(ArenaFramingTest, FollowingTheFarmerShowsHimAndTheWholeArena) {
     const engine::Rect him = OnScreen({farmer, farmer + glm::vec3(0, 1.6f, 0)});
     EXPECT_GE(him.min.y, 0);
     EXPECT_LE(him.max.y, s.size.y);
+  }
+}
+
+bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+  return inner.min.x >= outer.min.x - 0.5f && inner.min.y >= outer.min.y - 0.5f && inner.max.x <= outer.max.x + 0.5f &&
+         inner.max.y <= outer.max.y + 0.5f;
+}
+
+// The pause card and the end card leave the counters readable at every shape (on wide screens
+// the counters are a column at the top left, which centred cards covered).
+TEST_F(ArenaFramingTest, ThePauseAndEndCardsLeaveTheCountersUncoveredAtEveryShape) {
+  for (const Screen& s : kScreens) {
+    SCOPED_TRACE(s.name);
+    Play(s.size);
+    const engine::Rect counter = ScreenRect("Screens/Counter");
+    engine::Input::QueueTap(ScreenRect("Screens/Pause Button").Center());
+    Step(2);
+    ASSERT_TRUE(app->ActiveScene().Find("Screens/Pause Screen")->ActiveInHierarchy());
+    EXPECT_FALSE(Overlap(ScreenRect("Screens/Pause Screen/Card"), counter)) << "the pause card";
+    for (const char* part : {"Title", "Resume Button", "Restart Button", "Sound", "Follow Farmer", "Camera Moves", "Larger Text"})
+      EXPECT_TRUE(Inside(ScreenRect(std::string("Screens/Pause Screen/") + part), ScreenRect("Screens/Pause Screen/Card")))
+          << part;
+    engine::Input::QueueTap(ScreenRect("Screens/Pause Screen/Resume Button").Center());
+    Step(2);
+    for (AnimalBody* killer : Killers()) Tap(*killer);
+    RunFor(1.5f);
+    ASSERT_TRUE(app->ActiveScene().Find("Screens/End Screen")->ActiveInHierarchy());
+    EXPECT_FALSE(Overlap(ScreenRect("Screens/End Screen/Card"), counter)) << "the end card";
+    EXPECT_TRUE(Inside(ScreenRect("Screens/End Screen/Next Button"), ScreenRect("Screens/End Screen/Card")));
+  }
+}
+
+// The first start's help shares the screen with the start card at every shape (beside it on
+// wide screens); later starts show the card alone, centred.
+TEST_F(ArenaFramingTest, TheFirstStartsHelpSitsBesideTheStartCard) {
+  for (const Screen& s : kScreens) {
+    SCOPED_TRACE(s.name);
+    LoadLevel(0);
+    app->ScreenSize(s.size);
+    Step();
+    const engine::Rect screen{{0, 0}, glm::vec2(s.size)};
+    const engine::Rect card = ScreenRect("Screens/Start Screen/Card");
+    const engine::Rect help = ScreenRect("Screens/Start Screen/First Hint");
+    ASSERT_TRUE(app->ActiveScene().Find("Screens/Start Screen/First Hint")->ActiveInHierarchy());
+    EXPECT_TRUE(Inside(card, screen));
+    EXPECT_TRUE(Inside(help, screen));
+    EXPECT_FALSE(Overlap(card, help));
+    for (const char* part : {"Title", "Hint", "Level", "Play Button"})
+      EXPECT_TRUE(Inside(ScreenRect(std::string("Screens/Start Screen/") + part), card)) << part;
+    for (const char* line : {"Killer Line", "Normal Line", "Wrong Line"})
+      EXPECT_TRUE(Inside(ScreenRect(std::string("Screens/Start Screen/First Hint/") + line), help)) << line;
+
+    engine::Prefs::SetInt("hintSeen", 1);
+    LoadLevel(0);
+    app->ScreenSize(s.size);
+    Step();
+    const engine::Rect alone = ScreenRect("Screens/Start Screen/Card");
+    EXPECT_NEAR(alone.Center().x, s.size.x * 0.5f, 1.0f);
+    EXPECT_TRUE(Inside(ScreenRect("Screens/Start Screen/Play Button"), alone));
+    engine::Prefs::SetInt("hintSeen", 0);
   }
 }
 
