@@ -101,7 +101,9 @@ class Checker {
       CheckFile(path, KindOf(path, parsed ? &json : nullptr));
     }
     // Last: these checks play the scenes' own builds in the checker's application.
-    for (const auto& [scene, at] : runnerScenes_) Guarded(scene, [&] { CheckRunnerLevels(scene, at); });
+    // Bindings captured by name: Clang 14 cannot capture a structured binding.
+    for (const auto& [scene, at] : runnerScenes_)
+      Guarded(scene, [this, &scene = scene, &at = at] { CheckRunnerLevels(scene, at); });
   }
 
   const std::vector<std::string>& Problems() const { return problems_; }

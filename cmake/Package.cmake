@@ -33,5 +33,6 @@ if(HERD_WINDOW)
 endif()
 # Relative to the file's own folder, so an installed tree can move.
 file(RELATIVE_PATH HERD_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" HERD_PC_TO_PREFIX "${HERD_PC_TO_PREFIX}")
 configure_file(cmake/herd.pc.in ${CMAKE_CURRENT_BINARY_DIR}/herd.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/herd.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -77,7 +77,7 @@ if [ "${HERD_SANITIZE_STEP:-1}" != 0 ]; then
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
     -DHERD_SANITIZE=address,undefined -DHERD_FUZZ=$fuzz -DHERD_BENCH=OFF ${HERD_CMAKE_ARGS:-}
-  san_targets=(herd herd_tests)
+  san_targets=(herd herd_tests orchard)
   [ "$fuzz" = ON ] && san_targets+=(herd_fuzz_Content herd_fuzz_Graph herd_fuzz_Script herd_fuzz_Options
                                     herd_fuzz_CheckContent herd_fuzz_UiPaint)
   step="building (Clang, sanitizers)"
