@@ -37,12 +37,7 @@ void AnimalBody::Describe(engine::FieldList<AnimalBody>& f) {
 }
 
 engine::Transform* AnimalBody::Model() const {
-  if (model_ && modelAtDeaths_ == engine::Object::Deaths() && modelAtReparents_ == engine::Transform::Reparents())
-    return model_;
-  model_ = transform().ChildCount() > 0 ? &transform().GetChild(0) : nullptr;
-  modelAtDeaths_ = engine::Object::Deaths();
-  modelAtReparents_ = engine::Transform::Reparents();
-  return model_;
+  return transform().ChildCount() > 0 ? &transform().GetChild(0) : nullptr;
 }
 
 void AnimalBody::OnFirstFrame() { UpdateSetting(); }

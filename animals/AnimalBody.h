@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -70,11 +69,6 @@ class AnimalBody final : public Pelmor::SingletonState<AnimalType, AnimalState>,
 
   /// The model (the first child), or nullptr for a template without one.
   engine::Transform* Model() const;
-  /// Asks for the cache lines of the state and the target ahead of use.
-  void Prefetch() const {
-    __builtin_prefetch(&currentState);
-    __builtin_prefetch(&target);
-  }
 
   static void Describe(engine::FieldList<AnimalBody>& f);
 
@@ -87,10 +81,5 @@ class AnimalBody final : public Pelmor::SingletonState<AnimalType, AnimalState>,
   void UpdateSetting();
   void TriggerCheck();
 
-  // The model as last found. The first child stays the first while nothing dies and nothing
-  // changes parent or place among its siblings (Object::Deaths, Transform::Reparents): a child
-  // made later joins at the end.
   bool tapRefused_ = false;
-  mutable engine::Transform* model_ = nullptr;
-  mutable uint64_t modelAtDeaths_ = 0, modelAtReparents_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "animals/AnimalBody.h"
 #include "animals/AnimalLevel.h"
+#include "engine/Application.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/nav/NavAgent.h"
@@ -26,46 +27,50 @@ float Gap(const AnimalBody& a, float roomOfA, const AnimalBody& b) {
 }
 
 /// The herd's killers, gathered once a frame (and again when the herd changes), so that every
-/// animal asking who hunts it walks the few killers rather than the whole herd.
-const std::vector<engine::Ref<AnimalBody>>& Killers() {
-  static std::vector<engine::Ref<AnimalBody>> killers;
-  static int64_t frame = -1;
-  static const void* herdData = nullptr;
-  static size_t herdSize = 0;
-  const auto& herd = AnimalLevel::Herd();
-  if (frame != engine::Time::FrameCount() || herdData != herd.data() || herdSize != herd.size()) {
-    frame = engine::Time::FrameCount();
-    herdData = herd.data();
-    herdSize = herd.size();
-    killers.clear();
-    for (const auto& animal : herd)
-      if (animal && animal->killer) killers.push_back(animal);
+/// animal asking who hunts it walks the few killers rather than the whole herd. One per
+/// application: frame numbers start again with each.
+class HerdKillers final : public engine::Service {
+ public:
+  const std::vector<engine::Ref<AnimalBody>>& Now() {
+    const auto& herd = AnimalLevel::Herd();
+    if (frame_ != engine::Time::FrameCount() || herdData_ != herd.data() || herdSize_ != herd.size()) {
+      frame_ = engine::Time::FrameCount();
+      herdData_ = herd.data();
+      herdSize_ = herd.size();
+      killers_.clear();
+      for (const auto& animal : herd)
+        if (animal && animal->killer) killers_.push_back(animal);
+    }
+    return killers_;
   }
-  return killers;
-}
+
+ private:
+  std::vector<engine::Ref<AnimalBody>> killers_;
+  int64_t frame_ = -1;
+  const void* herdData_ = nullptr;  // compared only: which list the killers were gathered from
+  size_t herdSize_ = 0;
+};
 }  // namespace
 
-void BodySpacing::FindSiblings() const {
-  if (siblingsAt_ == engine::Object::Deaths() && modelAt_ == engine::Transform::Reparents() && agent_ && body_ &&
-      model_)
-    return;
-  agent_ = GetComponent<engine::NavAgent>();
-  body_ = GetComponent<AnimalBody>();
-  model_ = body_ ? body_->Model() : nullptr;
-  siblingsAt_ = engine::Object::Deaths();
-  modelAt_ = engine::Transform::Reparents();
+BodySpacing::Siblings BodySpacing::FindSiblings() const {
+  Siblings s;
+  s.agent = GetComponent<engine::NavAgent>();
+  s.body = GetComponent<AnimalBody>();
+  s.model = s.body ? s.body->Model() : nullptr;
+  return s;
 }
 
-float BodySpacing::Wanted() const {
-  FindSiblings();
-  const AnimalBody* body = body_;
+float BodySpacing::Wanted() const { return Wanted(siblings_.Holds() ? siblings_.Value() : FindSiblings()); }
+
+float BodySpacing::Wanted(const Siblings& siblings) const {
+  const AnimalBody* body = siblings.body;
   if (!body) return std::max(radius, 0.0f);
-  const engine::Transform* model = model_;
+  const engine::Transform* model = siblings.model;
   const float room = std::max(radius, 0.0f) * (model ? std::abs(model->LocalScale().x) : 1.0f);
   // A hunter and its victim meet as their triggers say, whatever their bodies.
   if (body->CurrentState() == AnimalType::Hunting && body->target && Gap(*body, room, *body->target) < closingIn)
     return kHunterRoom;
-  for (const auto& hunter : Killers())
+  for (const auto& hunter : engine::Application::Current().GetService<HerdKillers>().Now())
     if (hunter && hunter->target.Get() == body && hunter->CurrentState() == AnimalType::Hunting &&
         Gap(*body, room, *hunter) < closingIn)
       return kHunterRoom;
@@ -73,16 +78,14 @@ float BodySpacing::Wanted() const {
 }
 
 void BodySpacing::OnFrame() {
-  FindSiblings();
-  engine::NavAgent* agent = agent_;
+  const Siblings& siblings = siblings_.Get([this](Siblings& s) { s = FindSiblings(); });
+  engine::NavAgent* agent = siblings.agent;
+  // Looked for again next frame while one is missing.
+  if (!agent || !siblings.body || !siblings.model) siblings_.Forget();
   if (!agent) return;
-  // The agent, the body and the model lie apart: one wait for all three, not three in a row.
-  agent->Prefetch();
-  if (body_) body_->Prefetch();
-  if (model_) model_->Prefetch();
   // Off the surface (falling in, hidden) the animal will land among others: it starts small.
   if (!agent->OnSurface()) room_ = kHunterRoom;
-  const float wanted = Wanted();
+  const float wanted = Wanted(siblings);
   // The room narrows at once and widens at `widening`, so neighbours are eased apart, not shoved.
   room_ = wanted <= room_ ? wanted : std::min(wanted, room_ + std::max(widening, 0.0f) * engine::Time::DeltaTime());
   if (std::abs(agent->Spacing() - room_) > 1e-4f) agent->Spacing(room_);

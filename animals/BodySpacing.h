@@ -1,8 +1,7 @@
 #pragma once
-#include <cstdint>
-
 #include "engine/Component.h"
 #include "engine/Registry.h"
+#include "engine/TreeVersion.h"
 
 class AnimalBody;
 namespace engine {
@@ -40,16 +39,19 @@ class BodySpacing : public engine::Component {
   void OnFrame() override;
 
  private:
-  /// The agent and the body beside this component, and the body's model, looked up again only
-  /// once something died or changed parent since (Object::Deaths, Transform::Reparents) or
-  /// while one is missing: components join an object at the end of its list and leave it by
-  /// dying, so the first of a type stays the first meanwhile, and the model is the body's
-  /// (AnimalBody::Model), which holds as long.
-  void FindSiblings() const;
+  struct Siblings {
+    engine::NavAgent* agent = nullptr;
+    const AnimalBody* body = nullptr;
+    const engine::Transform* model = nullptr;
+  };
+  /// The agent and the body beside this component, and the body's model, looked up now.
+  Siblings FindSiblings() const;
+  float Wanted(const Siblings& siblings) const;
 
   float room_ = kHunterRoom;
-  mutable engine::NavAgent* agent_ = nullptr;
-  mutable const AnimalBody* body_ = nullptr;
-  mutable const engine::Transform* model_ = nullptr;
-  mutable uint64_t siblingsAt_ = ~uint64_t(0), modelAt_ = ~uint64_t(0);
+  // The siblings as last found: components join an object at the end of its list and leave it
+  // by dying, so the first of a type stays the first while nothing dies, and the model is the
+  // body's first child, which holds while nothing dies or changes parent. Looked for again
+  // while one is missing.
+  engine::TreeKept<Siblings, engine::TreeVersion::kDeaths | engine::TreeVersion::kReparents> siblings_;
 };

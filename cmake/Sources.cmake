@@ -123,6 +123,7 @@ herd_files(engine engine
   Time.h
   Transform.cpp
   Transform.h
+  TreeVersion.h
   Tween.cpp
   Tween.h
   Variables.h

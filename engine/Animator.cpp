@@ -47,7 +47,7 @@ void Animator::OnCreate() {
     }
     return true;
   });
-  livePartsAt_ = ~uint64_t(0);
+  liveParts_.Forget();
 }
 
 void Animator::Sync() const {
@@ -72,7 +72,7 @@ void Animator::OnFrame() {
   __builtin_prefetch(layers_.data());
   __builtin_prefetch(values_.data());
   __builtin_prefetch(&runFor_);
-  __builtin_prefetch(&liveParts_.back());
+  __builtin_prefetch(&liveParts_.Value().back());
   for (const RestPose& rest : rest_) __builtin_prefetch(&rest);
   Advance(std::max(0.0f, Time::DeltaTime() * speed));
   ApplyPose();
@@ -148,12 +148,11 @@ void Animator::ApplyPose() {
   Sync();
   const AnimatorController* c = Controller();
   if (!c) return;
-  if (livePartsAt_ != Object::Deaths()) {
-    for (size_t i = 0; i < parts_.size(); ++i) liveParts_[i] = parts_[i].Get();
-    livePartsAt_ = Object::Deaths();
-  }
+  const LiveParts& live = liveParts_.Get([this](LiveParts& parts) {
+    for (size_t i = 0; i < parts_.size(); ++i) parts[i] = parts_[i].Get();
+  });
   // The parts' loads run while the clips work out the pose.
-  for (Transform* t : liveParts_)
+  for (Transform* t : live)
     if (t) t->Prefetch();
   Pose pose;
   for (size_t li = 0; li < layers_.size(); ++li) {
@@ -165,7 +164,7 @@ void Animator::ApplyPose() {
   }
   for (int i = 0; i < kModelPartCount; ++i) {
     const RestPose& part = rest_[size_t(i)];
-    Transform* t = liveParts_[size_t(i)];
+    Transform* t = live[size_t(i)];
     if (!t) continue;
     const PartOffset& o = pose.parts[size_t(i)];
     t->LocalPosition(part.position + o.position);

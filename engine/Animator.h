@@ -10,6 +10,7 @@
 #include "engine/Content.h"
 #include "engine/InlineVector.h"
 #include "engine/Ref.h"
+#include "engine/TreeVersion.h"
 
 namespace engine {
 
@@ -106,11 +107,10 @@ class Animator : public Component {
   mutable InlineVector<int, 12> values_;  // per parameter: trigger set (0/1) or integer value
   mutable InlineVector<char, 12> usedTriggers_;  // per parameter: used this frame; all clear between frames
   // What a frame reads, side by side from runFor_ on and asked for as the frame starts: the
-  // parts still alive, as of Object::Deaths() == livePartsAt_ (posing reads no tokens), and
-  // their rest poses.
+  // parts still alive, kept while nothing died (posing reads no tokens), and their rest poses.
   mutable const AnimatorController* runFor_ = nullptr;
-  uint64_t livePartsAt_ = ~uint64_t(0);
-  std::array<Transform*, kModelPartCount> liveParts_{};
+  using LiveParts = std::array<Transform*, kModelPartCount>;
+  TreeKept<LiveParts, TreeVersion::kDeaths> liveParts_;
   std::array<RestPose, kModelPartCount> rest_;
   std::array<Ref<Transform>, kModelPartCount> parts_;  // as found at OnCreate
 };

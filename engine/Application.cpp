@@ -178,7 +178,8 @@ void Application::RunStep(std::vector<uint32_t>& list, size_t count, uint8_t sta
     if (i + kComponentsAhead < count)
       if (const Component* ahead = components_[list[i + kComponentsAhead]]) {
         // A step reads the component's own fields too, which begin past the base's first line.
-        for (size_t line = 0; line < 3; ++line) __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64 * line);
+        for (size_t line = 0; line < 3; ++line)
+          __builtin_prefetch(reinterpret_cast<const char*>(ahead) + PackedPool::kLine * line);
         __builtin_prefetch(&ahead->owner_);
       }
     if (i + kObjectsAhead < count)

@@ -45,8 +45,6 @@ GameObject::~GameObject() {
   components_.clear();
 }
 
-TreeVersion TreeVersion::Now() { return {Object::Deaths(), Transform::Reparents(), GameObject::Attachments()}; }
-
 GameObject& GameObject::Create(std::string name, Transform* parent) {
   Scene& scene = parent ? parent->gameObject().scene() : Application::Current().ActiveScene();
   auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name), scene));

@@ -172,17 +172,6 @@ class GameObject final : public Object {
   std::shared_ptr<const ObjectDesc> source_;
 };
 
-/// The counters that every change of which objects and components live, and where objects hang,
-/// moves (Object::Deaths, Transform::Reparents, GameObject::Attachments): what was found by
-/// looking through objects and their components holds while Now() reads the same.
-struct TreeVersion {
-  uint64_t deaths = ~uint64_t(0);
-  uint64_t reparents = ~uint64_t(0);
-  uint64_t attachments = ~uint64_t(0);
-  static TreeVersion Now();
-  bool operator==(const TreeVersion&) const = default;
-};
-
 /// Destroys at the end of the current frame; until then the object stays alive and usable.
 void Destroy(GameObject& object);
 void Destroy(Component& component);

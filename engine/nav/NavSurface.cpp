@@ -221,7 +221,7 @@ void NavSurface::AddAgent(NavAgent& agent) {
   for (const auto& ref : agents_)
     if (ref == &agent) return;
   agents_.emplace_back(agent);
-  liveStale_ = true;
+  live_.Forget();
   // While a build is pending the current surface may be stale; the build places the agent.
   if (!dirty_ && mesh_) Join(agent);
 }
@@ -229,7 +229,7 @@ void NavSurface::AddAgent(NavAgent& agent) {
 void NavSurface::RemoveAgent(NavAgent& agent) {
   Leave(agent);
   std::erase_if(agents_, [&](const Ref<NavAgent>& ref) { return !ref || ref == &agent; });
-  liveStale_ = true;
+  live_.Forget();
 }
 
 void NavSurface::Rebuild() {
@@ -546,23 +546,21 @@ float NavSurface::RemainingDistance(const NavAgent& agent) const {
 
 void NavSurface::Step() {
   Update(true);
-  if (liveAt_ != Object::Deaths() || liveStale_) {
+  const std::vector<LiveAgent>& live = live_.Get([this](std::vector<LiveAgent>& agents) {
     std::erase_if(agents_, [](const Ref<NavAgent>& ref) { return !ref; });
-    live_.clear();
-    for (const Ref<NavAgent>& ref : agents_) live_.push_back({ref.Get(), &ref->transform()});
-    liveAt_ = Object::Deaths();
-    liveStale_ = false;
-  }
+    agents.clear();
+    for (const Ref<NavAgent>& ref : agents_) agents.push_back({ref.Get(), &ref->transform()});
+  });
   if (!crowd_) return;
   const float dt = Time::DeltaTime();
   // One walk joins each agent (again, if code moved it) and brakes it: braking an agent reads
   // only its own path, so it need not wait for the others' joins.
-  for (size_t i = 0; i < live_.size(); ++i) {
-    PrefetchAfter(i);
-    NavAgent* agent = live_[i].agent;
+  for (size_t i = 0; i < live.size(); ++i) {
+    PrefetchAfter(live, i);
+    NavAgent* agent = live[i].agent;
     if (!CrowdAgent(*agent)) {
       Join(*agent);
-    } else if (glm::distance(live_[i].transform->Position(), agent->placedPosition_) > kMovedFromOutside) {
+    } else if (glm::distance(live[i].transform->Position(), agent->placedPosition_) > kMovedFromOutside) {
       Leave(*agent);
       Join(*agent);
     }
@@ -576,14 +574,14 @@ void NavSurface::Step() {
 // The herd's agents, their transforms and crowd records lie all over the heap: a walk asks for
 // an agent and its transform four places ahead and for its crowd record two ahead, once the
 // agent itself has arrived, so that the loads overlap instead of coming one after another.
-void NavSurface::PrefetchAfter(size_t i) const {
+void NavSurface::PrefetchAfter(const std::vector<LiveAgent>& live, size_t i) const {
   constexpr size_t kAgentsAhead = 4, kRecordsAhead = 2;
-  if (i + kAgentsAhead < live_.size()) {
-    live_[i + kAgentsAhead].agent->Prefetch();
-    live_[i + kAgentsAhead].transform->Prefetch();
+  if (i + kAgentsAhead < live.size()) {
+    live[i + kAgentsAhead].agent->Prefetch();
+    live[i + kAgentsAhead].transform->Prefetch();
   }
-  if (i + kRecordsAhead < live_.size()) {
-    const int index = live_[i + kRecordsAhead].agent->crowdIndex_;
+  if (i + kRecordsAhead < live.size()) {
+    const int index = live[i + kRecordsAhead].agent->crowdIndex_;
     if (!crowd_ || index < 0 || index >= crowdCapacity_) return;
     const dtCrowdAgent* ca = crowd_->getAgent(index);
     __builtin_prefetch(ca);
@@ -635,12 +633,14 @@ bool NavSurface::AsCloseAsItGets(const dtCrowdAgent& ca, float left) const {
 }
 
 void NavSurface::MoveAgents(float dt) {
-  for (size_t i = 0; i < live_.size(); ++i) {
-    PrefetchAfter(i);
-    NavAgent* agent = live_[i].agent;
+  // The agents as the step found them: nothing dies between the two walks.
+  const std::vector<LiveAgent>& live = live_.Value();
+  for (size_t i = 0; i < live.size(); ++i) {
+    PrefetchAfter(live, i);
+    NavAgent* agent = live[i].agent;
     const dtCrowdAgent* ca = CrowdAgent(*agent);
     if (!ca) continue;
-    Transform& transform = *live_[i].transform;
+    Transform& transform = *live[i].transform;
     // A herd at the root or under containers has its world values in its local ones: one walk
     // up the parents then stands for the five that world reads and writes would take.
     const bool local = transform.WorldIsLocal();

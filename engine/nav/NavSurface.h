@@ -8,6 +8,7 @@
 
 #include "engine/Application.h"
 #include "engine/Ref.h"
+#include "engine/TreeVersion.h"
 #include "engine/nav/NavBuildSettings.h"
 
 class dtNavMesh;
@@ -141,23 +142,22 @@ class NavSurface final : public Service {
   void Brake(NavAgent& agent);
   bool AsCloseAsItGets(const dtCrowdAgent& ca, float left) const;
   void MoveAgents(float dt);
-  /// Asks for the memory of the agents a few places after `i` in live_.
-  void PrefetchAfter(size_t i) const;
+  struct LiveAgent;
+  /// Asks for the memory of the agents a few places after `i` in `live`.
+  void PrefetchAfter(const std::vector<LiveAgent>& live, size_t i) const;
   glm::vec3 PlacementExtents() const;
 
   NavBuildSettings settings_;
   std::vector<FloorEntry> floors_;
   std::vector<ObstacleEntry> obstacles_;
   std::vector<Ref<NavAgent>> agents_;
-  // agents_ as raw pointers, all alive while Object::Deaths() reads liveAt_ and nothing was
-  // added or removed since: the per-frame walks read no tokens.
+  // agents_ as raw pointers, kept while nothing died and no agent was added or removed since
+  // (which forgets them): the per-frame walks read no tokens.
   struct LiveAgent {
     NavAgent* agent;
     Transform* transform;
   };
-  std::vector<LiveAgent> live_;
-  uint64_t liveAt_ = ~uint64_t(0);
-  bool liveStale_ = true;
+  TreeKept<std::vector<LiveAgent>, TreeVersion::kDeaths> live_;
   bool dirty_ = false;
   int64_t lastPollFrame_ = -1;
   int buildCount_ = 0;

@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/PackedPool.h"
+#include "engine/TreeVersion.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/InPlace.h"
 #include "engine/physics/ShapeQueries.h"
@@ -35,7 +36,7 @@ using InlineObject = InPlace<btCollisionObject>;
 
 /// A collider in the world: either a child shape of its body's compound (solid collider with a
 /// body) or a collision object of its own (triggers, and colliders without a body).
-struct alignas(64) ColliderProxy {
+struct alignas(PackedPool::kLine) ColliderProxy {
   // What the broadphase's pair filter and a trigger pair's test read come first, together: in a
   // crowd each proxy meets tens of pairs a step.
   PlacedShape worldShape;  // of a standalone collider
@@ -46,10 +47,9 @@ struct alignas(64) ColliderProxy {
   Collider* collider = nullptr;
   const Transform* transform = nullptr;  // the collider's, for asking its memory ahead of use
   size_t slot = 0;
-  // FindBody's last answer, good while neither the bodies nor any parent changed since.
-  BodyProxy* foundBody = nullptr;
-  uint64_t foundAtBodies = ~uint64_t(0);
-  uint64_t foundAtReparents = ~uint64_t(0);
+  // FindBody's last answer, good while neither any parent nor the world's bodies (its own
+  // count) changed since.
+  TreeKept<BodyProxy*, TreeVersion::kReparents | TreeVersion::kOwn> foundBody;
   uint64_t layerAt = ~uint64_t(0);  // GameObject::LayerChanges() when `layer` was last read
   bool placed = false;
   bool inCompound = false;

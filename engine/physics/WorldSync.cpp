@@ -97,14 +97,14 @@ void PrefetchAfter(const std::vector<std::unique_ptr<ColliderProxy>>& colliders,
   constexpr size_t kProxiesAhead = 16, kCollidersAhead = 8;
   if (i + kProxiesAhead < colliders.size()) {
     const ColliderProxy* ahead = colliders[i + kProxiesAhead].get();
-    for (size_t line = 0; line < sizeof(ColliderProxy); line += 64)
+    for (size_t line = 0; line < sizeof(ColliderProxy); line += PackedPool::kLine)
       __builtin_prefetch(reinterpret_cast<const char*>(ahead) + line);
   }
   if (i + kCollidersAhead < colliders.size()) {
     const ColliderProxy& ahead = *colliders[i + kCollidersAhead];
     // A collider's shape fields lie past the first cache line of the component.
     __builtin_prefetch(ahead.collider);
-    __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + PackedPool::kLine);
     ahead.transform->Prefetch();
   }
 }
@@ -229,12 +229,7 @@ void Physics::Impl::Sync(ColliderProxy& p, bool stepBoxes) {
     layer = go.Layer();
     p.layerAt = GameObject::LayerChanges();
   }
-  if (p.foundAtBodies != bodiesChanged || p.foundAtReparents != Transform::Reparents()) {
-    p.foundBody = FindBody(go);
-    p.foundAtBodies = bodiesChanged;
-    p.foundAtReparents = Transform::Reparents();
-  }
-  BodyProxy* body = p.foundBody;
+  BodyProxy* body = p.foundBody.Get([&](BodyProxy*& found) { found = FindBody(go); }, bodiesChanged);
   const bool trigger = c.IsTrigger();
   const bool inCompound = body && !trigger;
   const Transform::Placement placed = p.transform->World();

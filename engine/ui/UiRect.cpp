@@ -20,20 +20,19 @@ void UiRect::Describe(FieldList<UiRect>& f) {
 void UiRect::OnCreate() { Application::Current().GetService<UiSystem>(); }
 
 const UiRect::Place& UiRect::Where() const {
-  if (placeAt_ == TreeVersion::Now()) return place_;
-  place_ = {};
-  place_.own = place_.canvas = gameObject().GetComponent<UiCanvas>();
-  for (Transform* t = transform().Parent(); t && !(place_.canvas && (place_.parentCanvas || place_.parentRect));
-       t = t->Parent()) {
-    GameObject& go = t->gameObject();
-    UiCanvas* canvas = go.GetComponent<UiCanvas>();
-    if (!place_.canvas) place_.canvas = canvas;
-    if (place_.parentCanvas || place_.parentRect) continue;
-    if (canvas) place_.parentCanvas = canvas;
-    else place_.parentRect = go.GetComponent<UiRect>();
-  }
-  placeAt_ = TreeVersion::Now();
-  return place_;
+  return place_.Get([this](Place& place) {
+    place = {};
+    place.own = place.canvas = gameObject().GetComponent<UiCanvas>();
+    for (Transform* t = transform().Parent(); t && !(place.canvas && (place.parentCanvas || place.parentRect));
+         t = t->Parent()) {
+      GameObject& go = t->gameObject();
+      UiCanvas* canvas = go.GetComponent<UiCanvas>();
+      if (!place.canvas) place.canvas = canvas;
+      if (place.parentCanvas || place.parentRect) continue;
+      if (canvas) place.parentCanvas = canvas;
+      else place.parentRect = go.GetComponent<UiRect>();
+    }
+  });
 }
 
 UiCanvas* UiRect::Canvas() const { return Where().canvas; }

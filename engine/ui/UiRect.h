@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
+#include "engine/TreeVersion.h"
 
 namespace engine {
 
@@ -65,8 +66,7 @@ class UiRect : public Component {
     const UiRect* parentRect = nullptr;
   };
   const Place& Where() const;
-  mutable Place place_;
-  mutable TreeVersion placeAt_;
+  mutable TreeKept<Place> place_;
 };
 
 }  // namespace engine

@@ -29,15 +29,14 @@ void UiRow::OnCreate() { Application::Current().GetService<UiSystem>(); }
 void UiRow::Layout() {
   const UiRect* own = GetComponent<UiRect>();
   const float width = own ? own->CanvasRect().Size().x : 0.0f;
-  if (itemsAt_ != TreeVersion::Now()) {
-    items_.clear();
+  const std::vector<Item>& rows = items_.Get([this](std::vector<Item>& items) {
+    items.clear();
     for (const auto& child : gameObject().Children())
       if (child->Alive())
-        if (UiRect* rect = child->GetComponent<UiRect>()) items_.push_back({child.get(), rect});
-    itemsAt_ = TreeVersion::Now();
-  }
-  auto forEachItem = [this](auto&& visit) {
-    for (const Item& item : items_)
+        if (UiRect* rect = child->GetComponent<UiRect>()) items.push_back({child.get(), rect});
+  });
+  auto forEachItem = [&rows](auto&& visit) {
+    for (const Item& item : rows)
       if (item.child->ActiveSelf()) visit(*item.rect);
   };
   size_t items = 0;

@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
+#include "engine/TreeVersion.h"
 
 namespace engine {
 
@@ -48,8 +49,7 @@ class UiRow : public Component {
   // The children with a rect, in order: looking the rects up was most of a layout's cost, and
   // the list holds while no object died, no parent or child list changed and no component
   // joined an object.
-  std::vector<Item> items_;
-  TreeVersion itemsAt_;
+  TreeKept<std::vector<Item>> items_;
 };
 
 }  // namespace engine

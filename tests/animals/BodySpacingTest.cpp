@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "animals/AnimalBody.h"
+#include "animals/AnimalLevel.h"
 #include "animals/BodySpacing.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -120,6 +121,41 @@ TEST_F(BodySpacingModelTest, TheModelAndTheRoomFollowTheFirstChildWhateverChange
     }
     EXPECT_FLOAT_EQ(spacing.Wanted(), spacing.radius * c.scale);
   }
+}
+
+// Who hunts an animal is gathered once a frame from the level's herd. Two applications one after
+// the other (as the tests run) meet the same frame numbers, and a herd list may well lie where
+// the last one lay: the second application's victim must still see its own hunter.
+class BodySpacingTwoApplicationsTest : public PuzzleSceneTest {
+ protected:
+  void TearDown() override {
+    AnimalLevel::AliveAnimals = savedHerd_;
+    PuzzleSceneTest::TearDown();
+  }
+  decltype(AnimalLevel::AliveAnimals) savedHerd_ = AnimalLevel::AliveAnimals;
+};
+
+TEST_F(BodySpacingTwoApplicationsTest, AVictimGivesUpItsRoomToItsHunterInEachApplication) {
+  // One herd list for both applications, so it keeps its place and its size.
+  static std::vector<engine::Ref<AnimalBody>> herd;
+  herd.clear();
+  herd.reserve(2);
+  AnimalLevel::AliveAnimals = []() -> std::vector<engine::Ref<AnimalBody>>& { return herd; };
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run == 1 ? "the first application" : "the second application");
+    LoadLevel(0);
+    AnimalBody& hunter = *Killers().at(0);
+    AnimalBody& victim = *Normals().at(0);
+    herd.clear();
+    herd.push_back(engine::Ref<AnimalBody>(hunter));
+    herd.push_back(engine::Ref<AnimalBody>(victim));
+    victim.transform().Position(hunter.transform().Position() + glm::vec3(0.2f, 0, 0));
+    hunter.target = engine::Ref<AnimalBody>(victim);
+    hunter.CurrentState(AnimalType::Hunting);
+    const BodySpacing& spacing = *victim.gameObject().GetComponent<BodySpacing>();
+    EXPECT_FLOAT_EQ(spacing.Wanted(), BodySpacing::kHunterRoom);
+  }
+  herd.clear();
 }
 
 }  // namespace
