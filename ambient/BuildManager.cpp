@@ -4,10 +4,11 @@
 #include "engine/Input.h"
 #include "engine/Registry.h"
 
-HERD_REGISTER_COMPONENT(BuildManager, [](auto& f) {
+void BuildManager::Describe(engine::FieldList<BuildManager>& f) {
   f.Field("WebGLCanvas", &BuildManager::WebGLCanvas);
   f.Field("WarningPanel", &BuildManager::WarningPanel);
-});
+}
+HERD_REGISTER_COMPONENT(BuildManager);
 
 void BuildManager::OnFrame() {
   if (engine::Input::KeyPressed(engine::Key::F1)) engine::Application::Current().LoadScene(0);

@@ -5,6 +5,7 @@
 /// A development aid: F1 reloads the first scene of the build.
 class BuildManager : public engine::Component {
  public:
+  static void Describe(engine::FieldList<BuildManager>& f);
   // Kept for scenes that set them; nothing reads them.
   engine::Ref<engine::GameObject> WebGLCanvas;
   engine::Ref<engine::GameObject> WarningPanel;

@@ -4,12 +4,13 @@
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 
-HERD_REGISTER_COMPONENT(CloudMove, [](auto& f) {
+void CloudMove::Describe(engine::FieldList<CloudMove>& f) {
   f.Field("updown", &CloudMove::updown);
   f.Field("distance", &CloudMove::distance, engine::Limit::Between(-1e4, 1e4));
   f.Field("upTime", &CloudMove::upTime, engine::Limit::AboveTo(0, 3600));
   f.Field("downTime", &CloudMove::downTime, engine::Limit::AboveTo(0, 3600));
-});
+}
+HERD_REGISTER_COMPONENT(CloudMove);
 
 void CloudMove::OnFirstFrame() {
   const glm::vec3 p = transform().LocalPosition();

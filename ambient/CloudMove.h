@@ -5,6 +5,7 @@
 /// frame and `distance`, forever.
 class CloudMove : public engine::Component {
  public:
+  static void Describe(engine::FieldList<CloudMove>& f);
   /// Glide along local y (true) or local x (false).
   bool updown = true;
   /// The far end of the glide: an absolute local coordinate, not an offset.

@@ -8,11 +8,12 @@
 
 namespace Pelmor {
 
-HERD_REGISTER_COMPONENT(FloatingStuff, [](auto& f) {
+void FloatingStuff::Describe(engine::FieldList<FloatingStuff>& f) {
   f.Field("upDownDistance", &FloatingStuff::upDownDistance, engine::Limit::Between(-1e4, 1e4));
   f.Field("upDownSpeed", &FloatingStuff::upDownSpeed, engine::Limit::Between(0, 1e4));
   f.Field("rotationSpeed", &FloatingStuff::rotationSpeed, engine::Limit::Between(-1e5, 1e5));
-});
+}
+HERD_REGISTER_COMPONENT(FloatingStuff);
 
 void FloatingStuff::OnFirstFrame() { oldY = transform().LocalPosition().y; }
 

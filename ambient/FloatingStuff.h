@@ -7,6 +7,7 @@ namespace Pelmor {
 /// about its own up axis.
 class FloatingStuff : public engine::Component {
  public:
+  static void Describe(engine::FieldList<FloatingStuff>& f);
   /// [Units: local units] Height of the bob above the rest height.
   float upDownDistance = 0;
   /// [Units: 1/s] Approach rate of the bob.

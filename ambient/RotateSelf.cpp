@@ -7,19 +7,16 @@
 
 namespace Pelmor {
 
-struct RotateSelfFields {
-  static void Describe(engine::FieldList<RotateSelf>& f) {
-    f.Field("maxSpeed", &RotateSelf::maxSpeed, engine::Limit::Between(-1e5, 1e5));
-    f.Field("addSpeed", &RotateSelf::addSpeed, engine::Limit::Between(-1e5, 1e5));
-    f.Field("direction", &RotateSelf::direction);
-    f.Field("slowTime", &RotateSelf::slowTime, engine::Limit::Between(0, 3600));
-    f.Field("running", &RotateSelf::running);
-    f.Field("clockwise", &RotateSelf::clockwise);
-    f.Field("aroundSelf", &RotateSelf::aroundSelf);
-  }
-};
-
-HERD_REGISTER_COMPONENT(RotateSelf, [](auto& f) { RotateSelfFields::Describe(f); });
+void RotateSelf::Describe(engine::FieldList<RotateSelf>& f) {
+  f.Field("maxSpeed", &RotateSelf::maxSpeed, engine::Limit::Between(-1e5, 1e5));
+  f.Field("addSpeed", &RotateSelf::addSpeed, engine::Limit::Between(-1e5, 1e5));
+  f.Field("direction", &RotateSelf::direction);
+  f.Field("slowTime", &RotateSelf::slowTime, engine::Limit::Between(0, 3600));
+  f.Field("running", &RotateSelf::running);
+  f.Field("clockwise", &RotateSelf::clockwise);
+  f.Field("aroundSelf", &RotateSelf::aroundSelf);
+}
+HERD_REGISTER_COMPONENT(RotateSelf);
 HERD_REGISTER_OPERATION(RotateSelf, TimeUpdate, {"time"});
 
 void RotateSelf::TimeUpdate(int time) {

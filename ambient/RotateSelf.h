@@ -9,6 +9,7 @@ namespace Pelmor {
 /// down after it.
 class RotateSelf : public engine::Component {
  public:
+  static void Describe(engine::FieldList<RotateSelf>& f);
   /// [Units: degrees/s]
   float maxSpeed = 20;
   bool running = false;

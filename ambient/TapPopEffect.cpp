@@ -7,7 +7,7 @@
 #include "toolkit/DictPool.h"
 #include "toolkit/EventManager.h"
 
-HERD_REGISTER_COMPONENT(TapPopEffect, [](auto& f) {
+void TapPopEffect::Describe(engine::FieldList<TapPopEffect>& f) {
   f.Field("effectIndex", &TapPopEffect::effectIndex, engine::Limit::AtLeast(0));
   f.Field("duration", &TapPopEffect::duration, engine::Limit::AboveTo(0, 3600));
   f.Field("offset", &TapPopEffect::offset, engine::Limit::Between(-1e4, 1e4));
@@ -23,7 +23,8 @@ HERD_REGISTER_COMPONENT(TapPopEffect, [](auto& f) {
                                             " (0 to " + std::to_string(count - 1) + "), got " +
                                             std::to_string(pop.effectIndex));
   });
-});
+}
+HERD_REGISTER_COMPONENT(TapPopEffect);
 
 void TapPopEffect::OnFirstFrame() {
   // A few copies wait in the pool from the level's start, so the first taps of play wake them

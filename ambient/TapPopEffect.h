@@ -9,6 +9,7 @@
 /// shows nothing; a scene whose controller lacks the effect is refused at load.
 class TapPopEffect : public engine::Component {
  public:
+  static void Describe(engine::FieldList<TapPopEffect>& f);
   /// Index into the scene's UIEffectController effect list.
   int effectIndex = 0;
   /// [Units: s] The whole pop, rise and shrink.

@@ -5,10 +5,11 @@
 
 namespace Pelmor {
 
-HERD_REGISTER_COMPONENT(UiLookAtCamera, [](auto& f) {
+void UiLookAtCamera::Describe(engine::FieldList<UiLookAtCamera>& f) {
   f.Field("m_UseRelativeRotation", &UiLookAtCamera::m_UseRelativeRotation);
   f.Field("x", &UiLookAtCamera::x, engine::Limit::Between(-360, 360));
-});
+}
+HERD_REGISTER_COMPONENT(UiLookAtCamera);
 
 void UiLookAtCamera::OnFirstFrame() {
   // The element must have a parent; without one it keeps its own rotation.

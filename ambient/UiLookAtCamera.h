@@ -9,6 +9,7 @@ namespace Pelmor {
 /// the parent's local rotation at the first frame, or a fixed tilt about the world x axis.
 class UiLookAtCamera : public engine::Component {
  public:
+  static void Describe(engine::FieldList<UiLookAtCamera>& f);
   bool m_UseRelativeRotation = true;
   /// [Units: degrees] When not 0, replaces the stored rotation.
   float x = 0;

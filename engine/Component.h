@@ -12,6 +12,10 @@ class GameObject;
 class Transform;
 class Collider;
 class Lifecycle;
+/// A component type lists its serialised fields with `static void Describe(FieldList<T>& f)`
+/// (engine/Registry.h).
+template <class Owner>
+class FieldList;
 
 /// A behaviour or a piece of data attached to a game object; owned by it.
 ///

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kOnlyPlayerKey = "cameraOnlyPlayer";
 }
 
-HERD_REGISTER_COMPONENT(CameraFollowerCenter, [](auto& f) {
+void CameraFollowerCenter::Describe(engine::FieldList<CameraFollowerCenter>& f) {
   f.Field("myCamera", &CameraFollowerCenter::myCamera);
   f.Field("start", &CameraFollowerCenter::start);
   f.Field("center", &CameraFollowerCenter::center);
@@ -20,7 +20,8 @@ HERD_REGISTER_COMPONENT(CameraFollowerCenter, [](auto& f) {
   f.Field("temporary", &CameraFollowerCenter::temporary);
   f.Field("toggle", &CameraFollowerCenter::toggle);
   f.Field("moveToggle", &CameraFollowerCenter::moveToggle);
-});
+}
+HERD_REGISTER_COMPONENT(CameraFollowerCenter);
 HERD_REGISTER_OPERATION_AS(CameraFollowerCenter, OnlyPlayer,
                            [](CameraFollowerCenter& c, bool value) { c.OnlyPlayer(value); }, {"value"});
 HERD_REGISTER_OPERATION(CameraFollowerCenter, CacheOnlyPlayer);

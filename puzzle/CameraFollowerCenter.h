@@ -18,6 +18,7 @@ class VirtualCamera;
 /// with the null-reference error it raises. Main thread only.
 class CameraFollowerCenter : public Singleton<CameraFollowerCenter> {
  public:
+  static void Describe(engine::FieldList<CameraFollowerCenter>& f);
   /// The rig whose follow and look-at targets become this object at the first frame.
   engine::Ref<engine::VirtualCamera> myCamera;
   /// The target moves only while this is true.

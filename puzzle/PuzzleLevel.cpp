@@ -5,22 +5,23 @@
 #include "engine/nav/NavObstacle.h"
 #include "engine/physics/BoxCollider.h"
 
-HERD_REGISTER_COMPONENT(PuzzleLevel, [](auto& f) {
+void PuzzleLevel::Describe(engine::FieldList<PuzzleLevel>& f) {
   f.Field("bornPlace", &PuzzleLevel::bornPlace);
   f.Field("floor", &PuzzleLevel::floor);
   f.Field("autoAirWall", &PuzzleLevel::autoAirWall);
-});
+}
+HERD_REGISTER_COMPONENT(PuzzleLevel);
 
-HERD_REGISTER_COMPONENT(AutoAirWallCreate,
-                        [](auto& f) { f.Field("autoAirWall", &AutoAirWallCreate::autoAirWall); });
+void AutoAirWallCreate::Describe(engine::FieldList<AutoAirWallCreate>& f) {
+  f.Field("autoAirWall", &AutoAirWallCreate::autoAirWall);
+}
+HERD_REGISTER_COMPONENT(AutoAirWallCreate);
 
-struct ObstacleFenceFields {
-  static void Describe(engine::FieldList<ObstacleFence>& f) {
-    f.Field("animal", &ObstacleFence::animal);
-    f.Field("fence", &ObstacleFence::fence);
-  }
-};
-HERD_REGISTER_COMPONENT(ObstacleFence, [](auto& f) { ObstacleFenceFields::Describe(f); });
+void ObstacleFence::Describe(engine::FieldList<ObstacleFence>& f) {
+  f.Field("animal", &ObstacleFence::animal);
+  f.Field("fence", &ObstacleFence::fence);
+}
+HERD_REGISTER_COMPONENT(ObstacleFence);
 
 namespace {
 

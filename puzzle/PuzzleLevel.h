@@ -10,6 +10,7 @@
 /// bodies and carve the walkable surface. The walls are raised once, at creation.
 class PuzzleLevel : public engine::Component {
  public:
+  static void Describe(engine::FieldList<PuzzleLevel>& f);
   engine::Ref<engine::Transform> bornPlace;
   /// A unit-size shape scaled to the arena: local scale x and z are its width and depth.
   engine::Ref<engine::Transform> floor;
@@ -28,6 +29,7 @@ class PuzzleLevel : public engine::Component {
 /// The same walls around the floor object it sits on, without carving the walkable surface.
 class AutoAirWallCreate : public engine::Component {
  public:
+  static void Describe(engine::FieldList<AutoAirWallCreate>& f);
   AutoAirWall autoAirWall;
 
  protected:
@@ -37,6 +39,7 @@ class AutoAirWallCreate : public engine::Component {
 /// Carries two references for the scene; no behaviour of its own.
 class ObstacleFence : public engine::Component {
  public:
+  static void Describe(engine::FieldList<ObstacleFence>& f);
   engine::Ref<engine::GameObject> animal;
 
  private:

@@ -7,19 +7,18 @@
 #include "toolkit/Common.h"
 #include "toolkit/PelmorExtensions.h"
 
-struct IslandGeneratorFields {
-  static void Describe(engine::FieldList<IslandGenerator>& f) {
-    f.Field("defaultShow", &IslandGenerator::defaultShow);
-    f.Field("allIslandItems", &IslandGenerator::allIslandItems);
-    f.Field("Size", &IslandGenerator::Size, engine::Limit::Between(0, 1e4));
-  }
-};
-HERD_REGISTER_COMPONENT(IslandGenerator, [](auto& f) { IslandGeneratorFields::Describe(f); });
+void IslandGenerator::Describe(engine::FieldList<IslandGenerator>& f) {
+  f.Field("defaultShow", &IslandGenerator::defaultShow);
+  f.Field("allIslandItems", &IslandGenerator::allIslandItems);
+  f.Field("Size", &IslandGenerator::Size, engine::Limit::Between(0, 1e4));
+}
+HERD_REGISTER_COMPONENT(IslandGenerator);
 
-HERD_REGISTER_COMPONENT(IslandGeneratorStart, [](auto& f) {
+void IslandGeneratorStart::Describe(engine::FieldList<IslandGeneratorStart>& f) {
   f.Field("generator", &IslandGeneratorStart::generator);
   f.Field("island", &IslandGeneratorStart::island);
-});
+}
+HERD_REGISTER_COMPONENT(IslandGeneratorStart);
 
 IslandGenerator& IslandGenerator::Generate(const IslandInfo& island, bool editor) {
   (void)editor;

@@ -45,6 +45,7 @@ struct IslandItem {
 /// equal lists are always the same.
 class IslandGenerator : public engine::Component {
  public:
+  static void Describe(engine::FieldList<IslandGenerator>& f);
   std::vector<IslandItem> allIslandItems;
   /// Piece spacing; only z is used. [Units: m]
   glm::vec3 Size{0};
@@ -73,6 +74,7 @@ class IslandGenerator : public engine::Component {
 /// strip without code of its own.
 class IslandGeneratorStart : public engine::Component {
  public:
+  static void Describe(engine::FieldList<IslandGeneratorStart>& f);
   engine::Ref<IslandGenerator> generator;
   IslandInfo island;
 

@@ -7,23 +7,22 @@
 #include "engine/Transform.h"
 #include "runner/GeneratedContainer.h"
 
-struct MapGeneratorFields {
-  static void Describe(engine::FieldList<MapGenerator>& f) {
-    f.Field("tilePrefab", &MapGenerator::tilePrefab);
-    f.Field("obstaclePrefab", &MapGenerator::obstaclePrefab);
-    f.Field("navmeshFloor", &MapGenerator::navmeshFloor);
-    f.Field("navmeshMaskPrefab", &MapGenerator::navmeshMaskPrefab);
-    f.Field("maxMapSize", &MapGenerator::maxMapSize, engine::Limit::Between(0, TileMap::kMaxSide));
-    f.Field("oulinePercent", &MapGenerator::oulinePercent, engine::Limit::Between(0, 1));
-    f.Field("tileSize", &MapGenerator::tileSize, engine::Limit::AboveTo(0, 1e4));
-  }
-};
-HERD_REGISTER_COMPONENT(MapGenerator, [](auto& f) { MapGeneratorFields::Describe(f); });
+void MapGenerator::Describe(engine::FieldList<MapGenerator>& f) {
+  f.Field("tilePrefab", &MapGenerator::tilePrefab);
+  f.Field("obstaclePrefab", &MapGenerator::obstaclePrefab);
+  f.Field("navmeshFloor", &MapGenerator::navmeshFloor);
+  f.Field("navmeshMaskPrefab", &MapGenerator::navmeshMaskPrefab);
+  f.Field("maxMapSize", &MapGenerator::maxMapSize, engine::Limit::Between(0, TileMap::kMaxSide));
+  f.Field("oulinePercent", &MapGenerator::oulinePercent, engine::Limit::Between(0, 1));
+  f.Field("tileSize", &MapGenerator::tileSize, engine::Limit::AboveTo(0, 1e4));
+}
+HERD_REGISTER_COMPONENT(MapGenerator);
 
-HERD_REGISTER_COMPONENT(MapGeneratorStart, [](auto& f) {
+void MapGeneratorStart::Describe(engine::FieldList<MapGeneratorStart>& f) {
   f.Field("generator", &MapGeneratorStart::generator);
   f.Field("map", &MapGeneratorStart::map);
-});
+}
+HERD_REGISTER_COMPONENT(MapGeneratorStart);
 
 namespace {
 

@@ -19,6 +19,7 @@
 /// rebuilds the surface once.
 class MapGenerator : public engine::Component {
  public:
+  static void Describe(engine::FieldList<MapGenerator>& f);
   using TileItem = TileMap::TileItem;
   using Map = TileMap::Map;
 
@@ -71,6 +72,7 @@ class MapGenerator : public engine::Component {
 /// scene can show a map without any code of its own.
 class MapGeneratorStart : public engine::Component {
  public:
+  static void Describe(engine::FieldList<MapGeneratorStart>& f);
   engine::Ref<MapGenerator> generator;
   MapGenerator::Map map;
 

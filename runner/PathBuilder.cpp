@@ -6,15 +6,13 @@
 #include "engine/path/PathHolder.h"
 #include "engine/path/PathSpaceNames.h"
 
-struct PathBuilderFields {
-  static void Describe(engine::FieldList<PathBuilder>& f) {
-    f.Field("pathCreator", &PathBuilder::pathCreator);
-    f.Field("angle", &PathBuilder::angle, engine::Limit::Between(-360, 360));
-    f.Field("isClose", &PathBuilder::isClose);
-    f.Field("pathSpace", &PathBuilder::pathSpace);
-  }
-};
-HERD_REGISTER_COMPONENT(PathBuilder, [](auto& f) { PathBuilderFields::Describe(f); });
+void PathBuilder::Describe(engine::FieldList<PathBuilder>& f) {
+  f.Field("pathCreator", &PathBuilder::pathCreator);
+  f.Field("angle", &PathBuilder::angle, engine::Limit::Between(-360, 360));
+  f.Field("isClose", &PathBuilder::isClose);
+  f.Field("pathSpace", &PathBuilder::pathSpace);
+}
+HERD_REGISTER_COMPONENT(PathBuilder);
 
 void PathBuilder::OnCreate() { Build(); }
 

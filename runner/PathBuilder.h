@@ -15,6 +15,7 @@ class PathHolder;
 /// the builder.
 class PathBuilder : public engine::Component {
  public:
+  static void Describe(engine::FieldList<PathBuilder>& f);
   engine::Ref<engine::PathHolder> PathCreator() const { return pathCreator; }
   const std::vector<engine::Ref<engine::Transform>>& PathPoints() const { return pathPoints; }
 

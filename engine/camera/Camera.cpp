@@ -10,7 +10,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(Camera, [](auto& f) {
+void Camera::Describe(FieldList<Camera>& f) {
   f.Field("fieldOfView", &Camera::fieldOfView, Limit::Above(0).Below(180));
   f.Field("nearClip", &Camera::nearClip, Limit::AboveTo(0, 1e6));
   f.Field("farClip", &Camera::farClip, Limit::AboveTo(0, 1e6));
@@ -22,12 +22,14 @@ HERD_REGISTER_COMPONENT(Camera, [](auto& f) {
     const GameObject& mine = camera.gameObject();
     if (mine.GetComponent<Camera>() != &camera)
       at.FailEntry("a second Camera on '" + mine.Name() + "'; expected one camera per object");
-    auto isMain = [&](const Camera& c) { return c.gameObject().CompareTag(Camera::MainTag) && scene.ActiveAtStart(c.gameObject()); };
+    auto isMain = [&](const Camera& c) {
+      return c.gameObject().CompareTag(Camera::MainTag) && scene.ActiveAtStart(c.gameObject());
+    };
     const auto main = std::find_if(all.begin(), all.end(), [&](const Camera* c) { return isMain(*c); });
     if (main == all.end()) {
       if (all.front() == &camera)
-        at.FailEntry(std::string("no active camera tagged \"") + Camera::MainTag + "\" in the scene ('" + mine.Name() + "' is " +
-                     (scene.ActiveAtStart(mine) ? "not tagged so" : "inactive") +
+        at.FailEntry(std::string("no active camera tagged \"") + Camera::MainTag + "\" in the scene ('" + mine.Name() +
+                     "' is " + (scene.ActiveAtStart(mine) ? "not tagged so" : "inactive") +
                      "): nothing would be drawn; expected one main camera");
       return;
     }
@@ -35,7 +37,8 @@ HERD_REGISTER_COMPONENT(Camera, [](auto& f) {
       at.FailEntry("a second main camera: '" + (*main)->gameObject().Name() +
                    "' is already the active camera tagged \"" + Camera::MainTag + "\"; expected one");
   });
-});
+}
+HERD_REGISTER_COMPONENT(Camera);
 
 Camera* Camera::Main() {
   if (!Application::Exists()) return nullptr;

@@ -15,6 +15,7 @@ struct Ray {
 /// first active camera whose object is tagged "MainCamera".
 class Camera : public Component {
  public:
+  static void Describe(FieldList<Camera>& f);
   static constexpr const char* MainTag = "MainCamera";
 
   /// The main camera, or nullptr when the loaded scenes have none.

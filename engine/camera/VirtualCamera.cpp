@@ -11,7 +11,7 @@
 
 namespace engine {
 
-HERD_REGISTER_COMPONENT(VirtualCamera, [](auto& f) {
+void VirtualCamera::Describe(FieldList<VirtualCamera>& f) {
   f.Field("follow", &VirtualCamera::follow);
   f.Field("lookAt", &VirtualCamera::lookAt);
   f.Field("followOffset", &VirtualCamera::followOffset, Limit::Between(-1e4, 1e4));
@@ -19,7 +19,8 @@ HERD_REGISTER_COMPONENT(VirtualCamera, [](auto& f) {
   f.Field("positionDamping", &VirtualCamera::positionDamping, Limit::Between(0, 100));
   f.Field("aimDamping", &VirtualCamera::aimDamping, Limit::Between(0, 100));
   f.Field("priority", &VirtualCamera::priority);
-});
+}
+HERD_REGISTER_COMPONENT(VirtualCamera);
 
 void VirtualCamera::OnEnabled() {
   snapNext_ = true;

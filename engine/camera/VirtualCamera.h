@@ -13,6 +13,7 @@ class Transform;
 /// cameras, the one with the highest priority wins (the first created on a tie).
 class VirtualCamera : public Component {
  public:
+  static void Describe(FieldList<VirtualCamera>& f);
   Ref<Transform> follow;
   Ref<Transform> lookAt;
   /// [Units: m] Where the camera sits relative to the follow target, in world axes.

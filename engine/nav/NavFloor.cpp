@@ -21,10 +21,11 @@ void NavFloor::OnDisabled() {
   if (auto* surface = Application::Current().FindService<NavSurface>()) surface->RemoveFloor(*this);
 }
 
-HERD_REGISTER_COMPONENT(NavFloor, [](auto& f) {
+void NavFloor::Describe(FieldList<NavFloor>& f) {
   f.Field("center", &NavFloor::center, Limit::Between(-1e4, 1e4));
   f.Field("size", &NavFloor::size, Limit::Between(0, 1e4));
   f.Field("area", &NavFloor::area, Limit::Between(0, 15));
-});
+}
+HERD_REGISTER_COMPONENT(NavFloor);
 
 }  // namespace engine

@@ -11,6 +11,7 @@ namespace engine {
 /// size needs no fields. Disabled or inactive, the floor is not part of the surface.
 class NavFloor final : public Component {
  public:
+  static void Describe(FieldList<NavFloor>& f);
   glm::vec3 center{0};
   glm::vec3 size{1};
   /// [Limit: 0 .. 15] The navigation area of the floor; mask bit `area` selects it in queries.

@@ -23,10 +23,11 @@ void NavObstacle::OnDisabled() {
   if (auto* surface = Application::Current().FindService<NavSurface>()) surface->RemoveObstacle(*this);
 }
 
-HERD_REGISTER_COMPONENT(NavObstacle, [](auto& f) {
+void NavObstacle::Describe(FieldList<NavObstacle>& f) {
   f.Field("center", &NavObstacle::center, Limit::Between(-1e4, 1e4));
   f.Field("size", &NavObstacle::size, Limit::Between(0, 1e4));
   f.Field("carve", &NavObstacle::carve);
-});
+}
+HERD_REGISTER_COMPONENT(NavObstacle);
 
 }  // namespace engine

@@ -13,6 +13,7 @@ namespace engine {
 /// surface altogether.
 class NavObstacle final : public Component {
  public:
+  static void Describe(FieldList<NavObstacle>& f);
   glm::vec3 center{0};
   glm::vec3 size{1};
   bool carve = true;

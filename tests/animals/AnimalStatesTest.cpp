@@ -236,7 +236,8 @@ TEST_F(AnimalStatesTest, TheEndPosesFollowTheResult) {
     StartPlayAndLand();
     Step();  // the landing triggers are taken up
     if (c.killerWins) {
-      for (int i = 0; i < 4; ++i) Normals().at(0)->CurrentState(AnimalType::Dead);
+      // As many meals as the level allows.
+      for (int i = 0; i < Game().Count()[4]; ++i) Normals().at(0)->CurrentState(AnimalType::Dead);
     } else {
       for (AnimalBody* k : Killers()) Tap(*k);
     }

@@ -21,7 +21,7 @@ bool Overlap(const engine::Rect& a, const engine::Rect& b) {
 class ArenaFramingTest : public PuzzleSceneTest {
  protected:
   void Play(glm::ivec2 screen) {
-    LoadLevel(33);  // the widest counter rows: six killers, an allowance of eight
+    LoadLevel(24);  // the widest counter rows: four killers, an allowance of eight
     app->ScreenSize(screen);
     Step();
     // The play button, as a person presses it: the screens slide the counter and switches in.

@@ -177,8 +177,8 @@ TEST_F(GameWindowTest, OnADesktopWindowTheCountersAndSwitchesStayOffTheArena) {
   ASSERT_EQ(wide.Width, 1280);
   // Wide screens put the counters in a column at the top left and the arena right of it: the
   // icons' place and the bottom left show no fence, and the arena's grass is whole.
-  EXPECT_GT(Count(wide, 40, 30, 420, 80, Red), 3000) << "six killer icons";
-  EXPECT_GT(Count(wide, 40, 120, 420, 170, White), 3000) << "eight allowance icons";
+  EXPECT_GT(Count(wide, 40, 30, 420, 80, Red), 3000) << "the killer icons";
+  EXPECT_GT(Count(wide, 40, 120, 420, 170, White), 3000) << "the allowance icons";
   EXPECT_LT(Count(wide, 20, 20, 450, 200, Wood), 20) << "no fence under the counters";
   EXPECT_LT(Count(wide, 20, 520, 460, 700, Wood), 20) << "no fence at the bottom left";
   EXPECT_GT(Count(wide, 500, 0, 1280, 720, Wood), 30000) << "the whole fence";
