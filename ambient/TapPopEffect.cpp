@@ -3,6 +3,7 @@
 #include "ambient/UIEffectController.h"
 #include "engine/Application.h"
 #include "engine/Registry.h"
+#include "engine/SceneAtLoad.h"
 #include "toolkit/DictPool.h"
 #include "toolkit/EventManager.h"
 
@@ -10,6 +11,18 @@ void TapPopEffect::Describe(engine::FieldList<TapPopEffect>& f) {
   f.Field("effectIndex", &TapPopEffect::effectIndex, engine::Limit::AtLeast(0));
   f.Field("duration", &TapPopEffect::duration, engine::Limit::AboveTo(0, 3600));
   f.Field("offset", &TapPopEffect::offset, engine::Limit::Between(-1e4, 1e4));
+  f.InScene([](const TapPopEffect& pop, const engine::ContentCheck& at, const engine::SceneAtLoad& scene) {
+    // The pop looks the effects up in play, so a scene without them shows none (see the class).
+    const auto* effects = scene.FirstActive<Pelmor::UIEffectController>();
+    if (!effects) return;
+    const int count = static_cast<int>(effects->effect.size());
+    if (pop.effectIndex < count) return;
+    const std::string owner = "the UIEffectController on '" + effects->gameObject().Name() + "'";
+    at.Fail("effectIndex", count == 0 ? "expected an effect of " + owner + ", which has none"
+                                      : "expected an index into the " + std::to_string(count) + " effects of " + owner +
+                                            " (0 to " + std::to_string(count - 1) + "), got " +
+                                            std::to_string(pop.effectIndex));
+  });
 }
 HERD_REGISTER_COMPONENT(TapPopEffect);
 

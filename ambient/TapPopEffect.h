@@ -5,8 +5,8 @@
 
 /// Pops the flying interface effect over every tapped animal: from its first frame it listens
 /// to the hub's EnemyInfo and plays UIEffectController's effect `effectIndex` at the animal's
-/// position plus `offset`. A raise without a transform, or a scene without that effect, shows
-/// nothing.
+/// position plus `offset`. A raise without a transform, or a scene without a UIEffectController,
+/// shows nothing; a scene whose controller lacks the effect is refused at load.
 class TapPopEffect : public engine::Component {
  public:
   static void Describe(engine::FieldList<TapPopEffect>& f);

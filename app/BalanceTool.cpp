@@ -1,5 +1,6 @@
 #include "app/BalanceTool.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -80,6 +81,54 @@ std::string LastLine(const std::string& text) {
   return nl == std::string::npos ? t : t.substr(nl + 1);
 }
 
+/// SIGINT and SIGTERM while the tool runs: the handler only records the signal and writes a byte
+/// to a pipe that the pool's poll watches, so no run starts after it and the running ones are
+/// stopped; the tool then leaves by its usual way out, which removes its folder, and dies of the
+/// same signal once the handlers it replaced are back.
+class StopSignals {
+ public:
+  StopSignals() {
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) pipe_[0] = pipe_[1] = -1;
+    struct sigaction stop {};
+    stop.sa_handler = &StopSignals::Handle;
+    sigemptyset(&stop.sa_mask);
+    for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &stop, &previous_[i]);
+  }
+  ~StopSignals() {
+    for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    for (int& fd : pipe_) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  /// The signal that asked the tool to stop, or 0.
+  static int Caught() { return caught_; }
+  /// Readable once a signal came; -1 without a pipe (the flag is then read after each run).
+  static int WakeFd() { return pipe_[0]; }
+  static void Drain() {
+    char bytes[16];
+    while (pipe_[0] >= 0 && ::read(pipe_[0], bytes, sizeof bytes) > 0) {
+    }
+  }
+
+ private:
+  static constexpr std::array<int, 2> kSignals = {SIGINT, SIGTERM};
+  static void Handle(int signal) {
+    caught_ = signal;
+    const int saved = errno;
+    if (pipe_[1] >= 0) {
+      [[maybe_unused]] const ssize_t wrote = ::write(pipe_[1], "!", 1);  // full: a wake is pending anyway
+    }
+    errno = saved;
+  }
+  static inline volatile std::sig_atomic_t caught_ = 0;
+  static inline int pipe_[2] = {-1, -1};
+  std::array<struct sigaction, 2> previous_{};
+};
+
 /// One `herd --autoplay` child, its output read as it comes.
 struct Child {
   size_t run = 0;
@@ -147,13 +196,24 @@ class Pool {
     size_t next = 0, done = 0;
     const bool tty = ::isatty(STDERR_FILENO);
     int lastTenth = 0;
+    bool announced = false;
     while (done < runs.size()) {
-      while (!failure && next < runs.size() && static_cast<int>(running_.size()) < jobs_) {
+      while (!failure && !StopSignals::Caught() && next < runs.size() && static_cast<int>(running_.size()) < jobs_) {
         if (engine::Result<void> started = Start(runs, next); !started) {
           failure = engine::Failure{started.Error()};
           break;
         }
         ++next;
+      }
+      if (!announced && !running_.empty()) {
+        // Once the first runs are under way: a caller that stops the tool may wait for this.
+        std::fprintf(stderr, "balance: %zu runs, %d at a time, in %s\n", runs.size(), jobs_, scratch_.c_str());
+        announced = true;
+      }
+      if (const int signal = StopSignals::Caught(); signal && !failure) {
+        failure = engine::Failure{"balance: stopped by " + std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                                  "; the runs under way were ended"};
+        for (const Child& child : running_) ::kill(child.pid, SIGTERM);
       }
       if (running_.empty()) break;
       Wait();
@@ -244,12 +304,18 @@ class Pool {
         if (c.err >= 0) fds.push_back({c.err, POLLIN, 0}), owners.emplace_back(&c, false);
       }
       if (fds.empty()) return;
+      const size_t children = fds.size();
+      if (StopSignals::WakeFd() >= 0) fds.push_back({StopSignals::WakeFd(), POLLIN, 0});
       if (::poll(fds.data(), fds.size(), -1) < 0) {
         if (errno == EINTR) continue;
         return;
       }
+      if (fds.size() > children && (fds.back().revents & POLLIN)) {
+        StopSignals::Drain();
+        return;  // the caller ends the runs
+      }
       bool closed = false;
-      for (size_t i = 0; i < fds.size(); ++i) {
+      for (size_t i = 0; i < children; ++i) {
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         auto [child, isOut] = owners[i];
         char buf[4096];
@@ -388,9 +454,7 @@ std::string SelfPath() {
   return ec ? std::string() : self.string();
 }
 
-}  // namespace
-
-int RunBalanceTool(const Options& options) {
+int Balance(const Options& options) {
   const BalanceOptions& o = options.balance;
   const int seeds = o.seeds;
   const int jobs = o.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
@@ -523,6 +587,19 @@ int RunBalanceTool(const Options& options) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int RunBalanceTool(const Options& options) {
+  int code = 0, signal = 0;
+  {
+    const StopSignals stops;
+    code = Balance(options);  // its folder and children are gone when it returns
+    signal = StopSignals::Caught();
+  }
+  if (signal) ::raise(signal);  // the handlers it replaced are back: ends as a stopped tool does
+  return code;
 }
 
 }  // namespace herd

@@ -112,6 +112,8 @@ herd_files(engine engine
   RoutineRunner.h
   Scene.cpp
   Scene.h
+  SceneAtLoad.cpp
+  SceneAtLoad.h
   ScreenInsets.h
   SqliteStore.cpp
   SqliteStore.h

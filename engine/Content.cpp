@@ -9,6 +9,7 @@
 
 #include "engine/Application.h"
 #include "engine/AssetCache.h"
+#include "engine/SceneAtLoad.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -51,17 +52,22 @@ void ReadTransform(const Json& j, Transform& t, LoadContext& ctx) {
     if (it.key() == "position") {
       glm::vec3 p;
       FieldCodec<glm::vec3>::Read(*it, p, ctx);
+      detail::CheckLimits(p, Limit::Between(-Content::kMaxOffset, Content::kMaxOffset), ctx);
       t.LocalPosition(p);
     } else if (it.key() == "rotation") {
       glm::quat q;
       FieldCodec<glm::quat>::Read(*it, q, ctx);
       t.LocalRotation(q);
     } else if (it.key() == "scale") {
+      const Limit scale = Limit::Between(-Content::kMaxScale, Content::kMaxScale);
       if (it->is_number()) {
-        t.LocalScale(glm::vec3(detail::ReadFloat(*it, ctx)));
+        const float s = detail::ReadFloat(*it, ctx);
+        detail::CheckLimits(s, scale, ctx);
+        t.LocalScale(glm::vec3(s));
       } else {
         glm::vec3 s;
         FieldCodec<glm::vec3>::Read(*it, s, ctx);
+        detail::CheckLimits(s, scale, ctx);
         t.LocalScale(s);
       }
     } else {
@@ -102,6 +108,7 @@ class Builder {
       TemplateInBuild inBuild(chain_, desc->file, ctx_);
       LoadContext inner(desc->file);
       inner.componentChecks = ctx_.componentChecks;
+      inner.sceneChecks = ctx_.sceneChecks;
       inner.KeepGoing();
       Builder nested(inner, scene_, chain_, depth_ - 1, listed_);
       bool templateActive = true;
@@ -233,6 +240,9 @@ class Builder {
     // fields read only in part, which it would word a second time.
     if (info->check && ctx_.componentChecks && ctx_.Kept() == keptBefore)
       ctx_.fixups.push_back([check = info->check, &c, at = ContentCheck(ctx_.File(), ctx_.Where())] { check(c, at); });
+    if (info->sceneCheck && ctx_.componentChecks && ctx_.sceneChecks)
+      ctx_.sceneChecks->push_back([check = info->sceneCheck, &c, at = ContentCheck(ctx_.File(), ctx_.Where())](
+                                      const SceneAtLoad& scene) { check(c, at, scene); });
   }
 
   LoadContext& ctx_;
@@ -387,6 +397,8 @@ LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& co
   const Json& j = parsed->json;
   LoadContext ctx(file);
   ctx.componentChecks = options.componentChecks;
+  std::vector<std::function<void(const SceneAtLoad&)>> sceneChecks;
+  ctx.sceneChecks = &sceneChecks;
   ctx.KeepGoing();
   RequireObject(j, ctx, "a scene object");
   std::string name = contentPath.stem().string();
@@ -431,6 +443,11 @@ LoadedScene Content::LoadScene(Application& app, const std::filesystem::path& co
         });
     }
     for (auto& fix : ctx.fixups) ctx.Recover(fix);
+    // Only over a whole scene: a part that failed to load would read as missing.
+    if (ctx.Kept() == 0) {
+      const SceneAtLoad whole(out.roots);
+      for (auto& check : sceneChecks) ctx.Recover([&] { check(whole); });
+    }
     ctx.ThrowKept();
   } catch (...) {
     out.scene->DestroyAll();

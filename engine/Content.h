@@ -73,6 +73,11 @@ class Content {
   /// [Limit: levels] How deep object entries may nest (children and placed templates together);
   /// a deeper file is refused where it passes the limit.
   static constexpr int kMaxObjectDepth = 64;
+  /// [Limit: m] How far from its parent a file may place an object, on each axis; past it floats
+  /// lose the centimetre, and the runner's checks walk a path that long.
+  static constexpr double kMaxOffset = 1e5;
+  /// [Limit: factor] The largest scale a file may give an object, either way (negative mirrors).
+  static constexpr double kMaxScale = 1e4;
 
   /// The file of a content path. Throws ContentError for a path that is absolute or leaves the
   /// content folder.
@@ -157,6 +162,19 @@ struct AssetRef {
 struct SpriteRef {
   std::string path;
   explicit operator bool() const { return !path.empty(); }
+};
+
+template <>
+struct ReferenceField<TemplateRef> : std::true_type {
+  static constexpr const char* expected = "a template path string";
+};
+template <>
+struct ReferenceField<SpriteRef> : std::true_type {
+  static constexpr const char* expected = "a sprite path string";
+};
+template <class T>
+struct ReferenceField<AssetRef<T>> : std::true_type {
+  static constexpr const char* expected = "an asset path string";
 };
 
 template <>

@@ -55,6 +55,8 @@ void ContentCheck::Fail(std::string_view field, const std::string& what) const {
   throw ContentError(file_ + ": " + where_ + ".fields." + std::string(field) + ": " + what);
 }
 
+void ContentCheck::FailEntry(const std::string& what) const { throw ContentError(file_ + ": " + where_ + ": " + what); }
+
 namespace detail {
 
 std::string ShortTypeName(std::string_view qualified) {
@@ -131,12 +133,13 @@ void* ResolveRef(LoadContext& ctx, const std::string& path, const std::string& w
 void FieldCodec<glm::quat>::Read(const Json& j, glm::quat& v, LoadContext& ctx) {
   glm::vec3 euler{0};
   FieldCodec<glm::vec3>::Read(j, euler, ctx);
+  detail::CheckLimits(euler, Limit::Between(-kMaxDegrees, kMaxDegrees), ctx);
   v = EulerToQuat(euler);
 }
 
 void FieldCodec<LayerMask>::Read(const Json& j, LayerMask& v, LoadContext& ctx) {
   if (j.is_number_unsigned() || j.is_number_integer()) {
-    v.value = static_cast<uint32_t>(j.get<long long>());
+    v.value = detail::ReadInteger<uint32_t>(j, ctx);
     return;
   }
   if (!j.is_array()) detail::FailType(j, ctx, "a layer bit set or an array of layer names");

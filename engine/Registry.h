@@ -25,6 +25,8 @@ namespace engine {
 using Json = nlohmann::json;
 
 class GameObject;
+class SceneAtLoad;
+class ContentCheck;
 
 /// What a loader knows while it reads one file: the file, the place in it, and the references
 /// to resolve once every object of the file exists. Errors thrown through `Fail` are one line:
@@ -57,6 +59,9 @@ class LoadContext {
   /// Whether components' `CheckContent` runs. Off only for editing tools, which must open a
   /// scene that its own game would refuse (an empty level list, to fill it).
   bool componentChecks = true;
+  /// Checks that need the whole scene, run once it is built without a problem; null outside a
+  /// scene's load (a template read alone, a copy made in play), where they do not run.
+  std::vector<std::function<void(const SceneAtLoad&)>>* sceneChecks = nullptr;
 
   /// [Limit: lines] The problems one load words one by one; past it they are only counted.
   static constexpr size_t kMaxProblems = 20;
@@ -118,6 +123,12 @@ struct EnumNames;
 
 template <class T>
 concept Describable = requires { &T::Describe; };
+
+/// A reference field type (to a scene object, a template, an asset or a sprite) reads null as
+/// "none"; a list of references holds no null, which would be an entry that names nothing.
+/// Specialised beside each such type, with `expected` naming what an entry is.
+template <class T>
+struct ReferenceField : std::false_type {};
 
 /// How a record of a content format words its errors. A record with a form is read in the order
 /// its fields are listed, after every key of it is known, because its format checks in that fixed
@@ -206,6 +217,8 @@ class FieldList {
   /// the records before it, and keeps it.
   template <class T>
   using Keep = std::function<void(Owner&, T&&, const Json&, LoadContext&)>;
+  /// Checks a loaded component against the rest of its scene.
+  using SceneCheck = std::function<void(const Owner&, const ContentCheck&, const SceneAtLoad&)>;
 
   template <class V, class C>
     requires std::is_base_of_v<C, Owner>
@@ -276,6 +289,15 @@ class FieldList {
     e.missingAt = at;
     return *this;
   }
+  /// Adds a check of what the component needs of its scene (an index into another component's
+  /// list, a component it calls on): it runs when a scene file that holds the component, itself
+  /// or through a template, is built whole, before anything wakes; the game refuses the scene
+  /// where it fails.
+  FieldList& InScene(SceneCheck check) {
+    sceneChecks_.push_back(std::move(check));
+    return *this;
+  }
+  const std::vector<SceneCheck>& SceneChecks() const { return sceneChecks_; }
   /// Reads the fields in listed order, see RecordForm.
   FieldList& Form(RecordForm form) {
     form_ = std::move(form);
@@ -317,6 +339,7 @@ class FieldList {
 
   std::vector<Entry> entries_;
   std::optional<RecordForm> form_;
+  std::vector<SceneCheck> sceneChecks_;
 };
 
 /// Reads a record (a type with a static `Describe(FieldList<T>&)`) from a JSON object.
@@ -330,6 +353,9 @@ class ContentCheck {
   ContentCheck(std::string file, std::string where) : file_(std::move(file)), where_(std::move(where)) {}
   /// Throws a ContentError "<file>: <entry>.fields.<field>: <what>".
   [[noreturn]] void Fail(std::string_view field, const std::string& what) const;
+  /// Throws a ContentError "<file>: <entry>: <what>", for what is wrong with the component as a
+  /// whole (one its scene lacks).
+  [[noreturn]] void FailEntry(const std::string& what) const;
 
  private:
   std::string file_, where_;
@@ -351,6 +377,8 @@ struct ComponentType {
   std::vector<std::string> fields;
   /// The fields' declared limits, by name.
   std::vector<std::pair<std::string, Limit>> limits;
+  /// Empty unless the type checks itself against its scene (`FieldList::InScene`).
+  std::function<void(const Component&, const ContentCheck&, const SceneAtLoad&)> sceneCheck;
 };
 
 /// Component types by name, one registry per module.
@@ -377,7 +405,13 @@ bool RegisterComponent(Module module, std::string_view qualifiedName, Describe d
           check = [](const Component& c, const ContentCheck& at) { static_cast<const T&>(c).CheckContent(at); };
         return check;
       }(),
-      fields->Names(), fields->Limits()});
+      fields->Names(), fields->Limits(),
+      [fields]() -> std::function<void(const Component&, const ContentCheck&, const SceneAtLoad&)> {
+        if (fields->SceneChecks().empty()) return {};
+        return [fields](const Component& c, const ContentCheck& at, const SceneAtLoad& scene) {
+          for (const auto& check : fields->SceneChecks()) check(static_cast<const T&>(c), at, scene);
+        };
+      }()});
   return true;
 }
 template <class T>

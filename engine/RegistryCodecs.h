@@ -166,17 +166,31 @@ struct FieldCodec<glm::ivec2> {
     }
   }
 };
-/// Rotations are written as Euler angles in degrees.
+/// Rotations are written as Euler angles in degrees, each within kMaxDegrees either way: a
+/// larger angle is a typing slip, and floats lose the degree past it.
 template <>
 struct FieldCodec<glm::quat> {
+  static constexpr double kMaxDegrees = 3600;
   static void Read(const Json& j, glm::quat& v, LoadContext& ctx);
 };
 
 template <>
 struct FieldCodec<LayerMask> {
-  /// An integer bit set, or an array of layer names.
+  /// An integer bit set (32 bits), or an array of layer names.
   static void Read(const Json& j, LayerMask& v, LoadContext& ctx);
 };
+
+namespace detail {
+/// One entry of a list field, at its place.
+template <class T>
+void ReadListEntry(const Json& j, T& v, LoadContext& ctx) {
+  if constexpr (ReferenceField<T>::value)
+    if (j.is_null())
+      ctx.Fail(std::string("expected ") + ReferenceField<T>::expected +
+               ", got null (a list of references holds no empty entry)");
+  FieldCodec<T>::Read(j, v, ctx);
+}
+}  // namespace detail
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
@@ -186,7 +200,7 @@ struct FieldCodec<std::vector<T>> {
     v.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
       auto guard = ctx.Index(i);
-      FieldCodec<T>::Read(j[i], v[i], ctx);
+      detail::ReadListEntry(j[i], v[i], ctx);
     }
   }
 };
@@ -197,7 +211,7 @@ struct FieldCodec<std::array<T, N>> {
     if (!j.is_array() || j.size() != N) detail::FailType(j, ctx, ("an array of " + std::to_string(N)).c_str());
     for (size_t i = 0; i < N; ++i) {
       auto guard = ctx.Index(i);
-      FieldCodec<T>::Read(j[i], v[i], ctx);
+      detail::ReadListEntry(j[i], v[i], ctx);
     }
   }
 };
@@ -242,6 +256,11 @@ void* ResolveRef(LoadContext& ctx, const std::string& path, const std::string& w
                  const std::function<void*(GameObject&)>& pick, const char* typeName);
 void* PickGameObject(GameObject& go);
 }  // namespace detail
+
+template <class T>
+struct ReferenceField<Ref<T>> : std::true_type {
+  static constexpr const char* expected = "an object path string";
+};
 
 /// A reference to an object of the same file: the path of the object ("Arena/Floor"; in a
 /// template, relative to its root, "" for the root itself), or null. For a component type,

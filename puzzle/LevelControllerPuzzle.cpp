@@ -20,6 +20,10 @@ HERD_REGISTER_COMPONENT(LevelControllerPuzzle);
 
 void LevelControllerPuzzle::CheckContent(const engine::ContentCheck& check) const {
   if (levelList.empty()) check.Fail("levelList", "expected at least one level (Put some level information)");
+  const int count = static_cast<int>(levelList.size());
+  if (levelIndex >= count)
+    check.Fail("levelIndex", "expected an index into the " + std::to_string(count) + " levels of levelList (0 to " +
+                                 std::to_string(count - 1) + "), got " + std::to_string(levelIndex));
 }
 
 void LevelControllerPuzzle::Describe(engine::FieldList<LevelControllerPuzzle>& f) {

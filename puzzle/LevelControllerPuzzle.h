@@ -96,7 +96,8 @@ class LevelControllerPuzzle : public engine::Component {
   bool ClearsStoreOnStart() const { return deleteAll; }
 
   static void Describe(engine::FieldList<LevelControllerPuzzle>& f);
-  /// Refuses an empty level list: nothing could ever be built.
+  /// Refuses an empty level list (nothing could ever be built) and an authored `levelIndex`
+  /// past it.
   void CheckContent(const engine::ContentCheck& check) const;
 
  protected:

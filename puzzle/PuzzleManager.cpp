@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/SceneAtLoad.h"
 #include "engine/Tween.h"
 #include "engine/graph/GraphHost.h"
 #include "engine/graph/Operations.h"
@@ -87,7 +88,12 @@ void PuzzleManager::Describe(engine::FieldList<PuzzleManager>& f) {
       .Field("player", &PuzzleManager::player)
       .Field("UiMap", &PuzzleManager::UiMap)
       .Field("wrongTaps", &PuzzleManager::wrongTaps)
-      .Records<LevelShape>("curve", std::move(shape), "an array of level shapes", KeepShape);
+      .Records<LevelShape>("curve", std::move(shape), "an array of level shapes", KeepShape)
+      .InScene([](const PuzzleManager&, const engine::ContentCheck& at, const engine::SceneAtLoad& scene) {
+        // Its first frame builds the level through the controller, which registers on creation.
+        if (!scene.FirstActive<LevelControllerPuzzle>())
+          at.FailEntry("expected an active LevelControllerPuzzle in the scene to build the levels; there is none");
+      });
 }
 
 std::array<int, 2> PuzzleManager::AnimalsCount() const {

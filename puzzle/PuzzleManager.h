@@ -105,7 +105,8 @@ class PuzzleManager : public Singleton<PuzzleManager>, public Pelmor::ILevelBuil
 
   static void Describe(engine::FieldList<PuzzleManager>& f);
   /// Refuses content whose levels could never end: no animal templates, or a herd container
-  /// scaled to nothing (its animals could not be tapped nor walk).
+  /// scaled to nothing (its animals could not be tapped nor walk). A scene without an active
+  /// LevelControllerPuzzle is refused at load too: nothing would build its levels.
   void CheckContent(const engine::ContentCheck& check) const;
 
  protected:

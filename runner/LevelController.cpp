@@ -36,6 +36,33 @@ void LevelController::Describe(engine::FieldList<LevelController>& f) {
       .Field("levelList", &LevelController::levelList);
 }
 
+namespace {
+/// "an index into the 5 <what> (0 to 4)".
+std::string IndexInto(int count, const std::string& what) {
+  return "an index into the " + std::to_string(count) + " " + what + " (0 to " + std::to_string(count - 1) + ")";
+}
+}  // namespace
+
+void LevelController::CheckContent(const engine::ContentCheck& check) const {
+  const int count = static_cast<int>(levelList.size());
+  if (count > 0 && levelIndex >= count)
+    check.Fail("levelIndex", "expected " + IndexInto(count, "levels of levelList") + ", got " + std::to_string(levelIndex));
+  for (size_t i = 0; i < levelList.size(); ++i) {
+    const LevelItem& level = levelList[i];
+    for (size_t o = 0; o < level.obstacleSetting.size(); ++o) {
+      const ObstacleSetting& setting = level.obstacleSetting[o].setting;
+      const int segment = setting.Placement().index;
+      if (segment < level.map.length) continue;
+      const std::string field = "levelList[" + std::to_string(i) + "].obstacleSetting[" + std::to_string(o) + "].setting." +
+                                (setting.filterType == ObstacleSetting::FilterType::Number ? "number" : "simple") + ".index";
+      check.Fail(field, "expected " +
+                            (level.map.length > 0 ? IndexInto(level.map.length, "segments of the level's runway")
+                                                  : std::string("a segment of the level's runway, which has none")) +
+                            ", got " + std::to_string(segment));
+    }
+  }
+}
+
 void LevelController::OnCreate() {
   instance = *this;
   if (deleteAll) {

@@ -55,6 +55,9 @@ class LevelController : public engine::Component {
   const LevelItem* CurrentLevel() const;
 
   static void Describe(engine::FieldList<LevelController>& f);
+  /// Refuses an authored `levelIndex` past a non-empty list, and an obstacle placed on a segment
+  /// past its level's runway (it could never stand anywhere).
+  void CheckContent(const engine::ContentCheck& check) const;
 
  protected:
   void OnCreate() override;

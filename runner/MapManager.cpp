@@ -1,5 +1,6 @@
 #include "runner/MapManager.h"
 
+#include "engine/SceneAtLoad.h"
 #include "engine/Transform.h"
 #include "engine/nav/NavAgent.h"
 #include "runner/LevelController.h"
@@ -9,6 +10,11 @@
 HERD_REGISTER_COMPONENT(MapManager);
 
 void MapManager::Describe(engine::FieldList<MapManager>& f) { DescribeManager(f); }
+
+void MapManager::NeedLevelController(const engine::ContentCheck& at, const engine::SceneAtLoad& scene) {
+  if (!scene.FirstActive<LevelController>())
+    at.FailEntry("expected an active LevelController in the scene to build the level; there is none");
+}
 
 void MapManager::OnCreate() {
   instance = *this;

@@ -45,8 +45,11 @@ class MapManager : public engine::Component {
   /// The manager's fields, for derived controllers' own lists.
   template <class T>
   static engine::FieldList<T>& DescribeManager(engine::FieldList<T>& f) {
-    return f.Field("player", &T::player).Field("playerAgent", &T::playerAgent);
+    return f.Field("player", &T::player).Field("playerAgent", &T::playerAgent).InScene(
+        [](const T&, const engine::ContentCheck& at, const engine::SceneAtLoad& scene) { NeedLevelController(at, scene); });
   }
+  /// Refuses a scene without an active LevelController: nothing would build its level.
+  static void NeedLevelController(const engine::ContentCheck& at, const engine::SceneAtLoad& scene);
 
   void OnCreate() override;
   void OnFirstFrame() override;

@@ -102,7 +102,11 @@ std::vector<std::string> BlockedRows(const LaneRunner& runner) {
   std::vector<std::string> lines;
   const float length = runner.PathLength();
   if (length <= 0 || !runner.obstacles || !runner.runway) return lines;
-  constexpr float kStep = 0.1f;
+  // A runway placed far off (offsets are bounded, yet a level has many segments) makes a long
+  // path: the samples are bounded instead, and the step grows.
+  constexpr float kFineStep = 0.1f;
+  constexpr int kMaxSamples = 1000000;
+  const float step = std::max(kFineStep, length / float(kMaxSamples));
   float from = -1;
   auto close = [&](float to) {
     char text[160];
@@ -111,12 +115,14 @@ std::vector<std::string> BlockedRows(const LaneRunner& runner) {
     lines.emplace_back(text);
     from = -1;
   };
-  for (float along = 0; along <= length; along += kStep) {
+  const int samples = static_cast<int>(length / step);
+  for (int i = 0; i <= samples; ++i) {
+    const float along = float(i) * step;
     bool all = true;
     for (int lane = -1; lane <= 1 && all; ++lane)
       all = runner.Blocked(along, float(lane) * runner.LaneWidth(), runner.radius);
     if (all && from < 0) from = along;
-    if (!all && from >= 0) close(along - kStep);
+    if (!all && from >= 0) close(along - step);
   }
   if (from >= 0) close(length);
   return lines;

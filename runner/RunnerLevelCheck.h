@@ -42,7 +42,8 @@ bool OnRunway(const RunwayGenerator& runway, const glm::vec3& point, float margi
 
 /// One line per stretch along the centre path where every lane is blocked for `runner` (its
 /// radius, its lanes) by the placed obstacles: "all three lanes are blocked at 41.5 to 42.3
-/// along the runway (segment 9)". Empty without a centre path or obstacles.
+/// along the runway (segment 9)". Empty without a centre path or obstacles. Samples every 0.1
+/// along the path, at most a million times (a longer path is sampled more coarsely).
 std::vector<std::string> BlockedRows(const LaneRunner& runner);
 
 }  // namespace RunnerLevelCheck

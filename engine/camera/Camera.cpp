@@ -1,9 +1,11 @@
 #include "engine/camera/Camera.h"
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Application.h"
 #include "engine/Registry.h"
+#include "engine/SceneAtLoad.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -13,6 +15,28 @@ void Camera::Describe(FieldList<Camera>& f) {
   f.Field("nearClip", &Camera::nearClip, Limit::AboveTo(0, 1e6));
   f.Field("farClip", &Camera::farClip, Limit::AboveTo(0, 1e6));
   f.Field("clearColor", &Camera::clearColor, Limit::Between(0, 1));
+  f.InScene([](const Camera& camera, const ContentCheck& at, const SceneAtLoad& scene) {
+    // Only the main camera draws and casts taps: a second one would never show, and a scene
+    // whose cameras are all off or untagged would draw nothing and take no tap.
+    const std::vector<Camera*> all = scene.All<Camera>();
+    const GameObject& mine = camera.gameObject();
+    if (mine.GetComponent<Camera>() != &camera)
+      at.FailEntry("a second Camera on '" + mine.Name() + "'; expected one camera per object");
+    auto isMain = [&](const Camera& c) {
+      return c.gameObject().CompareTag(Camera::MainTag) && scene.ActiveAtStart(c.gameObject());
+    };
+    const auto main = std::find_if(all.begin(), all.end(), [&](const Camera* c) { return isMain(*c); });
+    if (main == all.end()) {
+      if (all.front() == &camera)
+        at.FailEntry(std::string("no active camera tagged \"") + Camera::MainTag + "\" in the scene ('" + mine.Name() +
+                     "' is " + (scene.ActiveAtStart(mine) ? "not tagged so" : "inactive") +
+                     "): nothing would be drawn; expected one main camera");
+      return;
+    }
+    if (*main != &camera && isMain(camera))
+      at.FailEntry("a second main camera: '" + (*main)->gameObject().Name() +
+                   "' is already the active camera tagged \"" + Camera::MainTag + "\"; expected one");
+  });
 }
 HERD_REGISTER_COMPONENT(Camera);
 
@@ -20,7 +44,7 @@ Camera* Camera::Main() {
   if (!Application::Exists()) return nullptr;
   Camera* main = nullptr;
   Application::Current().ForEachActive<Camera>([&](Camera& c) {
-    if (!main && c.gameObject().CompareTag(MainTag)) main = &c;
+    if (!main && c.gameObject().CompareTag(Camera::MainTag)) main = &c;
   });
   return main;
 }

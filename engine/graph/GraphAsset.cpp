@@ -229,6 +229,8 @@ void GraphAsset::Reading::Connect(Connection&& c, LoadContext& ctx, bool control
   const size_t fromNode = node(c.from, "from"), toNode = node(c.to, "to");
   GraphNode& a = *probes[fromNode];
   GraphNode& b = *probes[toNode];
+  const PortType* fromType = nullptr;
+  const PortType* toType = nullptr;
   auto noPort = [&](const char* key, const GraphNode& n, const char* kind, const std::string& port) {
     auto guard = ctx.Key(key);
     ctx.Fail(n.Label() + ": no " + kind + " '" + port + "'");
@@ -251,8 +253,10 @@ void GraphAsset::Reading::Connect(Connection&& c, LoadContext& ctx, bool control
       ctx.Fail("cannot connect " + PortLabel(a, "output", c.from.port) + " (" + out->Type().name + ") to " +
                PortLabel(b, "input", c.to.port) + " (" + in->Type().name + ")");
     GraphBuild::Connect(*out, *in);
+    fromType = &out->Type();
+    toType = &in->Type();
   }
-  (control ? asset.control_ : asset.values_).push_back({fromNode, c.from.port, toNode, c.to.port});
+  (control ? asset.control_ : asset.values_).push_back({fromNode, c.from.port, toNode, c.to.port, fromType, toType});
 }
 
 GraphInstance::GraphInstance(std::shared_ptr<const GraphAsset> asset, GraphHost& host)

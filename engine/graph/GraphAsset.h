@@ -42,6 +42,9 @@ class GraphAsset {
     std::string fromPort;
     size_t toNode;
     std::string toPort;
+    /// A value link's port types (registered types, alive for the program); null for control.
+    const PortType* fromType = nullptr;
+    const PortType* toType = nullptr;
   };
   /// An object reference that the graph needs of its host.
   struct ObjectNeed {

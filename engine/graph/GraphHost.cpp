@@ -1,12 +1,15 @@
 #include "engine/graph/GraphHost.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 
 #include "engine/Application.h"
 #include "engine/Lifecycle.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/graph/Flow.h"
+#include "engine/graph/NodeRegistry.h"
 
 namespace engine {
 
@@ -31,6 +34,7 @@ void GraphHost::Describe(FieldList<GraphHost>& fields) {
       }
       try {
         self->CheckReferences();
+        self->CheckVariableTypes();
       } catch (const ContentError& e) {
         throw ContentError(context->File() + ": " + fieldsPlace + ".graph: " + e.what());
       }
@@ -82,6 +86,72 @@ void GraphHost::CheckReferences() const {
     if (need.check && (!object || !need.check(*object)))
       throw ContentError(need.where + ": object reference '" + need.name + "' " +
                          (object ? "('" + object->Name() + "') is not " : "is empty, expected ") + need.expected);
+  }
+}
+
+namespace {
+/// The port type of a declared scene variable's value; null for an undeclared one.
+const PortType* PortTypeOfValue(const Value& value) {
+  switch (value.index()) {
+    case 1: return &PortTypeOf<bool>();
+    case 2: return &PortTypeOf<int>();
+    case 3: return &PortTypeOf<float>();
+    case 4: return &PortTypeOf<std::string>();
+    case 5: return &PortTypeOf<glm::vec3>();
+  }
+  return nullptr;
+}
+}  // namespace
+
+void GraphHost::CheckVariableTypes() const {
+  if (!asset_) return;
+  Scene& scene = gameObject().scene();
+  const auto& nodes = asset_->Nodes();
+  // The variable a getter or setter node names, when the scene declares it.
+  auto variable = [&](size_t node, std::string_view type) -> std::optional<std::pair<std::string, const Value*>> {
+    const GraphAsset::NodeDesc& d = nodes[node];
+    if (!d.type || d.type->name != type || !d.settings.is_object()) return std::nullopt;
+    const auto name = d.settings.find("name");
+    if (name == d.settings.end() || !name->is_string()) return std::nullopt;
+    const Value& value = scene.Variables().Get(name->get<std::string>());
+    if (value.index() == 0) return std::nullopt;
+    return std::make_pair(name->get<std::string>(), &value);
+  };
+  auto label = [&](size_t node) { return "node '" + nodes[node].id + "' (" + nodes[node].type->name + ")"; };
+  auto declared = [&](const std::pair<std::string, const Value*>& v) {
+    return "scene variable '" + v.first + "', a " + ValueTypeName(*v.second) + " in this scene";
+  };
+  std::set<size_t> fedSetters;
+  const auto& links = asset_->ValueLinks();
+  for (size_t i = 0; i < links.size(); ++i) {
+    const GraphAsset::Link& link = links[i];
+    const std::string place = asset_->File() + ": $.values[" + std::to_string(i) + "]: ";
+    if (const auto got = variable(link.fromNode, "GetSceneVariable"); got && link.toType) {
+      const PortType& type = *PortTypeOfValue(*got->second);
+      if (!CanConnect(type, *link.toType))
+        throw ContentError(place + "cannot connect " + label(link.fromNode) + " output '" + link.fromPort + "' (" +
+                           declared(*got) + ") to " + label(link.toNode) + " input '" + link.toPort + "' (" +
+                           link.toType->name + ")");
+    }
+    if (const auto set = variable(link.toNode, "SetSceneVariable"); set && link.toPort == "value") {
+      fedSetters.insert(link.toNode);
+      const PortType& type = *PortTypeOfValue(*set->second);
+      if (link.fromType && link.fromType->kind != PortKind::Any && !CanConnect(*link.fromType, type))
+        throw ContentError(place + "cannot connect " + label(link.fromNode) + " output '" + link.fromPort + "' (" +
+                           link.fromType->name + ") to " + label(link.toNode) + " input '" + link.toPort + "' (" +
+                           declared(*set) + ")");
+    }
+  }
+  // A setter's written default, when nothing feeds it: an int may go into a float, as in play.
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const auto set = variable(i, "SetSceneVariable");
+    const auto given = nodes[i].defaults.find("value");
+    if (!set || fedSetters.count(i) || given == nodes[i].defaults.end()) continue;
+    const std::optional<Value> literal = given->second.literal.ToVariable();
+    if (!literal || literal->index() == 0 || literal->index() == set->second->index()) continue;
+    if (std::holds_alternative<int>(*literal) && std::holds_alternative<float>(*set->second)) continue;
+    throw ContentError(asset_->File() + ": $.nodes[" + std::to_string(i) + "].defaults.value: " + label(i) + ": " +
+                       declared(*set) + ", expected a default of that type, got a " + ValueTypeName(*literal));
   }
 }
 

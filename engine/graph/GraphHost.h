@@ -76,6 +76,12 @@ class GraphHost : public Component {
   };
   void Build();
   void CheckReferences() const;
+  /// The graph's scene variable getters and setters against the types the host's scene gives
+  /// those variables: a graph file does not know its scene, so a link of the wrong type is found
+  /// where the two meet, when the scene loads. Throws ContentError naming the graph, the node
+  /// and the port. An undeclared variable, and a custom event's arguments, stay unchecked until
+  /// play (a value of the wrong type there is an error line naming the node).
+  void CheckVariableTypes() const;
 
   std::string graphPath_;
   std::shared_ptr<const GraphAsset> asset_;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -12,6 +18,8 @@
 #include "support/AppFixture.h"
 #include "support/PuzzleScene.h"
 #include "support/RunHerd.h"
+
+extern char** environ;
 
 namespace herd::test {
 namespace {
@@ -160,6 +168,57 @@ TEST(Balance, FailsAtOnceOnItsOutputsAndLeavesNoTemporaryFolder) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(tmp.Path())) left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"herd-balance-notours"});
+}
+
+// SIGINT or SIGTERM stops the tool: no run starts after it, the ones under way end, its folder
+// goes with it and it dies of the signal. The signal comes once the tool says its first runs are
+// under way, with far more runs left than could finish meanwhile.
+TEST(Balance, AStopSignalEndsTheRunsAndLeavesNoTemporaryFolder) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    TempDir tmp;
+    ScopedEnv env("TMPDIR", tmp.Path().string());
+    int err[2];
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    std::vector<std::string> args = {HERD_BINARY, "balance", "--levels", "0..9", "--seeds", "1000", "--jobs", "2"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, HERD_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(err[1]);
+    ASSERT_EQ(spawned, 0);
+    std::string text;
+    bool signalled = false;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) {
+      text.append(buf, static_cast<size_t>(n));
+      const std::string said = " at a time, in ";
+      const size_t at = text.find(said), end = text.find('\n', at);
+      if (!signalled && at != std::string::npos && end != std::string::npos) {
+        const std::filesystem::path folder = text.substr(at + said.size(), end - at - said.size());
+        EXPECT_EQ(folder.parent_path(), tmp.Path()) << text;
+        EXPECT_TRUE(std::filesystem::is_directory(folder)) << text;
+        ASSERT_EQ(::kill(pid, signal), 0);
+        signalled = true;
+      }
+    }
+    ::close(err[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(signalled) << text;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status << ": " << text;
+    EXPECT_NE(text.find(std::string("balance: stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                        "; the runs under way were ended\n"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.Path())) << "left behind in " << tmp.Path();
+  }
 }
 
 }  // namespace

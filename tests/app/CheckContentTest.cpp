@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+
+#include "app/CheckContent.h"
 #include "engine/image/Image.h"
 #include "support/AppFixture.h"
 #include "support/RunHerd.h"
@@ -170,6 +173,102 @@ TEST(CheckContent, EveryRunnerLevelIsBuiltAndItsRunwayAndRowsChecked) {
   EXPECT_EQ(row.rfind(at + "[1]: level 1 (runway length 17, seed 8919): all three lanes are blocked at ", 0), 0u) << row;
   EXPECT_TRUE(row.ends_with("(segment 5); expected a free lane past every row of obstacles")) << row;
   for (size_t i = 0; i + 2 < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(at + "[0]: level 0 ", 0), 0u) << lines[i];
+}
+
+// What a shipped scene cannot play is refused by the game's own load, which check-content runs:
+// one line naming the file and the place. The edits are the bad-content corpus's kinds that
+// were once accepted.
+TEST(CheckContent, WhatTheShippedScenesCannotPlayIsRefused) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<void(json&)> edit;
+    std::string line;
+  };
+  const std::string puzzle = "scenes/puzzle.json: $.objects";
+  const std::string nullEntry = ", got null (a list of references holds no empty entry)";
+  const std::string noMain = "[0].components[0]: no active camera tagged \"MainCamera\" in the scene ('Main Camera' is ";
+  const Case cases[] = {
+      {"a null animal template", "scenes/puzzle.json",
+       [](json& s) { s["objects"][7]["components"][0]["fields"]["animals"].push_back(nullptr); },
+       puzzle + "[7].components[0].fields.animals[8]: expected a template path string" + nullEntry},
+      {"a null object to frame", "scenes/puzzle.json",
+       [](json& s) { s["objects"][1]["components"][1]["fields"]["alsoShow"].push_back(nullptr); },
+       puzzle + "[1].components[1].fields.alsoShow[1]: expected an object path string" + nullEntry},
+      {"a null effect", "scenes/puzzle.json",
+       [](json& s) { s["objects"][9]["components"][0]["fields"]["effect"].insert(
+                         s["objects"][9]["components"][0]["fields"]["effect"].begin(), nullptr); },
+       puzzle + "[9].components[0].fields.effect[0]: expected a template path string" + nullEntry},
+      {"a null animator of an animal", "templates/animals/cow.json",
+       [](json& t) { t["components"][0]["fields"]["anis"].push_back(nullptr); },
+       "templates/animals/cow.json: $.components[0].fields.anis[1]: expected an object path string" + nullEntry},
+      {"a pop past the effect list", "scenes/puzzle.json",
+       [](json& s) { s["objects"][9]["components"][1]["fields"]["effectIndex"] = 1; },
+       puzzle + "[9].components[1].fields.effectIndex: expected an index into the 1 effects of the "
+                "UIEffectController on 'Effects' (0 to 0), got 1"},
+      {"no effect to pop", "scenes/puzzle.json",
+       [](json& s) { s["objects"][9]["components"][0]["fields"]["effect"] = json::array(); },
+       puzzle + "[9].components[1].fields.effectIndex: expected an effect of the UIEffectController on 'Effects', "
+                "which has none"},
+      {"the level controller removed", "scenes/puzzle.json",
+       [](json& s) { s["objects"][4]["components"] = json::array(); },
+       puzzle + "[7].components[0]: expected an active LevelControllerPuzzle in the scene to build the levels; "
+                "there is none"},
+      {"the level controller switched off", "scenes/puzzle.json", [](json& s) { s["objects"][4]["active"] = false; },
+       puzzle + "[7].components[0]: expected an active LevelControllerPuzzle in the scene to build the levels; "
+                "there is none"},
+      {"the runner's level controller removed", "scenes/runner.json",
+       [](json& s) { s["objects"][8]["components"] = json::array(); },
+       "scenes/runner.json: $.objects[7].components[0]: expected an active LevelController in the scene to build the "
+       "level; there is none"},
+      {"the only camera switched off", "scenes/puzzle.json", [](json& s) { s["objects"][0]["active"] = false; },
+       puzzle + noMain + "inactive): nothing would be drawn; expected one main camera"},
+      {"the only camera untagged", "scenes/puzzle.json", [](json& s) { s["objects"][0].erase("tag"); },
+       puzzle + noMain + "not tagged so): nothing would be drawn; expected one main camera"},
+      {"a second main camera", "scenes/puzzle.json",
+       [](json& s) {
+         json second = s["objects"][0];
+         second["name"] = "Second Camera";
+         s["objects"].push_back(second);
+       },
+       puzzle + "[13].components[0]: a second main camera: 'Main Camera' is already the active camera tagged "
+                "\"MainCamera\"; expected one"},
+      {"two cameras on one object", "scenes/puzzle.json",
+       [](json& s) { s["objects"][0]["components"].push_back(s["objects"][0]["components"][0]); },
+       puzzle + "[0].components[1]: a second Camera on 'Main Camera'; expected one camera per object"},
+      {"a level index past the puzzle's list", "scenes/puzzle.json",
+       [](json& s) { s["objects"][4]["components"][0]["fields"]["levelIndex"] = 50; },
+       puzzle + "[4].components[0].fields.levelIndex: expected an index into the 50 levels of levelList (0 to 49), got 50"},
+      {"a level index past the runner's list", "scenes/runner.json",
+       [](json& s) { s["objects"][8]["components"][0]["fields"]["levelIndex"] = 12; },
+       "scenes/runner.json: $.objects[8].components[0].fields.levelIndex: expected an index into the 12 levels of "
+       "levelList (0 to 11), got 12"},
+      {"an obstacle past its level's runway", "scenes/runner.json",
+       [](json& s) {
+         json& level = s["objects"][8]["components"][0]["fields"]["levelList"][0];
+         level["obstacleSetting"][0]["setting"]["simple"]["index"] = level["map"]["length"];
+       },
+       "scenes/runner.json: $.objects[8].components[0].fields.levelList[0].obstacleSetting[0].setting.simple.index: "
+       "expected an index into the 14 segments of the level's runway (0 to 13), got 14"},
+      {"an object placed a light-second away", "templates/runner/straight_alt.json",
+       [](json& t) { t["children"][2]["transform"]["position"][0] = 1099511627776; },
+       "templates/runner/straight_alt.json: $.children[2].transform.position[0]: expected a number from -100000 to "
+       "100000, got 1.09951e+12"},
+      {"a rotation of many turns", "templates/runner/hay.json",
+       [](json& t) { t["components"][0]["fields"]["rotation"][0] = 1e11; },
+       "templates/runner/hay.json: $.components[0].fields.rotation[0]: expected a number from -3600 to 3600, got 1e+11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::filesystem::copy(HERD_CONTENT_DIR, dir.Path(), std::filesystem::copy_options::recursive);
+    const std::filesystem::path path = dir.Path() / c.file;
+    json doc = json::parse(std::ifstream(path));
+    c.edit(doc);
+    std::ofstream(path) << doc.dump(2);
+    const ContentReport report = CheckContentFolder(dir.Path());
+    EXPECT_THAT(report.problems, ::testing::Contains(c.line));
+  }
 }
 
 TEST(CheckContent, ABadCommandLineIsRefused) {

@@ -38,6 +38,8 @@ class Holder : public Component {
   Ref<Holder> peer;
   engine::TemplateRef spawn;
   engine::AssetRef<Tuning> settings;
+  engine::LayerMask mask;
+  std::vector<engine::AssetRef<Tuning>> presets;
   int createdCount = 0;
 
   static void Describe(engine::FieldList<Holder>& f) {
@@ -52,6 +54,8 @@ class Holder : public Component {
     f.Field("peer", &Holder::peer);
     f.Field("spawn", &Holder::spawn);
     f.Field("settings", &Holder::settings);
+    f.Field("mask", &Holder::mask);
+    f.Field("presets", &Holder::presets);
   }
 
  protected:
@@ -311,6 +315,22 @@ TEST_F(ContentTest, BadScenesStopWithOneLineNamingFileAndPlace) {
        "bad.json: $.objects[0].components[0].fields.count: expected an integer from -2147483648 to 2147483647, got 4294967296"},
       {R"({"objects": [{"components": [{"type": "Holder", "fields": {"mood": 4294967297}}]}]})",
        "bad.json: $.objects[0].components[0].fields.mood: expected an integer from -2147483648 to 2147483647, got 4294967297"},
+      // A single reference may be null (none); an entry of a list of them may not.
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"presets": ["settings/fast.json", null]}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.presets[1]: expected an asset path string, got null (a list of "
+       "references holds no empty entry)"},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"target": null, "peer": 3}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.peer: expected an object path string or null, got 3"},
+      {R"({"objects": [{"components": [{"type": "Holder", "fields": {"mask": 1099511627776}}]}]})",
+       "bad.json: $.objects[0].components[0].fields.mask: expected an integer from 0 to 4294967295, got 1099511627776"},
+      {R"({"objects": [{"transform": {"position": [0, 100001, 0]}}]})",
+       "bad.json: $.objects[0].transform.position[1]: expected a number from -100000 to 100000, got 100001"},
+      {R"({"objects": [{"transform": {"rotation": [-3600.5, 0, 0]}}]})",
+       "bad.json: $.objects[0].transform.rotation[0]: expected a number from -3600 to 3600, got -3600.5"},
+      {R"({"objects": [{"transform": {"scale": 10001}}]})",
+       "bad.json: $.objects[0].transform.scale: expected a number from -10000 to 10000, got 10001"},
+      {R"({"objects": [{"transform": {"scale": [1, 1, -1e5]}}]})",
+       "bad.json: $.objects[0].transform.scale[2]: expected a number from -10000 to 10000, got -100000"},
       {R"({"objects": [{"layer": 4294967296}]})", "bad.json: $.objects[0].layer: expected a layer from 0 to 31, got 4294967296"},
       {R"({"objects": [{"layer": -1}]})", "bad.json: $.objects[0].layer: expected a layer from 0 to 31, got -1"},
       // Paths that leave the content folder, or name something that is not a file.

@@ -176,6 +176,54 @@ TEST_F(GraphLoadTest, ObjectReferencesTheGraphNamesAreCheckedAgainstTheHost) {
   }
 }
 
+// A scene variable's getter and setter carry any value in the graph file; the scene that hosts
+// the graph gives the variable its type, and a link or default of another type is refused there.
+TEST_F(GraphLoadTest, LinksToAndFromSceneVariablesMustFitTheTypeTheSceneGivesThem) {
+  struct Case {
+    const char* what;
+    const char* graph;
+    std::string error;
+  };
+  const std::string graph = std::string(kScenePlace) + "graphs/g.json: ";
+  const Case cases[] = {
+      {"a bool variable into a float input",
+       R"({"nodes": [{"id": "get", "type": "GetSceneVariable", "settings": {"name": "Ready"}},
+                     {"id": "wait", "type": "WaitSeconds"}],
+           "values": [{"from": ["get", "value"], "to": ["wait", "seconds"]}]})",
+       graph + "$.values[0]: cannot connect node 'get' (GetSceneVariable) output 'value' (scene variable 'Ready', a "
+               "bool in this scene) to node 'wait' (WaitSeconds) input 'seconds' (float)"},
+      {"a string into a float variable",
+       R"({"nodes": [{"id": "text", "type": "StringLiteral"},
+                     {"id": "set", "type": "SetSceneVariable", "settings": {"name": "Score"}}],
+           "values": [{"from": ["text", "value"], "to": ["set", "value"]}]})",
+       graph + "$.values[0]: cannot connect node 'text' (StringLiteral) output 'value' (string) to node 'set' "
+               "(SetSceneVariable) input 'value' (scene variable 'Score', a float in this scene)"},
+      {"a string default for a float variable",
+       R"({"nodes": [{"id": "set", "type": "SetSceneVariable", "settings": {"name": "Score"},
+                      "defaults": {"value": "high"}}]})",
+       graph + "$.nodes[0].defaults.value: node 'set' (SetSceneVariable): scene variable 'Score', a float in this "
+               "scene, expected a default of that type, got a string"},
+      {"what fits: a bool into a condition, an int into a float, an undeclared variable",
+       R"({"nodes": [{"id": "get", "type": "GetSceneVariable", "settings": {"name": "Ready"}},
+                     {"id": "branch", "type": "Branch"},
+                     {"id": "n", "type": "IntLiteral"},
+                     {"id": "set", "type": "SetSceneVariable", "settings": {"name": "Score"}},
+                     {"id": "free", "type": "SetSceneVariable", "settings": {"name": "Other"}, "defaults": {"value": "x"}},
+                     {"id": "two", "type": "SetSceneVariable", "settings": {"name": "Score"}, "defaults": {"value": 2}}],
+           "values": [{"from": ["get", "value"], "to": ["branch", "condition"]}, {"from": ["n", "value"], "to": ["set", "value"]}]})",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.reset();
+    StartApp();
+    WriteGraph("g.json", c.graph);
+    EXPECT_EQ(LoadError(R"({"variables": {"Ready": false, "Score": 0.5}, "objects": [
+      {"name": "Screens", "components": [{"type": "GraphHost", "fields": {"graph": "graphs/g.json"}}]}]})"),
+              c.error);
+  }
+}
+
 TEST_F(GraphLoadTest, AReferencePathThatIsNotInTheFileIsRefused) {
   WriteGraph("g.json", R"({"nodes": []})");
   EXPECT_EQ(LoadError(R"({"objects": [{"name": "Screens", "components": [{"type": "GraphHost", "fields": {
