@@ -350,6 +350,9 @@ class Definition {
     app.add_flag("--headless", o_.headless, "run the game without a window")->group(kGame);
     Whole(app, "--frames", o_.frames, "N", "run N frames, then exit", {1}, kGame);
     app.add_flag("--fast", o_.fast, "headless frames as fast as they go (default: at the frame rate, 60 a second)")->group(kGame);
+    app.add_flag("--realtime", o_.realtime,
+                 "a script's frames at the clock's pace, as a player sees and hears them (default: as fast as they go)")
+        ->group(kGame);
     app.add_flag("--autoplay", o_.autoplay, "a scripted player taps animals; one line per level")->group(kGame);
     Whole(app, "--levels", o_.levels, "N", "levels to play with --autoplay", {1}, kGame, "1");
     Choice(app, "--player", o_.player, "NAME",
@@ -375,7 +378,10 @@ class Definition {
         ->type_name("NAME")
         ->group(kGame)
         ->check(NonEmpty("--scene", "scene name"));
-    checks_[&root_] = [this] { return o_.fast && !o_.headless ? "--fast goes with --headless" : ""; };
+    checks_[&root_] = [this] {
+      if (o_.fast && !o_.headless) return "--fast goes with --headless";
+      return o_.realtime && o_.script.empty() ? "--realtime goes with --script" : "";
+    };
     Whole(app, "--samples", o_.samples, "N",
           "multisampling of the picture, 0 for none", {0}, kGame,
           "4; none when playing on a software renderer");

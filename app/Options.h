@@ -86,6 +86,9 @@ struct Options {
   int frames = 0;
   /// Headless frames as fast as they go instead of at the frame rate.
   bool fast = false;
+  /// A script's frames at the clock's pace, as a player sees and hears them, instead of as fast
+  /// as they go.
+  bool realtime = false;
   bool autoplay = false;
   /// The autoplay player: "usual" (the default), "watcher", "random" or "spam" (see Autoplay.h).
   std::string player = "usual";

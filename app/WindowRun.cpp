@@ -350,10 +350,20 @@ engine::Result<std::unique_ptr<WindowRun>> WindowRun::Open(engine::Application& 
   if (scripted && options.benchFrames == 0 && !impl->Hidden())
     impl->audio = engine::AudioOutput::Open(engine::Mixer::Current());
   // Pumped after drawing, whoever steps the frames: what arrives is sampled at the next frame.
+  // A script's fixed frames are held to the clock only when asked (its sound is then heard as
+  // played); otherwise they go as fast as they can.
   engine::Window* window = impl->window.get();
-  impl->pumpHook = app.AddStageHook(engine::FrameStage::Render, [window, &app] {
-    if (!window->PumpEvents()) app.RequestQuit();
-  });
+  const bool paced = options.realtime && !options.script.empty();
+  impl->pumpHook = app.AddStageHook(engine::FrameStage::Render,
+                                    [window, &app, paced, next = std::chrono::steady_clock::time_point{}]() mutable {
+                                      if (!window->PumpEvents()) app.RequestQuit();
+                                      if (!paced) return;
+                                      const auto now = std::chrono::steady_clock::now();
+                                      if (next < now) next = now;
+                                      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::duration<double>(kScriptFrame));
+                                      std::this_thread::sleep_until(next);
+                                    });
   return std::unique_ptr<WindowRun>(new WindowRun(std::move(impl)));
 }
 

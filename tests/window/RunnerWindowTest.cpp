@@ -101,7 +101,8 @@ std::vector<float> Peaks(const std::vector<float>& samples) {
 }
 
 TEST_F(RunnerWindowTest, StepsAndTheCrashReachTheAudioDeviceAndThePuzzlesMuteSwitchSilencesThem) {
-  // Through SDL's disk driver, which writes what the device would play to a file in real time.
+  // Through SDL's disk driver, which writes what the device would play to a file in real time:
+  // the script keeps the clock's pace, so the device hears the run as long as it lasts.
   // Level 1 run straight on: footsteps, then the barrier across the centre lane.
   const std::string d = dir.Path().string() + "/";
   dir.Write("play.txt", "wait 1.2\ntap 0.5 0.7\nwait 8\n");
@@ -118,7 +119,8 @@ TEST_F(RunnerWindowTest, StepsAndTheCrashReachTheAudioDeviceAndThePuzzlesMuteSwi
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
     const herd::test::HerdRun run =
-        herd::test::RunHerd({"--scene", "runner", "--size", "270x480", "--script", d + "play.txt", "--data-dir", d + "data"});
+        herd::test::RunHerd({"--scene", "runner", "--size", "270x480", "--realtime", "--script", d + "play.txt",
+                             "--data-dir", d + "data"});
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
