@@ -256,7 +256,8 @@ TEST_F(GameWindowTest, SoundReachesTheAudioDeviceAndTheMuteSwitchSilencesIt) {
     std::string output;
     const std::string script = c.taps ? "wait 0.5\npress Play Button\nwait 3.2\ntap-animals 30\nwait 1.6\n"
                                       : "wait 0.5\npress Play Button\nwait 2\n";
-    ASSERT_EQ(RunHerd(script, output, "", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + audio), 0) << output;
+    // The disk driver writes in real time: the script keeps the clock's pace so the device hears it all.
+    ASSERT_EQ(RunHerd(script, output, "--realtime", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + audio), 0) << output;
     const std::vector<float> samples = herd::test::ReadDiskAudio(audio);
     ASSERT_GT(samples.size(), 44100u / 2) << "the device played for a while";
     EXPECT_GT(Peak(samples), c.peakAbove);
